@@ -1,0 +1,167 @@
+// What a key press in a 3D window means: the shortcut table with and
+// without Ctrl and Num Lock, the lesson lock, and the one-shot latch under
+// X11's auto-repeat. No window: the table and the latch are plain logic.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kgi3dWindowKeys.h"
+
+namespace {
+
+using Keys = kgi3dWindowKeys;
+
+constexpr unsigned CTRL = 0x4;
+constexpr unsigned NUM_LOCK = 0x10;
+constexpr unsigned SHIFT = 0x1;
+
+constexpr unsigned SPACE = 0x20;
+constexpr unsigned RETURN = 0xff0d;
+constexpr unsigned LEFT = 0xff51;
+constexpr unsigned RIGHT = 0xff53;
+constexpr unsigned ESCAPE = 0xff1b;
+
+TEST(WindowKeys, TableWithAndWithoutCtrlAndNumLock)
+{
+    struct Row {
+        unsigned code;
+        Keys::Action plain;
+        bool plainLatch;
+        Keys::Action ctrl;
+        bool ctrlLatch;
+    };
+    const Row rows[] = {
+        {'z', Keys::NONE, false, Keys::UNDO_POSE, true},
+        {'r', Keys::CLEAR_IK_GROUP, true, Keys::REDO_POSE, true},
+        {SPACE, Keys::ADD_KEY, true, Keys::ADD_KEY, true},
+        {RETURN, Keys::TOGGLE_PLAY, true, Keys::TOGGLE_PLAY, true},
+        {'f', Keys::FLIP_LOCAL, false, Keys::FLIP_WORLD, false},
+        {'l', Keys::PUT_ON_FLOOR, false, Keys::PUT_ON_FLOOR, false},
+        {'h', Keys::RESET_POSE, false, Keys::RESET_POSE, false},
+        {'k', Keys::TOGGLE_IK_FK, false, Keys::TOGGLE_IK_FK, false},
+        {RIGHT, Keys::NEXT_FRAME, false, Keys::NEXT_FRAME, false},
+        {LEFT, Keys::PREV_FRAME, false, Keys::PREV_FRAME, false},
+        {'a', Keys::NONE, false, Keys::REFRESH_TIMELINE, true},
+        // Upper case is what Shift gives: no shortcut.
+        {'Z', Keys::NONE, false, Keys::NONE, false},
+        {'H', Keys::NONE, false, Keys::NONE, false},
+        {ESCAPE, Keys::NONE, false, Keys::NONE, false},
+        {'x', Keys::NONE, false, Keys::NONE, false},
+    };
+    for (const Row& row : rows) {
+        for (unsigned extra : {0u, NUM_LOCK}) {
+            SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << row.code << " extra state 0x" << extra);
+            const Keys::Result plain = Keys::dispatch(row.code, extra, false, false);
+            EXPECT_EQ(plain.action, row.plain);
+            EXPECT_EQ(plain.latch, row.plainLatch);
+            EXPECT_EQ(plain.handled, 1) << "every key is handled, so Escape never hides the window";
+            const Keys::Result ctrl = Keys::dispatch(row.code, CTRL | extra, false, false);
+            EXPECT_EQ(ctrl.action, row.ctrl);
+            EXPECT_EQ(ctrl.latch, row.ctrlLatch);
+            EXPECT_EQ(ctrl.handled, 1);
+        }
+    }
+    // Shift held with a letter's own symbol still acts: the symbol decides.
+    EXPECT_EQ(Keys::dispatch('h', SHIFT, false, false).action, Keys::RESET_POSE);
+}
+
+TEST(WindowKeys, LockRefusesAllButModifiersAndCtrlA)
+{
+    struct Row {
+        unsigned code;
+        unsigned state;
+        Keys::Action action;
+        bool latch;
+    };
+    const Row rows[] = {
+        {'a', CTRL, Keys::REFRESH_TIMELINE, true},
+        {'a', CTRL | NUM_LOCK, Keys::REFRESH_TIMELINE, true},
+        {'z', CTRL, Keys::LOCKED, false},
+        {'r', CTRL, Keys::LOCKED, false},
+        {SPACE, 0, Keys::LOCKED, false},
+        {RIGHT, 0, Keys::LOCKED, false},
+        {'x', 0, Keys::LOCKED, false},
+        {ESCAPE, 0, Keys::LOCKED, false},
+        // Shift, Control and Alt on both sides pass silently.
+        {0xffe1, 0, Keys::NONE, false},
+        {0xffe2, 0, Keys::NONE, false},
+        {0xffe3, 0, Keys::NONE, false},
+        {0xffe4, CTRL, Keys::NONE, false},
+        {0xffe9, 0, Keys::NONE, false},
+        {0xffea, 0, Keys::NONE, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << row.code << " state 0x" << row.state);
+        const Keys::Result r = Keys::dispatch(row.code, row.state, false, true);
+        EXPECT_EQ(r.action, row.action);
+        EXPECT_EQ(r.latch, row.latch);
+        EXPECT_EQ(r.handled, 1);
+    }
+    // Caps Lock and Meta are no exceptions.
+    EXPECT_EQ(Keys::dispatch(0xffe5, 0, false, true).action, Keys::LOCKED);
+    EXPECT_EQ(Keys::dispatch(0xffe7, 0, false, true).action, Keys::LOCKED);
+}
+
+TEST(WindowKeys, LatchedPressGoesOnUnhandled)
+{
+    for (unsigned code : {unsigned(SPACE), unsigned('a'), unsigned(RIGHT), unsigned(ESCAPE)}) {
+        for (bool locked : {false, true}) {
+            const Keys::Result r = Keys::dispatch(code, CTRL, true, locked);
+            EXPECT_EQ(r.action, Keys::NONE);
+            EXPECT_TRUE(r.latch);
+            EXPECT_EQ(r.handled, 0);
+        }
+    }
+}
+
+// Events as the toolkit hands them over: press or release, key, time.
+struct KeyEvent {
+    bool press;
+    unsigned code;
+    unsigned time;
+};
+
+// Runs the events through a latch and the table; the actions in order.
+std::vector<Keys::Action> run(const std::vector<KeyEvent>& events)
+{
+    kgi3dKeyLatch latch;
+    std::vector<Keys::Action> actions;
+    for (const KeyEvent& e : events) {
+        if (!e.press) {
+            latch.release(e.code, e.time);
+            continue;
+        }
+        const Keys::Result r = Keys::dispatch(e.code, 0, latch.press(e.code, e.time), false);
+        latch.set(r.latch);
+        if (r.action != Keys::NONE)
+            actions.push_back(r.action);
+    }
+    return actions;
+}
+
+TEST(WindowKeys, LatchActsOncePerPressThroughAutoRepeat)
+{
+    using A = std::vector<Keys::Action>;
+    // Repeats without releases (detectable auto-repeat): one key until a
+    // real release.
+    EXPECT_EQ(run({{true, SPACE, 10}, {true, SPACE, 20}, {true, SPACE, 30}, {false, SPACE, 40}, {true, SPACE, 50}}),
+              (A{Keys::ADD_KEY, Keys::ADD_KEY}));
+    // X11's plain auto-repeat: each repeat is a release and a press with the
+    // same time stamp.
+    EXPECT_EQ(run({{true, SPACE, 10}, {false, SPACE, 500}, {true, SPACE, 500}, {false, SPACE, 530}, {true, SPACE, 530},
+                   {false, SPACE, 600}}),
+              (A{Keys::ADD_KEY}));
+    // After the real release the next press adds again.
+    EXPECT_EQ(run({{true, SPACE, 10}, {false, SPACE, 500}, {true, SPACE, 500}, {false, SPACE, 600},
+                   {true, SPACE, 700}}),
+              (A{Keys::ADD_KEY, Keys::ADD_KEY}));
+    // A release of Space and a press of Return at the same instant: two keys,
+    // two actions.
+    EXPECT_EQ(run({{true, SPACE, 10}, {false, SPACE, 500}, {true, RETURN, 500}}), (A{Keys::ADD_KEY, Keys::TOGGLE_PLAY}));
+    // The arrows are not latched: one step per repeat, either pattern.
+    EXPECT_EQ(run({{true, RIGHT, 10}, {false, RIGHT, 500}, {true, RIGHT, 500}, {true, RIGHT, 530}}),
+              (A{Keys::NEXT_FRAME, Keys::NEXT_FRAME, Keys::NEXT_FRAME}));
+}
+
+} // namespace
