@@ -1,0 +1,172 @@
+// The media host with the real plug-in beside the test program and the
+// real main window on the X display: a clip imported by the media command
+// shows in the video window at the time line's time, plays with the world,
+// and a program ended with it loaded exits cleanly.
+#include "kgiMediaHost.h"
+
+#include "kgiApp.h"
+#include "kgiCharacterServices.h"
+#include "kgiFileDialog.h"
+#include "kgiTimesheetWindow.h"
+#include "kgiWorld.h"
+
+#include "core/child_process_test.h"
+#include "medialib/mediaFixtures.h"
+#include "support/app/kgiScriptedDialogs.h"
+#include "support/window/kgiWindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using W = kgiTimesheetWindow;
+
+// Questions answered yes, boxes only counted.
+struct QuietServices : kgiCharacterServices {
+    int boxes = 0;
+    void showMessage(const std::string&, const std::string&) override { ++boxes; }
+    bool askYesNo(const std::string&, const std::string&) override { return ++boxes, true; }
+};
+
+// Two seconds of 160 x 90 motion JPEG, red in the first second and green
+// after it, with a silent PCM sound track, in an AVI file.
+std::string makeAviClip() {
+    return mediatest::makeClip("clip.avi",
+                               "jpegenc ! mux. audiotestsrc wave=silence num-buffers=16 "
+                               "! audio/x-raw,format=S16LE,rate=8000,channels=1 ! mux. avimux name=mux",
+                               160, 90, 2);
+}
+
+// The plug-in's video window: the shown top-level window titled "Video ...".
+FX::FXWindow* videoWindow() {
+    for (FX::FXWindow* w = kgiTestApp()->getRootWindow()->getFirst(); w; w = w->getNext()) {
+        auto* top = dynamic_cast<FX::FXTopWindow*>(w);
+        if (top && top->shown() && top->getTitle().find("Video") == 0) return top;
+    }
+    return nullptr;
+}
+
+bool near(const kgiTestImage::Rgb& a, const kgiTestImage::Rgb& b) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > 60) return false;
+    return true;
+}
+
+// The middle of the video window shows that colour (waiting for it).
+bool videoShows(const kgiTestImage::Rgb& colour, const char* name) {
+    kgiTestImage shot;
+    const bool seen = kgiTestRunUntil(
+        [&] {
+            FX::FXWindow* v = videoWindow();
+            if (!v) return false;
+            shot = kgiTestGrab(v);
+            return !shot.empty() && near(shot.at(shot.width / 2, shot.height / 2), colour);
+        },
+        2000);
+    shot.save(name);
+    return seen;
+}
+
+void sendCommand(W* window, int id) { window->handle(nullptr, FXSEL(FX::SEL_COMMAND, id), nullptr); }
+
+TEST(MediaHostWindow, ImportedClipFollowsTheTimeLineAndPlaysWithTheWorld) {
+    KGI_REQUIRE_TEST_APP();
+    setenv("KGI_MEDIA_AUDIO_SINK", "fakesink sync=true", 1);
+    const std::string clip = makeAviClip();
+    ASSERT_FALSE(clip.empty());
+    kgiApp* app = kgiTestApp();
+    kgiWorld* world = kgiWorld::instance();
+    QuietServices services;
+    kgiCharacterServices::install(&services);
+    kgiScriptedDialogs dialogs;
+    kgiFileDialogs::install(&dialogs);
+    std::unique_ptr<W> window(new W(app));
+    window->create();
+    app->setMainWindow(window.get());
+    app->setTimelineCanvas(window->timelineCanvas());
+    kgiTestRunUntil([&] { return window->shown(); });
+    {
+        kgiMediaHost host{std::string()};
+        ASSERT_TRUE(host.isBound());
+        ASSERT_NE(host.getWindow(), nullptr) << "owned by the main window";
+        EXPECT_EQ(services.boxes, 0);
+
+        dialogs.answers = {clip};
+        sendCommand(window.get(), W::ID_MEDIA_ADD);
+        ASSERT_EQ(host.getTrackCount(), 1);
+        EXPECT_EQ(host.getTrackInfo(0)->mediaType, MEDIA_MOVIE);
+        EXPECT_EQ(app->getMediaDir(), clip);
+        window->findMenuCheck(W::ID_MEDIA_WINDOW)->setCheck(true);
+        sendCommand(window.get(), W::ID_MEDIA_WINDOW);
+        EXPECT_TRUE(host.isWindowShown());
+
+        world->setPlaying(false);
+        world->setFps(33.333f);
+        world->setFrameRange(0.0f, 100.0f);
+        for (const auto& [frame, colour, name] :
+             {std::tuple{50.0f, kgiTestImage::Rgb{0, 255, 0}, "media_host_1500ms"},
+              std::tuple{20.0f, kgiTestImage::Rgb{255, 0, 0}, "media_host_600ms"}}) {
+            world->setCurrentTime(frame);
+            app->redrawTimeline();  // the next pass flushes it and puts the movie there
+            EXPECT_TRUE(videoShows(colour, name)) << "frame " << frame;
+        }
+
+        world->setCurrentTime(0.0f);
+        world->setPlaying(true);
+        EXPECT_TRUE(kgiTestRunUntil([&] { return host.getTrackInfo(0)->playing && host.getTrack(0)->isPlaying(); }))
+            << "playback from frame 0 starts the track";
+        world->setPlaying(false);
+        EXPECT_FALSE(host.getTrackInfo(0)->playing);
+        EXPECT_FALSE(host.getTrack(0)->isPlaying()) << "stopping the world stops it";
+        EXPECT_EQ(services.boxes, 0);
+    }
+    EXPECT_EQ(world->getRegisteredMediaTracks(), nullptr);
+    kgiTestRunUntil([] { return videoWindow() == nullptr; });
+    EXPECT_EQ(videoWindow(), nullptr) << "the window went with the host";
+    app->setTimelineCanvas(nullptr);
+    app->setMainWindow(nullptr);
+    window.reset();
+    kgiFileDialogs::install(nullptr);
+    kgiCharacterServices::install(nullptr);
+}
+
+// The program's end as main() has it: the main window goes, then the
+// application, then the static objects, with the host built, a movie
+// loaded and its window shown.
+TEST(MediaHostWindow, ProgramWithAMovieShownExitsCleanly) {
+    KGI_REQUIRE_TEST_APP();  // here only to skip without a display
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("KGI_MEDIA_AUDIO_SINK", "fakesink sync=true", 1);
+            const std::string clip = makeAviClip();
+            CHILD_CHECK(!clip.empty());
+            kgiApp* app = kgiTestApp();
+            CHILD_CHECK(app != nullptr);
+            kgiWorld::instance()->setMediaTracksMaker([]() -> kgiMediaTracks* { return kgiMediaHost::instance(); });
+            W* window = new W(app);
+            window->create();
+            app->setMainWindow(window);
+            app->setTimelineCanvas(window->timelineCanvas());
+            kgiMediaHost* host = static_cast<kgiMediaHost*>(kgiWorld::instance()->getMediaTracks());
+            CHILD_CHECK(host == kgiMediaHost::instance());
+            kgiMediaTrackInfo info;
+            info.active = true;
+            CHILD_CHECK(host->addTrack(clip, &info) == 1);
+            host->showMediaWindow();
+            kgiWorld::instance()->setCurrentTime(10.0f);
+            app->redrawTimeline();
+            CHILD_CHECK(kgiTestRunUntil([] { return videoWindow() != nullptr; }));
+            delete window;
+            delete app;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
