@@ -2,8 +2,12 @@
 // import of the robot programming tool's scripts (".psf").
 //
 // Every reader takes a line as text of bounded length and keys or sets
-// nothing from a part it cannot read whole; every writer writes beside its
-// target and replaces it only when all of the file is out.
+// nothing from a part it cannot read whole. Each reads the whole file
+// before it changes anything: a file of which no line reads is refused
+// with an "Error" box naming it, and a file of which some lines do not
+// read loads the others and then says how many were skipped and the number
+// of the first. Every writer writes beside its target and replaces it only
+// when all of the file is out.
 #include "kgiRobotJointTable.h"
 
 #include "kgiCharacter.h"
@@ -12,6 +16,7 @@
 #include "kgiKmmFile.h"
 #include "kgiLangKeys.h"
 #include "kgiLineScan.h"
+#include "kgiNarrowString.h"
 #include "kgiRobotSession.h"
 #include "kgiWorld.h"
 #include "ksgNode.h"
@@ -19,12 +24,14 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,9 +42,11 @@ FileHandle openFile(const std::string& path, const char* mode)
     return FileHandle(std::fopen(path.c_str(), mode), &std::fclose);
 }
 
-// Characters a motion-file line is read with (its buffer less the end
-// mark); the rest of a longer line is passed over.
-constexpr std::size_t MOTION_LINE_CHARS = 1023;
+// Characters a motion-file line is read with: room for the header and a
+// pair of the longest name and value for every joint of a full table, so
+// that every line the exporter writes is read whole. A longer line does not
+// read.
+constexpr std::size_t MOTION_LINE_CHARS = 32767;
 // Pose-file lines are read as the joint file is.
 constexpr std::size_t POSE_LINE_CHARS = kgiRobotJointTable::LINE_BUFFER - 1;
 // Longest name and value of a motion line's name=value pair.
@@ -66,9 +75,9 @@ bool isValidKeyTime(std::int64_t t)
 }
 
 // The next line of a text file without its end ("\n" or "\r\n"): at most
-// `limit` characters are kept, the rest of a longer line is passed over.
-// False at the end of the file.
-bool readTextLine(std::FILE* f, std::string& line, std::size_t limit)
+// `limit` characters are kept, the rest of a longer line is passed over
+// (then *cut is set). False at the end of the file.
+bool readTextLine(std::FILE* f, std::string& line, std::size_t limit, bool* cut = nullptr)
 {
     line.clear();
     char piece[256];
@@ -90,7 +99,21 @@ bool readTextLine(std::FILE* f, std::string& line, std::size_t limit)
     }
     if (!full && !line.empty() && line.back() == '\r')
         line.pop_back();
+    if (cut)
+        *cut = full;
     return any;
+}
+
+bool isBlankLine(const std::string& line)
+{
+    return std::all_of(line.begin(), line.end(), [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); });
+}
+
+// The last character of the line that is not a blank; NUL for none.
+char lastNonBlank(const std::string& line)
+{
+    const std::size_t at = line.find_last_not_of(" \t\r\n\f\v");
+    return at == std::string::npos ? '\0' : line[at];
 }
 
 // The next line of a script: the bytes up to its carriage return, at most
@@ -168,6 +191,53 @@ void showBox(const char* caption, const char* key)
     services.showMessage(caption, services.text(key));
 }
 
+// What a reader found in a file: the lines that read and those that did
+// not, with the number (from 1) of the first of them. Blank lines are
+// neither.
+struct LineTally {
+    long long read = 0;
+    long long skipped = 0;
+    long long firstSkipped = 0;
+
+    void skip(long long number)
+    {
+        if (skipped++ == 0)
+            firstSkipped = number;
+    }
+};
+
+// The path as a message box shows it (its bytes are the file system's).
+std::string shownPath(const std::string& path)
+{
+    return kgiNarrowString::toNarrowText(FX::FXString(path.c_str()));
+}
+
+// A file of which no line reads (or that does not open): nothing changed.
+void refuseFile(const std::string& path)
+{
+    kgiCharacterServices& services = kgiCharacterServices::current();
+    services.showMessage("Error", services.text(kgiLangKey::Er_Robot_File) + "\n" + shownPath(path));
+}
+
+void replaceAll(std::string& text, const std::string& mark, const std::string& by)
+{
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+        text.replace(at, mark.size(), by);
+}
+
+// After a load that passed over lines: how many, and the first one's number
+// ("%1" and "%2" of the language text).
+void reportSkipped(const std::string& path, const LineTally& tally)
+{
+    if (tally.skipped == 0)
+        return;
+    kgiCharacterServices& services = kgiCharacterServices::current();
+    std::string text = services.text(kgiLangKey::Wr_Lines_Skipped);
+    replaceAll(text, "%1", std::to_string(tally.skipped));
+    replaceAll(text, "%2", std::to_string(tally.firstSkipped));
+    services.showMessage("Warning - 170", text + "\n" + shownPath(path));
+}
+
 // The first word of a line: after leading blanks, up to a blank, ":" or
 // "=".
 std::string firstWord(const std::string& line)
@@ -187,8 +257,9 @@ struct MotionLine {
 };
 
 // Whether the line is a motion line that keys: its frame and placement
-// read, the placement is finite and the frame and key time are not
-// negative. t is the key time.
+// read, the placement is finite, the frame and key time are not negative
+// and the line is whole (it ends with the ";" after its pairs: a line cut
+// short does not read). t is the key time.
 bool readMotionLine(const std::string& line, int start, MotionLine& out, std::int64_t& t)
 {
     std::string rootName;
@@ -197,7 +268,7 @@ bool readMotionLine(const std::string& line, int start, MotionLine& out, std::in
     const int read =
         kgiLineScan::scan(line.c_str(), "F%d [ %s px=%f, py=%f, pz=%f, rx=%f, ry=%f, rz=%f ] %s;", &out.frame,
                           &rootName, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &out.pairs);
-    if (read < 8 || !allFinite(p, 6) || out.frame < 0)
+    if (read < 8 || !allFinite(p, 6) || out.frame < 0 || lastNonBlank(line) != ';')
         return false;
     t = std::int64_t(out.frame) + start;
     return isValidKeyTime(t);
@@ -247,6 +318,118 @@ void readMoveValues(const std::string& line, int* servo, int count)
     }
 }
 
+// Where a MOVE line's values start (see readMoveValues); npos for none.
+std::size_t moveValuesAt(const std::string& line)
+{
+    if (line.find("G24") == std::string::npos)
+        return SCRIPT_VALUES_AT < line.size() ? SCRIPT_VALUES_AT : std::string::npos;
+    const std::size_t comma = line.find(',');
+    return comma == std::string::npos ? comma : comma + 1;
+}
+
+// A field that is a whole number: blanks, a sign, digits, nothing after.
+bool isWholeNumberText(const std::string& field)
+{
+    std::size_t i = field.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return false;
+    if (field[i] == '+' || field[i] == '-')
+        ++i;
+    return i < field.size() &&
+           std::all_of(field.begin() + std::ptrdiff_t(i), field.end(),
+                       [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// Whether a MOVE line reads: it has a value field, and each field ended by
+// "," is empty, ends in a blank (both keep their servo's value) or is a
+// whole number (one too long to be a value keeps it too).
+bool isReadableMove(const std::string& line)
+{
+    std::size_t at = moveValuesAt(line);
+    if (at == std::string::npos || line.find(',', at) == std::string::npos)
+        return false;
+    for (std::size_t end = line.find(',', at); end != std::string::npos; end = line.find(',', at)) {
+        const std::string field = line.substr(at, end - at);
+        if (!field.empty() && field.back() != ' ' && field.back() != '\t' && !isWholeNumberText(field))
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// The lines of a script that the import uses. Lines with none of the
+// words are other commands of the programming tool: they are passed over
+// and are not counted.
+enum class ScriptStep { OTHER, UNREADABLE, MOVE, SPEED, DELAY };
+
+ScriptStep scriptStepOf(const std::string& line)
+{
+    if (line.find("MOVE") != std::string::npos)
+        return isReadableMove(line) ? ScriptStep::MOVE : ScriptStep::UNREADABLE;
+    if (line.find("SPEED") != std::string::npos) {
+        int n = 0;
+        // A speed below 1 would divide by zero or step backwards.
+        return kgiLineScan::scan(line.c_str(), " SPEED%d", &n) == 1 && n >= 1 ? ScriptStep::SPEED
+                                                                             : ScriptStep::UNREADABLE;
+    }
+    if (line.find("DELAY") != std::string::npos) {
+        // Without a number the pause is the default one; a pause does not
+        // go back in time.
+        int ms = SCRIPT_DEFAULT_DELAY_MS;
+        kgiLineScan::scan(line.c_str(), " DELAY%d", &ms);
+        return ms >= 0 ? ScriptStep::DELAY : ScriptStep::UNREADABLE;
+    }
+    return ScriptStep::OTHER;
+}
+
+// Text after a script's last carriage return that is more than blanks and
+// control bytes (an end-of-file mark): a line cut short.
+bool isCutScriptLine(const std::string& tail)
+{
+    return std::any_of(tail.begin(), tail.end(), [](char ch) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        return b > ' ' && b != 0x7f;
+    });
+}
+
+// A script as the import uses it: its steps in order with their lines.
+struct ScriptFile {
+    struct Line {
+        ScriptStep step;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    LineTally tally;
+};
+
+// Reads a script whole (after its header); lines are numbered from the
+// first after the header. A file that does not open, or is no longer than
+// its header, has no line.
+ScriptFile readScriptFile(const std::string& path)
+{
+    ScriptFile out;
+    FileHandle file = openFile(path, "rb");
+    char header[SCRIPT_HEADER_BYTES];
+    if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+        return out;
+    std::string line;
+    long long number = 1;
+    for (; readScriptLine(file.get(), line); ++number) {
+        const ScriptStep step = scriptStepOf(line);
+        if (step == ScriptStep::OTHER)
+            continue;
+        if (step == ScriptStep::UNREADABLE) {
+            out.tally.skip(number);
+            continue;
+        }
+        ++out.tally.read;
+        out.lines.push_back({step, line});
+    }
+    if (isCutScriptLine(line))
+        out.tally.skip(number);
+    return out;
+}
+
 } // namespace
 
 // --- pose files ---
@@ -284,20 +467,82 @@ bool kgiRobotJointTable::exportPoseMdp(const std::string& path)
     return replaceFileWith(outputPath(path, "mdp"), text);
 }
 
+namespace {
+
+// A pose-file line that reads: a joint's value, or the root's placement.
+struct PoseLine {
+    bool isRoot = false;
+    std::string joint;
+    float value = 0.0f;
+    float placement[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// Whether the line reads as a pose line: it has an "=", and either its
+// first word is the root's name and its placement reads, finite, or its
+// joint name and value read and the value is finite.
+bool readPoseLine(const std::string& line, const ksgNode* root, PoseLine& out)
+{
+    if (line.find('=') == std::string::npos)
+        return false;
+    out.isRoot = firstWord(line) == root->getName();
+    if (out.isRoot) {
+        std::string rootName;
+        float* p = out.placement;
+        return kgiLineScan::scan(line.c_str(), "%s : px=%f, py=%f, pz=%f, rx=%f, ry=%f, rz=%f", &rootName, &p[0],
+                                 &p[1], &p[2], &p[3], &p[4], &p[5]) == 7 &&
+               allFinite(p, 6);
+    }
+    return kgiLineScan::scan(line.c_str(), "%s = %f :", &out.joint, &out.value) >= 2 && std::isfinite(out.value);
+}
+
+// Lines of at most this many characters (with their line end) are passed
+// over, as are blank ones.
+constexpr std::size_t POSE_SHORT_LINE = 3;
+
+} // namespace
+
 bool kgiRobotJointTable::importPoseMdp(const std::string& path, bool applyRoot)
 {
     kgiCharacter* c = currentModel();
     if (!c)
         return false;
-    FileHandle file = openFile(path, "r");
-    if (!file)
+    // The whole file first: a line reads when it reads as a pose line and,
+    // for a joint, the model has that joint.
+    std::vector<PoseLine> lines;
+    LineTally tally;
+    if (FileHandle file = openFile(path, "r")) {
+        std::string line;
+        bool cut = false;
+        for (long long number = 1; readTextLine(file.get(), line, POSE_LINE_CHARS, &cut); ++number) {
+            if (line.size() + 1 <= POSE_SHORT_LINE || isBlankLine(line))
+                continue;
+            PoseLine pose;
+            if (!cut && readPoseLine(line, c->getRoot(), pose) && (pose.isRoot || c->findNode(pose.joint))) {
+                lines.push_back(pose);
+                ++tally.read;
+            } else {
+                tally.skip(number);
+            }
+        }
+    }
+    if (lines.empty()) {
+        refuseFile(path);
         return false;
-    bool ok = true;
-    std::string line;
-    while (readTextLine(file.get(), line, POSE_LINE_CHARS))
-        if (line.size() + 1 > 3 && !applyPoseLine(line, c, applyRoot))
+    }
+    // The pose before the load stays one undo step away.
+    c->addPoseUndo();
+    bool ok = tally.skipped == 0;
+    for (const PoseLine& pose : lines) {
+        if (pose.isRoot) {
+            const float* p = pose.placement;
+            if (applyRoot && !setNodePose(c->getRoot(), p[0], p[1], p[2], p[3], p[4], p[5]))
+                ok = false;
+        } else if (!setJointAngleByName(c, pose.joint, pose.value)) {
             ok = false;
+        }
+    }
     c->refresh();
+    reportSkipped(path, tally);
     return ok;
 }
 
@@ -306,26 +551,15 @@ bool kgiRobotJointTable::applyPoseLine(const std::string& line, kgiCharacter* c,
     ksgNode* root = c ? c->getRoot() : nullptr;
     if (!root)
         return false;
-    bool read = line.find('=') != std::string::npos;
-    if (read && firstWord(line) == root->getName()) {
-        if (!applyRoot)
-            return true;
-        std::string rootName;
-        float p[6];
-        read = kgiLineScan::scan(line.c_str(), "%s : px=%f, py=%f, pz=%f, rx=%f, ry=%f, rz=%f", &rootName, &p[0],
-                                 &p[1], &p[2], &p[3], &p[4], &p[5]) == 7 &&
-               allFinite(p, 6);
-        if (read)
-            return setNodePose(root, p[0], p[1], p[2], p[3], p[4], p[5]);
-    } else if (read) {
-        std::string jointName;
-        float value = 0.0f;
-        read = kgiLineScan::scan(line.c_str(), "%s = %f :", &jointName, &value) >= 2 && std::isfinite(value);
-        if (read)
-            return setJointAngleByName(c, jointName, value);
+    PoseLine pose;
+    if (!readPoseLine(line, root, pose)) {
+        showBox("Warning - 170", kgiLangKey::Wr_Load_fail);
+        return false;
     }
-    showBox("Warning - 170", kgiLangKey::Wr_Load_fail);
-    return false;
+    if (!pose.isRoot)
+        return setJointAngleByName(c, pose.joint, pose.value);
+    const float* p = pose.placement;
+    return !applyRoot || setNodePose(root, p[0], p[1], p[2], p[3], p[4], p[5]);
 }
 
 // --- motion files ---
@@ -394,6 +628,38 @@ void keyMotionLine(kgiRobotJointTable& table, const MotionLine& m, kgiCharacter*
     }
 }
 
+// A motion file read whole: its lines that key, with their key times.
+struct MotionFile {
+    struct Line {
+        MotionLine m;
+        std::int64_t t = 0;
+    };
+    std::vector<Line> lines;
+    LineTally tally;
+};
+
+MotionFile readMotionFile(const std::string& path, int start)
+{
+    MotionFile out;
+    FileHandle file = openFile(path, "r");
+    if (!file)
+        return out;
+    std::string text;
+    bool cut = false;
+    for (long long number = 1; readTextLine(file.get(), text, MOTION_LINE_CHARS, &cut); ++number) {
+        if (isBlankLine(text))
+            continue;
+        MotionFile::Line line;
+        if (!cut && readMotionLine(text, start, line.m, line.t)) {
+            out.lines.push_back(std::move(line));
+            ++out.tally.read;
+        } else {
+            out.tally.skip(number);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool kgiRobotJointTable::applyMotionLine(const std::string& line, kgiCharacter* c, int start)
@@ -406,33 +672,41 @@ bool kgiRobotJointTable::applyMotionLine(const std::string& line, kgiCharacter* 
     return true;
 }
 
+bool kgiRobotJointTable::checkMotionMdm(const std::string& path)
+{
+    if (!currentModel())
+        return false;
+    if (readMotionFile(path, 0).lines.empty()) {
+        refuseFile(path);
+        return false;
+    }
+    return true;
+}
+
 bool kgiRobotJointTable::importMotionMdm(const std::string& path, int start)
 {
     kgiCharacter* c = currentModel();
     if (!c)
         return false;
-    FileHandle file = openFile(path, "r");
-    if (!file)
+    const MotionFile motion = readMotionFile(path, start);
+    if (motion.lines.empty()) {
+        refuseFile(path);
         return false;
+    }
     const long long keysBefore = c->getKeyCount();
     const int keysMax = kgiCharacterServices::current().keysMax();
     long long count = 0;
     std::int64_t lastKeyed = 0;
     bool full = false;
-    std::string line;
-    MotionLine m;
-    while (readTextLine(file.get(), line, MOTION_LINE_CHARS)) {
-        std::int64_t t = 0;
-        if (!readMotionLine(line, start, m, t))
-            continue;
+    for (const MotionFile::Line& line : motion.lines) {
+        const std::int64_t t = line.t;
         if (keysMax < keysBefore + 1 + count) {
             full = true;
             break;
         }
-        keyMotionLine(*this, m, c, float(t));
+        keyMotionLine(*this, line.m, c, float(t));
         lastKeyed = count++ ? std::max(lastKeyed, t) : t;
     }
-    file.reset();
     if (count > 0) {
         c->updateKeysInfo();
         // Up to the last frame the file keyed: a key of the motion beyond
@@ -444,6 +718,7 @@ bool kgiRobotJointTable::importMotionMdm(const std::string& path, int start)
         showBox("Warning - 153", kgiLangKey::Wr_Keys_Max);
         return false;
     }
+    reportSkipped(path, motion.tally);
     return count > 0;
 }
 
@@ -455,9 +730,11 @@ bool kgiRobotJointTable::importPellScript(const std::string& path)
     kgiCharacter* c = currentModel();
     if (!c)
         return false;
-    FileHandle file = openFile(path, "rb");
-    if (!file)
+    const ScriptFile script = readScriptFile(path);
+    if (script.tally.read == 0) {
+        refuseFile(path);
         return false;
+    }
     ksgNode* root = c->getRoot();
 
     // The old motion goes with one entry, built before it goes; it joins
@@ -502,45 +779,34 @@ bool kgiRobotJointTable::importPellScript(const std::string& path)
     int speed = SCRIPT_START_SPEED;
     long long moves = 0;
     bool full = false;
-    char header[SCRIPT_HEADER_BYTES];
-    std::string line;
-    if (std::fread(header, 1, sizeof header, file.get()) == sizeof header) {
-        while (readScriptLine(file.get(), line)) {
-            if (line.find("MOVE") != std::string::npos) {
-                if (keysMax < ++moves) {
-                    full = true;
-                    break;
-                }
-                ++frame;
-                readMoveValues(line, servo, SERVOS);
-                std::int64_t change = 0;
-                for (int s = 0; s < SERVOS; ++s) {
-                    if (!mapped[s])
-                        continue;
-                    angle[s] = wholeDegrees((double(servo[s]) - record[s].offset) / record[s].scale);
-                    const std::int64_t d = std::int64_t(angle[s]) - prev[s];
-                    change = std::max(change, d < 0 ? -d : d);
-                }
-                frame += framesOfMs(std::int64_t(SCRIPT_SPEED_SCALE / speed) * change);
-                keyPose(frame);
-                std::copy(angle, angle + SERVOS, prev);
-            } else if (line.find("SPEED") != std::string::npos) {
-                int n = 0;
-                // A speed below 1 would divide by zero or step backwards.
-                if (kgiLineScan::scan(line.c_str(), " SPEED%d", &n) == 1 && n >= 1)
-                    speed = n;
-            } else if (line.find("DELAY") != std::string::npos) {
-                int ms = SCRIPT_DEFAULT_DELAY_MS;
-                kgiLineScan::scan(line.c_str(), " DELAY%d", &ms);
-                // A pause does not go back in time.
-                if (ms >= 0) {
-                    frame += framesOfMs(ms);
-                    keyPose(frame);
-                }
+    for (const ScriptFile::Line& line : script.lines) {
+        if (line.step == ScriptStep::MOVE) {
+            if (keysMax < ++moves) {
+                full = true;
+                break;
             }
+            ++frame;
+            readMoveValues(line.text, servo, SERVOS);
+            std::int64_t change = 0;
+            for (int s = 0; s < SERVOS; ++s) {
+                if (!mapped[s])
+                    continue;
+                angle[s] = wholeDegrees((double(servo[s]) - record[s].offset) / record[s].scale);
+                const std::int64_t d = std::int64_t(angle[s]) - prev[s];
+                change = std::max(change, d < 0 ? -d : d);
+            }
+            frame += framesOfMs(std::int64_t(SCRIPT_SPEED_SCALE / speed) * change);
+            keyPose(frame);
+            std::copy(angle, angle + SERVOS, prev);
+        } else if (line.step == ScriptStep::SPEED) {
+            kgiLineScan::scan(line.text.c_str(), " SPEED%d", &speed);
+        } else if (line.step == ScriptStep::DELAY) {
+            int ms = SCRIPT_DEFAULT_DELAY_MS;
+            kgiLineScan::scan(line.text.c_str(), " DELAY%d", &ms);
+            frame += framesOfMs(ms);
+            keyPose(frame);
         }
     }
-    file.reset();
     c->updateKeysInfo();
 
     if (full) {
@@ -561,5 +827,6 @@ bool kgiRobotJointTable::importPellScript(const std::string& path)
         c->addKeyUndo(removal);
     c->addKeyUndo(new kgiAddKeysUndo(c, 0.0f, c->getKeyCount() > 0 ? c->getKeyTimes().back() : 0.0f));
     c->refresh();
+    reportSkipped(path, script.tally);
     return true;
 }
