@@ -272,8 +272,10 @@ void kgiApp::wakeIdle() {
 
 bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
     if (ime.filterKey(ev)) return true;
+    focusKeeper.beforeEvent(ev);
     const bool handled = FX::FXApp::dispatchEvent(ev);
     ime.afterEvent();
+    focusKeeper.afterEvent(ev);
     // Whatever the event asked for is carried out by the pass right after it.
     wakeIdle();
     return handled;

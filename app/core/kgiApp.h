@@ -14,6 +14,7 @@
 #include "kgiAppServices.h"
 #include "kgiAppMakers.h"
 #include "kgiCommandWindow.h"
+#include "kgiFocusKeeper.h"
 #include "kgiFreedTreeNotice.h"
 #include "kgiImeComposition.h"
 #include "kgiLanguageTable.h"
@@ -493,7 +494,9 @@ protected:
     // For the toolkit's class factory only: no idle task, no icon.
     kgiApp();
     // The toolkit's dispatch of one event, followed by a pass; a key that
-    // the input method takes is not dispatched (kgiImeComposition).
+    // the input method takes is not dispatched (kgiImeComposition). Without
+    // a window manager the focus keeper does its part around the dispatch
+    // (kgiFocusKeeper).
     bool dispatchEvent(FX::FXRawEvent& ev) override;
 
 private:
@@ -544,6 +547,7 @@ private:
     kgiLanguageTable languageTable;
     kgiAppServices services{*this};
     kgiImeComposition ime{*this};
+    kgiFocusKeeper focusKeeper{*this};
     kgiAppMakers makers;
     kgiLessonControl* lessonManager = nullptr;
     kgiCommandWindow* mainWindow = nullptr;

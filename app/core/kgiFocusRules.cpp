@@ -1,0 +1,28 @@
+#include "kgiFocusRules.h"
+
+#include <algorithm>
+
+namespace {
+
+unsigned long unlessFocused(const kgiFocusRules::State& s, unsigned long window) {
+    return window == s.focus ? 0 : window;
+}
+
+} // namespace
+
+unsigned long kgiFocusRules::onClick(const State& s, unsigned long clicked, bool withinModal) {
+    if (clicked == 0) return 0;
+    return unlessFocused(s, s.modal != 0 && !withinModal ? s.modal : clicked);
+}
+
+unsigned long kgiFocusRules::onShown(const State& s, unsigned long shown, bool withinModal) {
+    if (shown == 0 || s.elsewhere || (s.modal != 0 && !withinModal)) return 0;
+    return unlessFocused(s, shown);
+}
+
+unsigned long kgiFocusRules::onHidden(const State& s, const std::vector<unsigned long>& stack) {
+    const auto open = [&stack](unsigned long w) { return std::find(stack.begin(), stack.end(), w) != stack.end(); };
+    if (s.elsewhere || (s.focus != 0 && open(s.focus))) return 0;
+    if (s.modal != 0 && open(s.modal)) return s.modal;
+    return stack.empty() ? 0 : stack.back();
+}

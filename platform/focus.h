@@ -1,0 +1,52 @@
+#pragma once
+// The keyboard focus among top-level windows as the X server keeps it, for a
+// program that does a window manager's part when none runs: on a bare X
+// server nothing else moves the focus, so a window the program never gives
+// it to never gets a key.
+//
+// Windows are X ids, the display and events opaque pointers (Xlib's Display*
+// and XEvent*, as the toolkit hands them out), so callers need no X header.
+// Nothing here fails loudly: a window that has gone by the time it is asked
+// about simply does not take the focus.
+
+#include <vector>
+
+namespace platform {
+
+// Whether a window manager runs: some client manages the top-level windows
+// (it holds SubstructureRedirect on the root window, which only one client
+// can). It then decides where the focus goes, and the program must not.
+bool windowManagerRuns(void* display);
+
+// What an event means for the focus.
+struct FocusEvent {
+    enum Kind {
+        OTHER,
+        BUTTON_PRESS,  // a pointer button pressed in `window`
+        MAPPED,        // `window` became visible (reported to itself)
+        UNMAPPED,      // `window` was hidden or destroyed (reported to itself)
+    };
+    Kind kind = OTHER;
+    unsigned long window = 0;
+};
+FocusEvent focusEventOf(const void* event);
+
+// The window that has the focus now; 0 when no window has it (none, the
+// pointer's root, or the root window itself: keys then reach no program
+// that has not grabbed them).
+unsigned long focusedWindow(void* display);
+
+// Whether the top-level `window` can take the focus now: it is shown
+// (viewable), the window manager would see it (not override-redirect, as
+// menus, tips and pop-ups are) and it takes input (its WM hints do not say
+// otherwise, as a note that floats above the others says).
+bool takesFocus(void* display, unsigned long window);
+
+// Gives `window` the focus (it reverts to the pointer's root should the
+// window go). A window that is no longer viewable is passed over quietly.
+void giveFocus(void* display, unsigned long window);
+
+// The children of the root window, from the bottom of the stack to its top.
+std::vector<unsigned long> stackingOrder(void* display);
+
+} // namespace platform

@@ -1,0 +1,85 @@
+// Which window gets the keyboard focus on a bare X server: a click, a window
+// that opens, a window that goes, with and without a modal dialog and with
+// another program's window holding the focus.
+#include "kgiFocusRules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The program's windows (X ids) and what the rules answer for "leave it".
+constexpr unsigned long NONE = 0;
+constexpr unsigned long MAIN = 10, VIEW = 11, OPTIONS = 12, DIALOG = 13, BOX = 14;
+
+kgiFocusRules::State focusOn(unsigned long w, unsigned long modal = NONE) {
+    kgiFocusRules::State s;
+    s.focus = w;
+    s.modal = modal;
+    return s;
+}
+
+kgiFocusRules::State otherProgram(unsigned long modal = NONE) {
+    kgiFocusRules::State s;
+    s.elsewhere = true;
+    s.modal = modal;
+    return s;
+}
+
+struct Case {
+    std::string what;
+    kgiFocusRules::State state;
+    unsigned long window;  // clicked or shown
+    bool withinModal;
+    unsigned long expected;
+};
+
+TEST(FocusRules, AClickGivesTheClickedWindowTheFocusOrTheModalDialogWhileOneRuns) {
+    const Case cases[] = {
+        {"nothing focused, as on a fresh server", focusOn(NONE), MAIN, true, MAIN},
+        {"the options window kept it", focusOn(OPTIONS), MAIN, true, MAIN},
+        {"already focused", focusOn(MAIN), MAIN, true, NONE},
+        {"another program had it", otherProgram(), MAIN, true, MAIN},
+        {"a window that takes no focus", focusOn(OPTIONS), NONE, true, NONE},
+        {"outside the modal dialog, which lost it", focusOn(OPTIONS, DIALOG), MAIN, false, DIALOG},
+        {"outside the modal dialog, which has it", focusOn(DIALOG, DIALOG), MAIN, false, NONE},
+        {"into the modal dialog", focusOn(NONE, DIALOG), DIALOG, true, DIALOG},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kgiFocusRules::onClick(c.state, c.window, c.withinModal), c.expected) << c.what;
+}
+
+TEST(FocusRules, AWindowThatOpensTakesTheFocusUnlessAnotherProgramOrAModalDialogHasIt) {
+    const Case cases[] = {
+        {"the first window on a fresh server", focusOn(NONE), MAIN, true, MAIN},
+        {"a dialog over the options window", focusOn(OPTIONS), DIALOG, true, DIALOG},
+        {"a box of the modal dialog", focusOn(DIALOG, DIALOG), BOX, true, BOX},
+        {"a window beside the modal dialog", focusOn(DIALOG, DIALOG), VIEW, false, NONE},
+        {"another program has it", otherProgram(), DIALOG, true, NONE},
+        {"already focused", focusOn(MAIN), MAIN, true, NONE},
+        {"a window that takes no focus", focusOn(MAIN), NONE, true, NONE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kgiFocusRules::onShown(c.state, c.window, c.withinModal), c.expected) << c.what;
+}
+
+TEST(FocusRules, WhenAWindowGoesTheFocusGoesBackToTheTopmostWindowLeft) {
+    struct HiddenCase {
+        std::string what;
+        kgiFocusRules::State state;
+        std::vector<unsigned long> stack;  // bottom to top
+        unsigned long expected;
+    } cases[] = {
+        {"it went with the window", focusOn(NONE), {MAIN, VIEW, OPTIONS}, OPTIONS},
+        {"still on a window left", focusOn(MAIN), {MAIN, VIEW}, NONE},
+        {"on a window no longer there", focusOn(DIALOG), {MAIN, VIEW}, VIEW},
+        {"the modal dialog before the top", focusOn(NONE, DIALOG), {DIALOG, MAIN}, DIALOG},
+        {"another program has it", otherProgram(), {MAIN}, NONE},
+        {"no window left", focusOn(NONE), {}, NONE},
+    };
+    for (const HiddenCase& c : cases) EXPECT_EQ(kgiFocusRules::onHidden(c.state, c.stack), c.expected) << c.what;
+}
+
+} // namespace
