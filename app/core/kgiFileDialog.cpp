@@ -25,6 +25,18 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The selector's file name field: the text field whose entry accepts the
+// choice. Null when the toolkit builds none.
+FX::FXTextField* nameField(FX::FXWindow* parent) {
+    for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FX::FXTextField)) && w->getSelector() == FX::FXFileSelector::ID_ACCEPT &&
+            w->getTarget() && w->getTarget()->isMemberOf(FXMETACLASS(FX::FXFileSelector)))
+            return static_cast<FX::FXTextField*>(w);
+        if (FX::FXTextField* field = nameField(w)) return field;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool kgiFileDialogs::choose(const kgiFileDialogRequest& request, std::string& path) {
@@ -51,6 +63,13 @@ bool kgiFileDialogs::choose(const kgiFileDialogRequest& request, std::string& pa
         dialog.setFilename(start);
     else if (!request.folder.empty())
         dialog.setDirectory(start);
+    // Keys typed as soon as the dialog shows go to the name field, not to
+    // the file list the toolkit would focus: the dialog's window takes the
+    // focus when it opens, and gives it to the field. The field is created
+    // first: a text field that takes the focus makes its input context,
+    // which needs its window.
+    dialog.create();
+    if (FX::FXTextField* name = nameField(&dialog)) name->setFocus();
     if (!dialog.execute(FX::PLACEMENT_OWNER)) return false;
     const FX::FXString chosen = dialog.getFilename();
     if (chosen.empty()) return false;
