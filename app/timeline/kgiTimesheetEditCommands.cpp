@@ -11,6 +11,7 @@
 #include "kgiCanvasCommands.h"
 #include "kgiCharacter.h"
 #include "kgiCollisionCheckParts.h"
+#include "kgiFocusKeeper.h"
 #include "kgiKeyUndo.h"
 #include "kgiPoseFlip.h"
 #include "kgiWorld.h"
@@ -223,9 +224,9 @@ long kgiTimesheetWindow::onCmdAutoReturn(FX::FXObject*, FX::FXSelector, void*) {
 
 // --- keyboard ---
 
-long kgiTimesheetWindow::onKeyPress(FX::FXObject*, FX::FXSelector, void* ptr) {
+long kgiTimesheetWindow::onKeyPress(FX::FXObject*, FX::FXSelector sel, void* ptr) {
     const auto* event = static_cast<const FX::FXEvent*>(ptr);
-    if (!event) return 1;
+    if (!event || kgiFocusKeeper::keyToOpenMenu(getApp(), sel, ptr)) return 1;
     const unsigned code = static_cast<unsigned>(event->code);
     const bool latched = keyLatch.press(code, event->time);
     const kgiTimesheetKeys::Result r = kgiTimesheetKeys::dispatch(code, event->state, latched, shortcutsEnabled != 0);
@@ -234,10 +235,11 @@ long kgiTimesheetWindow::onKeyPress(FX::FXObject*, FX::FXSelector, void* ptr) {
     return 1;
 }
 
-long kgiTimesheetWindow::onKeyRelease(FX::FXObject*, FX::FXSelector, void* ptr) {
+long kgiTimesheetWindow::onKeyRelease(FX::FXObject*, FX::FXSelector sel, void* ptr) {
     const auto* event = static_cast<const FX::FXEvent*>(ptr);
     keyLatch.release(event ? static_cast<unsigned>(event->code) : 0, event ? event->time : 0);
-    return 0;
+    // A menu command chosen with Return or Space runs on the release.
+    return kgiFocusKeeper::keyToOpenMenu(getApp(), sel, ptr) ? 1 : 0;
 }
 
 void kgiTimesheetWindow::runKeyAction(const kgiTimesheetKeys::Result& r) {

@@ -140,7 +140,8 @@ public:
     long onCmdRepeat(FX::FXObject*, FX::FXSelector, void*);
     long onCmdAutoReturn(FX::FXObject*, FX::FXSelector, void*);
     // A press acts by the keys' table (kgiTimesheetKeys) and answers 1; a
-    // release clears the latch and answers 0.
+    // release clears the latch and answers 0. While a menu is open both go
+    // to it instead (kgiFocusKeeper::keyToOpenMenu) and answer 1.
     long onKeyPress(FX::FXObject*, FX::FXSelector, void*);
     long onKeyRelease(FX::FXObject*, FX::FXSelector, void*);
     // A new curve editor window, created and shown (kgiCurveEditorCommand.cpp).
