@@ -54,6 +54,17 @@ FocusEvent focusEventOf(const void* event)
             e.window = ev.xunmap.window;
         }
         break;
+    case FocusIn:
+        // Grabs (a menu's) come and go without the focus moving; with the
+        // focus at the pointer's root, every window under the pointer hears
+        // of it.
+        if ((ev.xfocus.mode == NotifyNormal || ev.xfocus.mode == NotifyWhileGrabbed) &&
+            ev.xfocus.detail != NotifyInferior && ev.xfocus.detail != NotifyPointer &&
+            ev.xfocus.detail != NotifyPointerRoot && ev.xfocus.detail != NotifyDetailNone) {
+            e.kind = FocusEvent::FOCUSED;
+            e.window = ev.xfocus.window;
+        }
+        break;
     default:
         break;
     }

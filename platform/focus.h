@@ -25,6 +25,8 @@ struct FocusEvent {
         BUTTON_PRESS,  // a pointer button pressed in `window`
         MAPPED,        // `window` became visible (reported to itself)
         UNMAPPED,      // `window` was hidden or destroyed (reported to itself)
+        FOCUSED,       // `window` took the focus (not as the window under the
+                       // pointer while no window has it)
     };
     Kind kind = OTHER;
     unsigned long window = 0;

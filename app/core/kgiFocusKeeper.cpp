@@ -2,6 +2,8 @@
 
 #include "platform/focus.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isTopLevel(const FX::FXWindow* w) {
@@ -52,10 +54,24 @@ void kgiFocusKeeper::beforeEvent(const FX::FXRawEvent& ev) {
     if (target) platform::giveFocus(app.getDisplay(), target);
 }
 
+void kgiFocusKeeper::noteFocused(unsigned long id) {
+    recent.erase(std::remove(recent.begin(), recent.end(), id), recent.end());
+    recent.push_back(id);
+    // More than any user keeps open at once.
+    constexpr size_t KEPT = 16;
+    if (recent.size() > KEPT) recent.erase(recent.begin());
+}
+
 void kgiFocusKeeper::afterEvent(const FX::FXRawEvent& ev) {
     const platform::FocusEvent e = platform::focusEventOf(&ev);
     if (e.kind == platform::FocusEvent::OTHER) return;
     FX::FXWindow* window = app.findWindowWithId(static_cast<FX::FXID>(e.window));
+    // Kept with or without a manager: one may end while the program runs.
+    if (e.kind == platform::FocusEvent::FOCUSED) {
+        if (isTopLevel(window)) noteFocused(e.window);
+        return;
+    }
+    if (!window) recent.erase(std::remove(recent.begin(), recent.end(), e.window), recent.end());
     void* display = app.getDisplay();
     unsigned long target = 0;
     if (e.kind == platform::FocusEvent::MAPPED) {
@@ -72,7 +88,7 @@ void kgiFocusKeeper::afterEvent(const FX::FXRawEvent& ev) {
             FX::FXWindow* top = topLevelOf(id);
             if (top && top->id() == id && focusable(top) == top) stack.push_back(id);
         }
-        target = kgiFocusRules::onHidden(state(), stack);
+        target = kgiFocusRules::onHidden(state(), stack, recent);
     }
     if (target) platform::giveFocus(display, target);
 }

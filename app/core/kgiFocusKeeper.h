@@ -16,6 +16,8 @@
 
 #include <fx.h>
 
+#include <vector>
+
 class kgiFocusKeeper {
 public:
     explicit kgiFocusKeeper(FX::FXApp& app) : app(app) {}
@@ -25,7 +27,7 @@ public:
     // runs), as the manager would before the program sees the click.
     void beforeEvent(const FX::FXRawEvent& ev);
     // After: a window of the program that opened takes the focus; when one
-    // closed, the window below gets it back.
+    // closed, the window that had the focus before gets it back.
     void afterEvent(const FX::FXRawEvent& ev);
 
     // For a window's key handler, with its selector and event: while a menu
@@ -48,5 +50,11 @@ private:
     // The focus and the modal window as they stand.
     kgiFocusRules::State state() const;
 
+    // Remembers that the window took the focus (the latest last).
+    void noteFocused(unsigned long id);
+
     FX::FXApp& app;
+    // The program's top-level windows that had the focus, the latest last,
+    // each once: where it goes back to when a window closes.
+    std::vector<unsigned long> recent;
 };

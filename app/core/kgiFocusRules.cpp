@@ -20,9 +20,12 @@ unsigned long kgiFocusRules::onShown(const State& s, unsigned long shown, bool w
     return unlessFocused(s, shown);
 }
 
-unsigned long kgiFocusRules::onHidden(const State& s, const std::vector<unsigned long>& stack) {
+unsigned long kgiFocusRules::onHidden(const State& s, const std::vector<unsigned long>& stack,
+                                      const std::vector<unsigned long>& recent) {
     const auto open = [&stack](unsigned long w) { return std::find(stack.begin(), stack.end(), w) != stack.end(); };
     if (s.elsewhere || (s.focus != 0 && open(s.focus))) return 0;
     if (s.modal != 0 && open(s.modal)) return s.modal;
+    const auto last = std::find_if(recent.rbegin(), recent.rend(), open);
+    if (last != recent.rend()) return *last;
     return stack.empty() ? 0 : stack.back();
 }

@@ -3,7 +3,9 @@
 // window manager runs, the way a click-to-focus manager would decide:
 // - a click into a window gives it the focus;
 // - a window that opens (a box, a dialog, another window) takes it;
-// - when a window goes, the focus goes back to the topmost window left;
+// - when a window goes, the focus goes back to the window that had it last
+//   among those left (the one the box or dialog opened over), else to the
+//   topmost window left;
 // - while a modal loop runs for a window (a dialog, a box), that window is
 //   the only one that takes keys (the toolkit drops the others' keys), so a
 //   click elsewhere, or the closing of another window, gives it the focus;
@@ -35,6 +37,8 @@ public:
     static unsigned long onShown(const State& s, unsigned long shown, bool withinModal);
     // One of the program's top-level windows was hidden or destroyed;
     // `stack`: the program's windows that can take the focus, from the
-    // bottom of the stack to its top.
-    static unsigned long onHidden(const State& s, const std::vector<unsigned long>& stack);
+    // bottom of the stack to its top; `recent`: the program's windows that
+    // had the focus, the latest last.
+    static unsigned long onHidden(const State& s, const std::vector<unsigned long>& stack,
+                                  const std::vector<unsigned long>& recent);
 };

@@ -65,21 +65,25 @@ TEST(FocusRules, AWindowThatOpensTakesTheFocusUnlessAnotherProgramOrAModalDialog
         EXPECT_EQ(kgiFocusRules::onShown(c.state, c.window, c.withinModal), c.expected) << c.what;
 }
 
-TEST(FocusRules, WhenAWindowGoesTheFocusGoesBackToTheTopmostWindowLeft) {
+TEST(FocusRules, WhenAWindowGoesTheFocusGoesBackToTheWindowThatHadItBefore) {
     struct HiddenCase {
         std::string what;
         kgiFocusRules::State state;
-        std::vector<unsigned long> stack;  // bottom to top
+        std::vector<unsigned long> stack;   // bottom to top
+        std::vector<unsigned long> recent;  // the latest last
         unsigned long expected;
     } cases[] = {
-        {"it went with the window", focusOn(NONE), {MAIN, VIEW, OPTIONS}, OPTIONS},
-        {"still on a window left", focusOn(MAIN), {MAIN, VIEW}, NONE},
-        {"on a window no longer there", focusOn(DIALOG), {MAIN, VIEW}, VIEW},
-        {"the modal dialog before the top", focusOn(NONE, DIALOG), {DIALOG, MAIN}, DIALOG},
-        {"another program has it", otherProgram(), {MAIN}, NONE},
-        {"no window left", focusOn(NONE), {}, NONE},
+        {"a box over the main window closed", focusOn(NONE), {MAIN, VIEW}, {VIEW, MAIN, BOX}, MAIN},
+        {"the last one before has gone too", focusOn(NONE), {MAIN, VIEW}, {MAIN, OPTIONS, BOX}, MAIN},
+        {"none of them is left: the top", focusOn(NONE), {MAIN, VIEW, OPTIONS}, {BOX}, OPTIONS},
+        {"still on a window left", focusOn(MAIN), {MAIN, VIEW}, {VIEW}, NONE},
+        {"on a window no longer there", focusOn(DIALOG), {MAIN, VIEW}, {}, VIEW},
+        {"the modal dialog first", focusOn(NONE, DIALOG), {DIALOG, MAIN}, {DIALOG, MAIN}, DIALOG},
+        {"another program has it", otherProgram(), {MAIN}, {MAIN}, NONE},
+        {"no window left", focusOn(NONE), {}, {MAIN}, NONE},
     };
-    for (const HiddenCase& c : cases) EXPECT_EQ(kgiFocusRules::onHidden(c.state, c.stack), c.expected) << c.what;
+    for (const HiddenCase& c : cases)
+        EXPECT_EQ(kgiFocusRules::onHidden(c.state, c.stack, c.recent), c.expected) << c.what;
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 //   after the options window has been shown and used.
 // - A file dialog takes the keys as it opens, in its file name field, and
 //   a click back into the field after another takes them again.
+// - A box takes the keys as it opens; when it closes they go back to the
+//   window it opened over.
 // - An open menu takes the keys: Space, Return and Ctrl+A edit nothing
 //   behind it, and Escape closes it.
 #include "kgiApp.h"
+#include "kgiAppServices.h"
 #include "kgiCharacter.h"
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
@@ -252,6 +255,51 @@ TEST_P(KeyboardFocus, AFileDialogTakesTheKeysInItsNameFieldAsItOpensAndAfterACli
         EXPECT_EQ(shownWindow(FXMETACLASS(FX::FXFileDialog)), nullptr) << "Escape cancelled it";
     }
     EXPECT_TRUE(services->boxes.empty()) << services->boxes.front();
+}
+
+TEST_P(KeyboardFocus, ABoxTakesTheKeysAndTheWindowItOpenedOverGetsThemBackWhenItCloses) {
+    // The program's own boxes, shown on the screen.
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    // The options window open above the others, the main window clicked.
+    ASSERT_NE(showAndUseOptions(), nullptr);
+    clickTimeLineAt(8);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 8.0f; }));
+    // Without a key to save, Save Motion As... says so in a box.
+    FX::FXMenuTitle* file = titleOf(Ids::ID_SAVE_MDM_AS);
+    FX::FXMenuCaption* saveAs = main->findMenuEntry(Ids::ID_SAVE_MDM_AS);
+    ASSERT_NE(file, nullptr);
+    bool shown = false, closedByReturn = false;
+    kgiTimeoutAction act, rescue;
+    act.action = [&] {
+        FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
+        if (!box || app->getModalWindow() != box) {
+            app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
+            return;
+        }
+        shown = kgiTestRunUntil([&] { return viewable(box); });
+        settle();
+        kgiTestKey("Return");
+        closedByReturn = kgiTestRunUntil([&] { return !box->shown(); });
+    };
+    rescue.action = [&] {
+        if (FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox)))
+            box->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
+    };
+    clickMiddle(file);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(saveAs); })) << "the File menu opened";
+    app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
+    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+    clickMiddle(saveAs);
+    app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
+    app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+    kgiCharacterServices::install(services.get());
+    ASSERT_TRUE(shown) << "no box";
+    EXPECT_TRUE(closedByReturn) << "the box did not take Return";
+    EXPECT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == main->id(); }))
+        << "the focus did not go back to the main window";
+    kgiTestKey("space");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(8); }));
 }
 
 TEST_P(KeyboardFocus, AnOpenMenuTakesTheKeysAndEscapeClosesIt) {
