@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,46 @@ protected:
         return nullptr;
     }
 
+    // Chooses the menu entry that sends `command` with the pointer (its
+    // title, then the entry) and, once the modal window of that kind it
+    // opens runs its loop and is on the screen, runs `inside` in that loop,
+    // as a user works in it. A window still open 30 s on is cancelled.
+    // Whether it showed.
+    bool chooseAndWorkIn(int command, const FX::FXMetaClass* kind, const std::function<void(FX::FXWindow*)>& inside) {
+        FX::FXMenuTitle* title = titleOf(command);
+        FX::FXMenuCaption* entry = main->findMenuEntry(command);
+        if (!title) return false;
+        bool shown = false;
+        kgiTimeoutAction act, rescue;
+        act.action = [&] {
+            // The timeout also fires in the passes of the click that opens
+            // the window: until its modal loop runs, it comes back later.
+            FX::FXWindow* w = shownWindow(kind);
+            if (!w || app->getModalWindow() != w) {
+                app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
+                return;
+            }
+            shown = kgiTestRunUntil([&] { return viewable(w); });
+            // What came with its showing is taken in, no more: a user who
+            // knows what to type types it as soon as it is drawn.
+            settle();
+            if (shown) inside(w);
+        };
+        rescue.action = [&] {
+            if (FX::FXWindow* w = shownWindow(kind))
+                w->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
+        };
+        clickMiddle(title);
+        if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
+        app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        // The window's modal loop runs in the release's handler.
+        clickMiddle(entry);
+        app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
+        app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+        return shown;
+    }
+
     kgiApp* app = nullptr;
     kgiWorld* world = nullptr;
     kgiCharacter* robot = nullptr;
@@ -204,26 +245,9 @@ TEST_P(KeyboardFocus, AFileDialogTakesTheKeysInItsNameFieldAsItOpensAndAfterACli
     } rows[] = {{"File > Save Motion As...", Ids::ID_SAVE_MDM_AS}, {"Pose > Load Pose...", Ids::ID_POSE_LOAD}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.menu);
-        FX::FXMenuTitle* title = titleOf(r.command);
-        FX::FXMenuCaption* entry = main->findMenuEntry(r.command);
-        ASSERT_NE(title, nullptr);
-        bool opened = false;
         std::string typedFirst, typedAfterClick;
-        kgiTimeoutAction act, rescue;
-        act.action = [&] {
-            // The timeout also fires in the passes of the click that opens
-            // the dialog: until its modal loop runs, it comes back later.
-            FX::FXWindow* dialog = shownWindow(FXMETACLASS(FX::FXFileDialog));
-            if (!dialog || app->getModalWindow() != dialog) {
-                app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
-                return;
-            }
-            // Typed as soon as the dialog is drawn, as a user who knows the
-            // name types it: the events that came with its showing are
-            // taken in, no more.
-            opened = kgiTestRunUntil([&] { return viewable(dialog); });
-            settle();
-            FX::FXTextField* field = opened ? nameField(dialog) : nullptr;
+        const bool opened = chooseAndWorkIn(r.command, FXMETACLASS(FX::FXFileDialog), [&](FX::FXWindow* dialog) {
+            FX::FXTextField* field = nameField(dialog);
             if (field) {
                 typeText("walk");
                 kgiTestRunUntil([&] { return field->getText() == "walk"; });
@@ -236,19 +260,7 @@ TEST_P(KeyboardFocus, AFileDialogTakesTheKeysInItsNameFieldAsItOpensAndAfterACli
                 typedAfterClick = field->getText().text();
             }
             kgiTestKey("Escape");
-        };
-        rescue.action = [&] {
-            if (FX::FXWindow* dialog = shownWindow(FXMETACLASS(FX::FXFileDialog)))
-                dialog->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
-        };
-        clickMiddle(title);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(entry); })) << "the menu opened";
-        app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
-        // The dialog's modal loop runs in the release's handler.
-        clickMiddle(entry);
-        app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
-        app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+        });
         ASSERT_TRUE(opened) << "no file dialog";
         EXPECT_EQ(typedFirst, "walk") << "typed straight after it opened";
         EXPECT_EQ(typedAfterClick, "walks") << "typed after a click back into the field";
@@ -266,33 +278,11 @@ TEST_P(KeyboardFocus, ABoxTakesTheKeysAndTheWindowItOpenedOverGetsThemBackWhenIt
     clickTimeLineAt(8);
     ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 8.0f; }));
     // Without a key to save, Save Motion As... says so in a box.
-    FX::FXMenuTitle* file = titleOf(Ids::ID_SAVE_MDM_AS);
-    FX::FXMenuCaption* saveAs = main->findMenuEntry(Ids::ID_SAVE_MDM_AS);
-    ASSERT_NE(file, nullptr);
-    bool shown = false, closedByReturn = false;
-    kgiTimeoutAction act, rescue;
-    act.action = [&] {
-        FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
-        if (!box || app->getModalWindow() != box) {
-            app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
-            return;
-        }
-        shown = kgiTestRunUntil([&] { return viewable(box); });
-        settle();
+    bool closedByReturn = false;
+    const bool shown = chooseAndWorkIn(Ids::ID_SAVE_MDM_AS, FXMETACLASS(FX::FXMessageBox), [&](FX::FXWindow* box) {
         kgiTestKey("Return");
         closedByReturn = kgiTestRunUntil([&] { return !box->shown(); });
-    };
-    rescue.action = [&] {
-        if (FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox)))
-            box->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
-    };
-    clickMiddle(file);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(saveAs); })) << "the File menu opened";
-    app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
-    clickMiddle(saveAs);
-    app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
-    app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+    });
     kgiCharacterServices::install(services.get());
     ASSERT_TRUE(shown) << "no box";
     EXPECT_TRUE(closedByReturn) << "the box did not take Return";
