@@ -6,7 +6,6 @@
 #include "kgiApp.h"
 #include "kgiCanvasCommands.h"
 #include "kgiCharacter.h"
-#include "kgiFocusKeeper.h"
 #include "kgiPoseFlip.h"
 #include "kgiWorld.h"
 
@@ -81,22 +80,18 @@ long kgi3dWindow::onChoreDelete(FXObject*, FXSelector, void*)
     return 1;
 }
 
-long kgi3dWindow::onKeyRelease(FXObject*, FXSelector sel, void* ptr)
+long kgi3dWindow::onKeyRelease(FXObject*, FXSelector, void* ptr)
 {
     const FXEvent* event = static_cast<const FXEvent*>(ptr);
     keyLatch.release(event != nullptr ? event->code : 0, event != nullptr ? event->time : 0);
-    kgiFocusKeeper::keyToOpenMenu(getApp(), sel, ptr);
     return 1;
 }
 
-long kgi3dWindow::onKeyPress(FXObject*, FXSelector sel, void* ptr)
+long kgi3dWindow::onKeyPress(FXObject*, FXSelector, void* ptr)
 {
     const FXEvent* event = static_cast<const FXEvent*>(ptr);
     if (event == nullptr)
         return 0;
-    // The canvas's pop-up menu, or another, is open: the key is its own.
-    if (kgiFocusKeeper::keyToOpenMenu(getApp(), sel, ptr))
-        return 1;
     const bool latched = keyLatch.press(event->code, event->time);
     kgiApp* app = kgiApp::instance();
     // Asked only when it matters: in a lesson the question plays nothing,

@@ -45,8 +45,6 @@ public:
     // In a lesson 1 and nothing; else hides the window and deletes it from
     // a chore. 1.
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
-    // While a menu is open a key is its own (kgiFocusKeeper::keyToOpenMenu)
-    // and the window does nothing with it.
     long onKeyPress(FX::FXObject*, FX::FXSelector, void* ptr);
     // Clears the latch; 1.
     long onKeyRelease(FX::FXObject*, FX::FXSelector, void* ptr);

@@ -39,6 +39,33 @@ long jointTableCommand(kgi3dCanvas* canvas, const std::function<void(kgiPartTabl
     return 1;
 }
 
+// The pop-up's pane, which has the keyboard while it is shown: its modal
+// loop hands a key to no window outside it, so without the grab Escape (and
+// the arrows and Return) would never reach it. The grab goes as the pane
+// closes, before a chosen command runs (it may show a box that needs keys).
+class KeyboardMenuPane : public FX::FXMenuPane {
+public:
+    explicit KeyboardMenuPane(FX::FXWindow* owner) : FX::FXMenuPane(owner) {}
+    ~KeyboardMenuPane() override { release(); }
+    void popup(FX::FXWindow* grabto, FX::FXint x, FX::FXint y, FX::FXint w = 0, FX::FXint h = 0) override
+    {
+        FX::FXMenuPane::popup(grabto, x, y, w, h);
+        grabKeyboard();
+    }
+    void popdown() override
+    {
+        release();
+        FX::FXMenuPane::popdown();
+    }
+
+private:
+    void release()
+    {
+        if (grabbedKeyboard())
+            ungrabKeyboard();
+    }
+};
+
 } // namespace
 
 void kgi3dCanvas::showPopup(ksgNode* node, FX::FXEvent* ev)
@@ -50,7 +77,7 @@ void kgi3dCanvas::showPopup(ksgNode* node, FX::FXEvent* ev)
     }
     if (node == nullptr || ev == nullptr)
         return;
-    FX::FXMenuPane pane(this);
+    KeyboardMenuPane pane(this);
     for (const kgiCanvasPopup::Item& item : kgiCanvasPopup::items(node, kgiPartTable::installed())) {
         const FX::FXString label = app != nullptr ? app->languageText(item.labelKey) : FX::FXString(item.labelKey);
         new FX::FXMenuCommand(&pane, label, nullptr, this, static_cast<FX::FXSelector>(item.command));

@@ -1,7 +1,8 @@
 // The joint pop-up and the canvas's joint commands on the factory robot in
 // a 3D window: commands sent to the canvas with a hovered joint, the menu
 // a right click on the left hand opens (looked at and answered from a
-// toolkit timeout while it runs modally), and the lock that keeps it shut.
+// toolkit timeout while it runs modally), its keys (Escape closes it, with
+// and without a window manager), and the lock that keeps it shut.
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,51 @@ TEST(CanvasPopupWindow, RightClickOnTheLeftHandOffersFourItemsAndClosesTheHand)
     EXPECT_EQ(close.node, hand);
     EXPECT_TRUE(close.flag);
 }
+
+class CanvasPopupUnderWm : public ::testing::TestWithParam<kgiTestWm> {};
+
+TEST_P(CanvasPopupUnderWm, EscapeClosesTheMenuAndSpaceAddsNoKeyWhileItIsOpen)
+{
+    KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+    RobotWindow r;
+    kgiApp* app = kgiTestApp();
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(r.canvas).empty(); }));
+    const std::pair<int, int> at = r.between("L_WR1", "L_GR1");
+    // The pointer on the left hand; a right click opens the menu.
+    kgiTestMovePointer(r.canvas, at.first, at.second);
+    ASSERT_NE(r.canvas->getPickedNode(), nullptr);
+    const size_t keys = r.robot->getKeyTimes().size();
+
+    bool closed = false;
+    TimeoutAction keysIn;
+    TimeoutAction rescue;
+    keysIn.action = [&] {
+        FX::FXPopup* pane = app->getPopupWindow();
+        if (pane == nullptr || app->getModalWindow() != pane) {
+            app->addTimeout(&keysIn, TimeoutAction::ID_FIRE, 20);
+            return;
+        }
+        kgiTestRunUntil([&] { return !kgiTestGrab(pane).empty(); });
+        kgiTestKey("space");
+        kgiTestKey("Escape");
+        closed = kgiTestRunUntil([&] { return !pane->shown(); });
+    };
+    rescue.action = [&] {
+        if (FX::FXPopup* pane = app->getPopupWindow())
+            pane->popdown();
+    };
+    app->addTimeout(&keysIn, TimeoutAction::ID_FIRE, 50);
+    app->addTimeout(&rescue, TimeoutAction::ID_FIRE, 10000);
+    kgiTestPressButton(3);
+    kgiTestReleaseButton(3);
+    app->removeTimeout(&keysIn, TimeoutAction::ID_FIRE);
+    app->removeTimeout(&rescue, TimeoutAction::ID_FIRE);
+    EXPECT_TRUE(closed) << "Escape left the menu open";
+    EXPECT_EQ(r.robot->getKeyTimes().size(), keys) << "Space added a key behind the menu";
+    EXPECT_TRUE(r.table.calls.empty() || r.table.calls.back().name == "isInFoot") << "a command ran";
+}
+
+KGI_BOTH_WAYS(CanvasPopupUnderWm);
 
 TEST(CanvasPopupWindow, NoMenuUnderALockOrWithoutANode)
 {
