@@ -1,13 +1,16 @@
 #pragma once
 // The keyboard focus of the program's windows on a bare X server. Under a
 // window manager the manager moves the focus (a click, a window that
-// opens) and nothing here acts. Without one, nobody does: the toolkit sets
-// the focus only in some paths (a widget taking the focus in a window that
-// had none) and never gives it back, so the window that took it last keeps
-// every key. The keeper then does the manager's part by kgiFocusRules: a
-// click gives the focus, an opening window takes it, the window below gets
-// it back. The application object hands it every event around the
-// toolkit's dispatch. A real X focus change reaches the toolkit's focus
+// opens) and nothing here acts. Without one, nobody does. The toolkit sets
+// the X focus only in some paths (a widget taking the focus in a window
+// none of whose widgets had it: a click into the options window, say) and
+// never gives it back on a click elsewhere, so that window keeps every
+// key; and on a fresh server the focus is at the pointer's root, where the
+// toolkit hears of no focus at all and drops every key. The keeper then
+// does the manager's part by kgiFocusRules: a click gives the focus, an
+// opening window takes it, and when one closes the window that had it
+// before gets it back. The application object hands it every event around
+// the toolkit's dispatch. A real X focus change reaches the toolkit's focus
 // events, and through them the input method, as under a manager.
 //
 // It also keeps keys away from the windows behind an open menu
