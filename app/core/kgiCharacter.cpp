@@ -394,6 +394,17 @@ bool kgiCharacter::redoPose()
     return true;
 }
 
+void kgiCharacter::markSaved()
+{
+    savedKeyChanges = keyUndo.getChangeCount();
+    savedPoseChanges = poseUndo.getChangeCount();
+}
+
+bool kgiCharacter::hasUnsavedEdits() const
+{
+    return keyUndo.getChangeCount() != savedKeyChanges || poseUndo.getChangeCount() != savedPoseChanges;
+}
+
 kgiPoseFlipper::Context kgiCharacter::flipContext()
 {
     // The world's times and mirror mode, but this character and its history

@@ -468,6 +468,8 @@ bool kgiLessonManager::loadStepMotion(const std::string& timesheet) {
     kgiCharacter* character = world->getCurrentCharacter();
     if (!app || !character) return false;
     if (!character->importMotion(kutAppendPath(app->getFactoryDir(), timesheet), 0, -1)) return false;
+    // The lesson's motion is loaded, not the user's work.
+    character->markSaved();
     world->setEndFrame(world->getLastKeyTime());
     app->updateTimeline(false);
     app->redrawAll();
