@@ -90,7 +90,8 @@ public:
     // are refused (a negative frame, frame 0 for deleteFrames and
     // insertFrames, an empty range). A caller pushes its undo entry only
     // when the edit ran. addKey also refuses, with the "Warning - 153" box,
-    // once the key-time list has reached the Keys_MAX setting.
+    // a key at a new time once the key-time list has reached the Keys_MAX
+    // setting; a key at a time that holds one replaces it, limit or not.
     bool addKey(int frame);
     // addKey at a time that need not be a whole frame (the re-keying tools
     // key a fractional key at its own time); a negative or non-finite time
