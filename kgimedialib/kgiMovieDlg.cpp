@@ -9,6 +9,8 @@
 #include <gst/gst.h>
 #include <gst/video/videooverlay.h>
 
+#include <vector>
+
 namespace kgi {
 
 using namespace FX;
@@ -21,7 +23,6 @@ FXDEFMAP(kgiMovieDlg) kgiMovieDlgMap[] = {
     FXMAPFUNC(SEL_KEYPRESS, 0, kgiMovieDlg::onKeyPress),
     FXMAPFUNC(SEL_CLOSE, 0, kgiMovieDlg::onClose),
     FXMAPFUNC(SEL_CONFIGURE, 0, kgiMovieDlg::onConfigure),
-    FXMAPFUNC(SEL_TIMEOUT, kgiMovieDlg::ID_STATE_CHECK, kgiMovieDlg::onStateCheck),
 };
 
 FXIMPLEMENT(kgiMovieDlg, FXDialogBox, kgiMovieDlgMap, ARRAYNUMBER(kgiMovieDlgMap))
@@ -31,13 +32,6 @@ namespace {
 // Sizable, with a maximize box and no close box: the host decides when the
 // window goes.
 constexpr FXuint WINDOWED = DECOR_TITLE | DECOR_BORDER | DECOR_RESIZE | DECOR_MAXIMIZE;
-// Milliseconds after a size change to look at the window manager's state
-// again, and how many looks a full screen asked for may take to come.
-constexpr FXuint STATE_CHECK_MS = 100;
-constexpr int STATE_CHECKS = 30;
-// Milliseconds a window manager may take to make the window full screen
-// before the window goes on without waiting (a few on a running desktop).
-constexpr int FULL_SCREEN_WAIT_MS = 1000;
 
 // The application icon, read relative to the base directory; without it
 // the window keeps the toolkit's default.
@@ -52,6 +46,19 @@ FXIcon* loadIcon(FXApp* app)
         return nullptr;
     }
     return icon;
+}
+
+// Whether a window of that size covers a whole monitor (or the whole
+// screen): the size a window manager gives a full-screen window, on
+// whichever monitor it chose.
+bool monitorSized(void* display, int width, int height)
+{
+    std::vector<platform::ScreenRect> areas = platform::monitors(display);
+    areas.push_back(platform::rootArea(display));
+    for (const platform::ScreenRect& a : areas)
+        if (a.width == width && a.height == height)
+            return true;
+    return false;
 }
 
 GstVideoOverlay* overlayOf(GstElement* e)
@@ -149,7 +156,7 @@ void kgiMovieDlg::maximizeBorderless()
     if (borderless)
         return;
     void* display = getApp()->getDisplay();
-    const bool managed = id() && platform::hasWindowManager(display);
+    managed = id() && platform::hasWindowManager(display);
     // The window manager's maximize has already given the window another
     // size; going back is the manager's (it keeps the window's own
     // rectangle), so only a window it did not maximize is measured here.
@@ -166,17 +173,17 @@ void kgiMovieDlg::maximizeBorderless()
         platform::monitorAt(platform::monitors(display), platform::rootArea(display),
                             getX() + getWidth() / 2, getY() + getHeight() / 2);
     borderless = true;
+    fullScreenGranted = false;
     borderlessSettled = false;
-    borderlessW = m.width;
-    borderlessH = m.height;
     if (managed) {
-        // The manager's full screen has no frame and is placed by it; a
-        // size asked for here first would become the rectangle it keeps.
-        // Waiting the moment it takes tells the size changes on the way
-        // there from later ones, which end it.
+        // The manager's full screen has no frame and is placed by it, on
+        // the monitor it chooses; a size asked for here first would become
+        // the rectangle it keeps. Its answer comes as events (onConfigure):
+        // nothing waits for it here.
         platform::setFullScreen(display, id(), true);
-        borderlessSettled = platform::waitFullScreen(display, id(), m.width, m.height, FULL_SCREEN_WAIT_MS);
     } else {
+        borderlessW = m.width;
+        borderlessH = m.height;
         setDecorations(DECOR_NONE);
         position(m.x, m.y, m.width, m.height);
         if (id())
@@ -197,9 +204,9 @@ void kgiMovieDlg::leaveBorderless(bool keepRectangle)
     if (!borderless)
         return;
     borderless = false;
+    fullScreenGranted = false;
     borderlessSettled = false;
     void* display = getApp()->getDisplay();
-    const bool managed = id() && platform::hasWindowManager(display);
     if (managed) {
         // The manager puts back the frame and the rectangle it kept.
         platform::setFullScreen(display, id(), false);
@@ -227,44 +234,50 @@ FXbool kgiMovieDlg::restore(FXbool notify)
 
 long kgiMovieDlg::onConfigure(FXObject* sender, FXSelector sel, void* ptr)
 {
+    // Both the window manager's configure notify and a change of its state
+    // property on the window come here (the toolkit turns the latter into a
+    // configure message as well). The server's state decides, not the
+    // event: the toolkit folds size events that come together into one.
     FXDialogBox::handle(sender, sel, ptr);
-    if (!id())
-        return 1;
-    // The server's state decides, not the event: the toolkit folds size
-    // events that come together into one.
-    if (borderless && !borderlessSettled) {
-        // A manager slower than the wait: full screen once it says so.
-        borderlessSettled = platform::isFullScreen(getApp()->getDisplay(), id(), borderlessW, borderlessH);
-    } else if (borderless) {
-        if (!platform::isFullScreen(getApp()->getDisplay(), id(), borderlessW, borderlessH))
-            leaveBorderless(true);
-        return 1;
-    } else if (platform::isMaximized(getApp()->getDisplay(), id())) {
-        // The window manager's maximize box.
-        maximizeBorderless();
-    }
-    // A window manager may announce its state after the size: look again.
-    if (platform::hasWindowManager(getApp()->getDisplay())) {
-        stateChecks = 0;
-        getApp()->addTimeout(this, ID_STATE_CHECK, STATE_CHECK_MS);
-    }
-    return 1;
-}
-
-long kgiMovieDlg::onStateCheck(FXObject*, FXSelector, void*)
-{
     if (!id())
         return 1;
     void* display = getApp()->getDisplay();
     if (!borderless) {
+        // The window manager's maximize box.
         if (platform::isMaximized(display, id()))
             maximizeBorderless();
-    } else if (!borderlessSettled) {
-        borderlessSettled = platform::isFullScreen(display, id(), borderlessW, borderlessH);
+        return 1;
     }
-    // Until the manager has granted the full screen asked for, a while.
-    if (borderless && !borderlessSettled && ++stateChecks < STATE_CHECKS)
-        getApp()->addTimeout(this, ID_STATE_CHECK, STATE_CHECK_MS);
+    int width = 0, height = 0;
+    if (!platform::windowSize(display, id(), width, height))
+        return 1;
+    if (!managed) {
+        // Placed here at the monitor's size: any other size ends it.
+        if (width != borderlessW || height != borderlessH)
+            leaveBorderless(true);
+        return 1;
+    }
+    if (!platform::isFullScreenState(display, id())) {
+        // Before the manager's answer this is a step on the way (its
+        // maximize taken back, say); once it has granted full screen,
+        // leaving it (its own keys, a pager) ends the borderless window.
+        if (fullScreenGranted)
+            leaveBorderless(true);
+        return 1;
+    }
+    fullScreenGranted = true;
+    if (!borderlessSettled) {
+        // Full screen over whichever monitor the manager chose, once the
+        // window has that size; the sizes on the way there end nothing.
+        if (monitorSized(display, width, height)) {
+            borderlessSettled = true;
+            borderlessW = width;
+            borderlessH = height;
+        }
+        return 1;
+    }
+    if (width != borderlessW || height != borderlessH)
+        leaveBorderless(true);
     return 1;
 }
 

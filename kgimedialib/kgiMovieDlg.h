@@ -51,6 +51,9 @@ public:
     FX::FXbool maximize(FX::FXbool notify = FALSE) override;
     FX::FXbool restore(FX::FXbool notify = FALSE) override;
     bool isBorderless() const { return borderless; }
+    // Borderless and seen so: the window manager's answer has come (at
+    // once without one). Before, the window is on its way there.
+    bool isBorderlessSettled() const { return borderlessSettled; }
     bool isDragging() const { return dragging; }
     GstElement* attached() const { return renderer; }
     std::uintptr_t nativeHandle() const { return std::uintptr_t(id()); }
@@ -62,14 +65,6 @@ public:
     long onKeyPress(FX::FXObject*, FX::FXSelector, void*);
     long onClose(FX::FXObject*, FX::FXSelector, void*);
     long onConfigure(FX::FXObject*, FX::FXSelector, void*);
-    long onStateCheck(FX::FXObject*, FX::FXSelector, void*);
-
-    enum {
-        // A look at the window manager's state shortly after a size change,
-        // for a manager that announces its maximized state after the size.
-        ID_STATE_CHECK = FX::FXDialogBox::ID_LAST,
-        ID_LAST
-    };
 
 private:
     kgiMovieDlg** slot = nullptr;
@@ -81,11 +76,14 @@ private:
     int dragY = 0;
     bool dragging = false;
     bool borderless = false;
-    // Borderless and seen at the monitor's size: from then on any other size
+    // A window manager made the window borderless (and gives it back).
+    bool managed = false;
+    // The manager has shown the window full screen since it was asked to.
+    bool fullScreenGranted = false;
+    // Borderless and seen at a monitor's size: from then on any other size
     // is a change that ends it (before, the size is still on its way there).
     bool borderlessSettled = false;
     int borderlessW = 0, borderlessH = 0;
-    int stateChecks = 0;
     FX::FXuint windowedDecorations = 0;
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
 

@@ -65,6 +65,7 @@ void kutUndoMgr::add(kutUndoEntry* e)
     if (!e)
         return;
     store(head, e);
+    ++changes;
     head = (head + 1) % capacity;
     count = count - undone + 1;
     undone = 0;
@@ -74,12 +75,18 @@ void kutUndoMgr::add(kutUndoEntry* e)
 
 bool kutUndoMgr::undo()
 {
-    return mode == FUNCTION ? undoFunction() : undoState();
+    const bool stepped = mode == FUNCTION ? undoFunction() : undoState();
+    if (stepped)
+        ++changes;
+    return stepped;
 }
 
 bool kutUndoMgr::redo()
 {
-    return mode == FUNCTION ? redoFunction() : redoState();
+    const bool stepped = mode == FUNCTION ? redoFunction() : redoState();
+    if (stepped)
+        ++changes;
+    return stepped;
 }
 
 void kutUndoMgr::clear()

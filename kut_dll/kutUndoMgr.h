@@ -70,6 +70,12 @@ public:
     // capacity keeps it.
     void resize(int capacity);
 
+    // How often the history has changed: every record added and every undo
+    // or redo that stepped. A caller keeps the count of a moment (a save)
+    // and compares it later to learn whether an edit was made, undone or
+    // redone since. clear and resize do not count.
+    unsigned long getChangeCount() const { return changes; }
+
     // The record in the slot the next add fills (null when empty).
     kutUndoEntry* getCurrent() const;
     // The record just before that slot; null when the history is empty.
@@ -106,4 +112,5 @@ private:
     int head;   // slot the next add fills; undo and redo move it
     std::vector<kutUndoEntry*> ring;
     kutStateUndo* initial;
+    unsigned long changes = 0;
 };

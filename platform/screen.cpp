@@ -5,8 +5,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -194,30 +192,25 @@ bool isMaximized(void* display, unsigned long window)
     return v && h;
 }
 
-bool isFullScreen(void* display, unsigned long window, int width, int height)
+bool isFullScreenState(void* display, unsigned long window)
 {
     Display* d = static_cast<Display*>(display);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(d, window, &attributes) || attributes.width != width ||
-        attributes.height != height)
-        return false;
-    if (!supportingWindow(d))
-        return attributes.override_redirect;
     const long full = long(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True));
+    if (full == None)
+        return false;
     for (long atom : windowLongs(d, window, "_NET_WM_STATE", XA_ATOM))
-        if (full != None && atom == full)
+        if (atom == full)
             return true;
     return false;
 }
 
-bool waitFullScreen(void* display, unsigned long window, int width, int height, int timeoutMs)
+bool windowSize(void* display, unsigned long window, int& width, int& height)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!isFullScreen(display, window, width, height)) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(static_cast<Display*>(display), window, &attributes))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
     return true;
 }
 

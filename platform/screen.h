@@ -47,14 +47,15 @@ bool hasWindowManager(void* display);
 // (_NET_WM_STATE), as its maximize box leaves it.
 bool isMaximized(void* display, unsigned long window);
 
-// Whether the top-level `window` is full screen as setFullScreen makes it
-// (the window manager's full-screen state, or override-redirect without a
-// manager) and, as the X server has it now, width x height large.
-bool isFullScreen(void* display, unsigned long window, int width, int height);
+// Whether the window manager shows the top-level `window` full screen
+// (_NET_WM_STATE_FULLSCREEN): its answer to setFullScreen, which it gives
+// in its own time. A change of that state comes as a PropertyNotify on the
+// window, its new size as a ConfigureNotify; nothing here waits for either.
+bool isFullScreenState(void* display, unsigned long window);
 
-// Waits, at most timeoutMs, until isFullScreen holds (a window manager
-// takes a moment to carry out setFullScreen); whether it does.
-bool waitFullScreen(void* display, unsigned long window, int width, int height, int timeoutMs);
+// The size of `window` as the X server has it now (not as an event of a
+// moment ago said); false when it cannot be read.
+bool windowSize(void* display, unsigned long window, int& width, int& height);
 
 // Makes the top-level `window` borderless over the whole monitor and above
 // the other windows, or takes that back. With a window manager this asks for

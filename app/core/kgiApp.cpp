@@ -148,6 +148,9 @@ void kgiApp::startUp(int argc, char** argv) {
     }
 
     setupRobotJoints(character, project);
+    // The initial pose belongs to the load: a New or an Open right away
+    // loses nothing.
+    kgiWorldLinks::markCharacterSaved(character);
     kgiWorldLinks::setCharacterTime(character, 0.0f);
     world->setCurrentTime(0.0f);
     world->setCurrentCharacter(id);

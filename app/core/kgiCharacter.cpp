@@ -18,6 +18,7 @@
 #include "ksgVisitor.h"
 #include "kutPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -210,7 +211,10 @@ bool kgiCharacter::addKey(int frame)
 
 bool kgiCharacter::addKeyAt(float time)
 {
-    if (keyCount >= kgiCharacterServices::current().keysMax()) {
+    // The limit counts key times: a key where one stands replaces it and
+    // adds none.
+    const bool replaces = std::isfinite(time) && std::binary_search(keyTimes.begin(), keyTimes.end(), time);
+    if (!replaces && keyCount >= kgiCharacterServices::current().keysMax()) {
         warnKeysMax();
         return false;
     }
@@ -392,6 +396,17 @@ bool kgiCharacter::redoPose()
         return false;
     refresh();
     return true;
+}
+
+void kgiCharacter::markSaved()
+{
+    savedKeyChanges = keyUndo.getChangeCount();
+    savedPoseChanges = poseUndo.getChangeCount();
+}
+
+bool kgiCharacter::hasUnsavedEdits() const
+{
+    return keyUndo.getChangeCount() != savedKeyChanges || poseUndo.getChangeCount() != savedPoseChanges;
 }
 
 kgiPoseFlipper::Context kgiCharacter::flipContext()

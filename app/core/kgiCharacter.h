@@ -90,7 +90,8 @@ public:
     // are refused (a negative frame, frame 0 for deleteFrames and
     // insertFrames, an empty range). A caller pushes its undo entry only
     // when the edit ran. addKey also refuses, with the "Warning - 153" box,
-    // once the key-time list has reached the Keys_MAX setting.
+    // a key at a new time once the key-time list has reached the Keys_MAX
+    // setting; a key at a time that holds one replaces it, limit or not.
     bool addKey(int frame);
     // addKey at a time that need not be a whole frame (the re-keying tools
     // key a fractional key at its own time); a negative or non-finite time
@@ -160,6 +161,13 @@ public:
     bool redoPose();
     kgiPoseUndoMgr& getPoseUndo() { return poseUndo; }
 
+    // The motion as last saved or loaded: markSaved remembers where both
+    // histories stand; hasUnsavedEdits tells whether either has changed
+    // since (an edit made, undone or redone). A new character counts as
+    // saved until its first edit.
+    void markSaved();
+    bool hasUnsavedEdits() const;
+
     // Left-right mirroring (kgiPoseFlipper), each then refreshing the model.
     // The world supplies the current time, the frame range and the mirror
     // mode; the pose flips record a pose undo entry unless mirror mode is
@@ -204,6 +212,9 @@ private:
     kgcAxisAlignedBox bounds;
     kgiPoseUndoMgr poseUndo;
     kutUndoMgr keyUndo;
+    // The histories' change counts at the last save or load.
+    unsigned long savedKeyChanges = 0;
+    unsigned long savedPoseChanges = 0;
     // A kgiHandSet (owned), held by its base so that the core deletes it
     // without the rig's code.
     kutObject* handSet = nullptr;

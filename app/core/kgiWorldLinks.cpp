@@ -29,6 +29,9 @@ bool kgiWorldLinks::loadCharacter(kgiCharacter* c, const std::string& path) {
 bool kgiWorldLinks::saveCharacterMotion(kgiCharacter* c) {
     return c && c->saveMotion("");
 }
+void kgiWorldLinks::markCharacterSaved(kgiCharacter* c) {
+    if (c) c->markSaved();
+}
 void kgiWorldLinks::checkCollisions() { kgiCollisionCheck::instance()->check(); }
 
 kgiScene* kgiWorldLinks::newScene() { return new (std::nothrow) kgiScene(); }

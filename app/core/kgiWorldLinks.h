@@ -27,6 +27,8 @@ struct kgiWorldLinks {
     static bool loadCharacter(kgiCharacter* c, const std::string& path);
     // Saves the keys into the character's own project; false on failure.
     static bool saveCharacterMotion(kgiCharacter* c);
+    // The character's motion counts as saved (kgiCharacter::markSaved).
+    static void markCharacterSaved(kgiCharacter* c);
     // The collision check of the current character at the current time.
     static void checkCollisions();
 

@@ -68,7 +68,7 @@ void kgiLessonManager::resetStepFields() {
     step = 0;
     restartStep = 0;
     page = 0;
-    waiting = showNextAtLower = showNextAtUpper = false;
+    waiting = introSetUp = showNextAtLower = showNextAtUpper = false;
     expectedAnswer = expectedKeyIndex = expectedEditFrame = expectedEditKind = -1;
     courseStartTime = courseTime = -1.0f;
     goalReached = false;
@@ -108,7 +108,7 @@ void kgiLessonManager::start(const char* argument) {
 void kgiLessonManager::reset() {
     mode = 0;
     step = 0;
-    answersActive = waiting = showNextAtLower = showNextAtUpper = false;
+    answersActive = waiting = introSetUp = showNextAtLower = showNextAtUpper = false;
     courseState = -1;
     applyLocks(kgiApp::instance());
     messageX = MESSAGE_X;
@@ -192,7 +192,7 @@ bool kgiLessonManager::stepBack() {
 
 void kgiLessonManager::setStep(int n) {
     step = n >= 0 ? n : restartStep;
-    waiting = false;
+    waiting = introSetUp = false;
     page = 0;
 }
 

@@ -147,11 +147,13 @@ public:
     // step's set-up while it does not wait yet, else its wait; a mode
     // without steps resets the manager.
     void runStep() override;
-    // Step 0 of every mode: the title suffix, the lesson timesheet imported
-    // (with robotTab the options dialog made anew on its robot tab), the
-    // course loaded and the view turned to it, then after 2 s of the clock
-    // the text; once waiting, the pages in turn and then step 1. Empty
-    // names (or of one character) load nothing.
+    // Step 0 of every mode: its first run sets it up (the title suffix, the
+    // lesson timesheet imported, with robotTab the options dialog made anew
+    // on its robot tab, the course loaded and the view turned to it); the
+    // first run after 2 s of the clock shows the text, the runs between
+    // return at once, so the event loop keeps drawing. Once waiting, the
+    // pages in turn and then step 1. Empty names (or of one character)
+    // load nothing.
     void runIntroStep(const std::string& timesheet, bool robotTab, const std::string& course, bool joints);
     // The step after a mode's last: after 4 s without playback the final
     // text (answers now only sound OK); once it has been spoken and 4 s
@@ -324,6 +326,8 @@ private:
     int mode = 0;
     int step = 0;
     bool waiting = false;
+    // The introduction has been set up and waits for its first text.
+    bool introSetUp = false;
     bool showNextAtLower = false;
     bool showNextAtUpper = false;
     bool answersActive = false;

@@ -19,8 +19,6 @@
 #include "kutPath.h"
 
 #include <array>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -56,8 +54,6 @@ enum OptionsFlag {
 // shows its text, and the final step lets its text stand at least this long.
 constexpr float INTRO_WAIT = 2.0f;
 constexpr float FINAL_WAIT = 4.0f;
-// The introduction's wait reads the clock again after this pause.
-constexpr auto INTRO_POLL = std::chrono::milliseconds(5);
 
 const char* const MEDIA_FOLDER = "media";
 
@@ -333,7 +329,7 @@ void kgiLessonManager::runStep() {
     if (optionsRecordStale)
         if (kgiApp* app = kgiApp::instance(); app && !app->isRobotCom()) reapplyOptionsRecord();
     if (step == 0) {
-        if (!waiting && table->beforeIntro) table->beforeIntro(*this);
+        if (!waiting && !introSetUp && table->beforeIntro) table->beforeIntro(*this);
         runIntroStep(table->timesheet, table->robotTab, table->course, table->joints);
         if (table->afterIntro) table->afterIntro(*this);
         return;
@@ -431,32 +427,37 @@ void kgiLessonManager::runIntroStep(const std::string& timesheet, bool robotTab,
         return;
     }
 
-    if (app) {
-        const ModeTable* table = tableOf(mode);
-        app->appendToTitle(table ? table->titleSuffix : "");
-    }
-    stepTimer = now();
-    if (timesheet.size() > 1) {
-        loadStepMotion(timesheet);
-        if (robotTab && app) {
-            app->deleteOptionsDialog();
-            app->createOptionsDialog();
-            kgiOptionsCommandFlags record;
-            app->clearOptionsLock(record);
-            record[ROBOT_TAB] = 1;
-            app->applyOptionsLock(record);
-            optionsRecord = record;
-            if (kgiRobotOptions* options = app->getOptionsDialog()) options->openRobotTab();
-            app->showOptionsDialog(true);
+    if (!introSetUp) {
+        introSetUp = true;
+        if (app) {
+            const ModeTable* table = tableOf(mode);
+            app->appendToTitle(table ? table->titleSuffix : "");
+        }
+        stepTimer = now();
+        if (timesheet.size() > 1) {
+            loadStepMotion(timesheet);
+            if (robotTab && app) {
+                app->deleteOptionsDialog();
+                app->createOptionsDialog();
+                kgiOptionsCommandFlags record;
+                app->clearOptionsLock(record);
+                record[ROBOT_TAB] = 1;
+                app->applyOptionsLock(record);
+                optionsRecord = record;
+                if (kgiRobotOptions* options = app->getOptionsDialog()) options->openRobotTab();
+                app->showOptionsDialog(true);
+            }
+        }
+        if (course.size() > 1) {
+            loadCourse(course, joints);
+            showCourseView();
         }
     }
-    if (course.size() > 1) {
-        loadCourse(course, joints);
-        showCourseView();
-    }
-    // The event loop stands still for the wait, as the lesson expects: the
-    // user looks at the scene before the first words.
-    while (!(now() - stepTimer > INTRO_WAIT)) std::this_thread::sleep_for(INTRO_POLL);
+    // The user looks at the scene before the first words. The wait is the
+    // idle task's, as every other step's: the event loop runs meanwhile, so
+    // the windows are drawn at once.
+    if (!(now() - stepTimer > INTRO_WAIT)) return;
+    introSetUp = false;
     showText(messageX, messageYUpper, 0);
     waiting = true;
 }
@@ -467,6 +468,8 @@ bool kgiLessonManager::loadStepMotion(const std::string& timesheet) {
     kgiCharacter* character = world->getCurrentCharacter();
     if (!app || !character) return false;
     if (!character->importMotion(kutAppendPath(app->getFactoryDir(), timesheet), 0, -1)) return false;
+    // The lesson's motion is loaded, not the user's work.
+    character->markSaved();
     world->setEndFrame(world->getLastKeyTime());
     app->updateTimeline(false);
     app->redrawAll();

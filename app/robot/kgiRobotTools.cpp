@@ -150,8 +150,11 @@ void rekeyKeysInRange(kgiCharacter* c, Edit edit)
         for (float t : times) {
             kgiWorld::instance()->setCurrentTime(t);
             edit();
-            if (c->addKeyAt(t))
-                record.rewrote();
+            // A re-key that is refused (no model) refuses the rest alike:
+            // the command stops rather than refuse each in turn.
+            if (!c->addKeyAt(t))
+                break;
+            record.rewrote();
         }
     }
     record.push();
@@ -243,9 +246,9 @@ bool kgiRobotJointTable::putOnFloor(bool allKeys)
     const std::vector<float> times = keyTimesInRange(c);
     // One entry a key, of which the history keeps the last UNDO_CAPACITY:
     // the earlier ones would fall out as the later ones come, so they are
-    // not built. (Re-keys at the list's own key times succeed for all keys
-    // or, at the key limit, for none.) The same for the pose entries, one
-    // a key, in a history as long.
+    // not built. (Re-keys at the list's own key times replace keys and so
+    // succeed for all keys, at the key limit too.) The same for the pose
+    // entries, one a key, in a history as long.
     const std::size_t firstKept =
         times.size() > std::size_t(kgiCharacter::UNDO_CAPACITY) ? times.size() - kgiCharacter::UNDO_CAPACITY : 0;
     const std::size_t firstPoseKept =
@@ -257,10 +260,13 @@ bool kgiRobotJointTable::putOnFloor(bool allKeys)
         // (or the time given back) updates the rest.
         placeOnFloor(c, k >= firstPoseKept, false);
         // Its snapshots see the key before the re-key and the pose on the
-        // floor; a re-key refused at the key limit leaves nothing to undo.
+        // floor; a refused re-key leaves nothing to undo, and the keys
+        // after it would be refused alike.
         // The key keeps its own time, also between whole frames.
         std::unique_ptr<kgiAddKeyUndo> entry(k >= firstKept ? new kgiAddKeyUndo(c, t) : nullptr);
-        if (c->addKeyAt(t) && entry)
+        if (!c->addKeyAt(t))
+            break;
+        if (entry)
             c->addKeyUndo(entry.release());
     }
     return true;

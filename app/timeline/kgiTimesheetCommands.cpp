@@ -16,6 +16,7 @@
 #include "kgiCurveView.h"
 #include "kgiFileDialog.h"
 #include "kgiLangKeys.h"
+#include "kgiNarrowString.h"
 #include "kgiProject.h"
 #include "kgiScene.h"
 #include "kgiTables.h"
@@ -105,6 +106,17 @@ bool kgiTimesheetWindow::hasKeysToSave() {
     return false;
 }
 
+bool kgiTimesheetWindow::mayDiscardEdits(const char* labelKey) {
+    kgiCharacter* c = currentCharacter();
+    if (!c || !c->hasUnsavedEdits()) return true;
+    kgiCharacterServices& services = kgiCharacterServices::current();
+    return services.askYesNo(kgiNarrowString::toNarrowText(label(labelKey)), services.text(kgiLangKey::Me_NewCheck));
+}
+
+void kgiTimesheetWindow::markSaved() {
+    if (kgiCharacter* c = currentCharacter()) c->markSaved();
+}
+
 void kgiTimesheetWindow::refreshTimelineWidgets() {
     if (canvas) canvas->updateWidgets();
     application->redrawTimeline();
@@ -160,6 +172,8 @@ bool kgiTimesheetWindow::loadTimesheet(const std::string& path, bool keepCurrent
         application->setRobotCommunication(false);
         application->deleteRobotSession();
     }
+    // Its initial pose is part of the load, not an edit.
+    c->markSaved();
     return true;
 }
 
@@ -188,6 +202,7 @@ bool kgiTimesheetWindow::newProject() {
 // --- timesheets ---
 
 long kgiTimesheetWindow::onCmdLoadTimesheet(FX::FXObject*, FX::FXSelector, void*) {
+    if (!mayDiscardEdits(kgiLangKey::File_Open)) return 1;
     std::string path;
     if (!chooseFile(ID_LOAD_TIMESHEET, toStd(lastTimesheetFolder), path)) return 1;
     application->uncheckRobotSync();
@@ -196,6 +211,7 @@ long kgiTimesheetWindow::onCmdLoadTimesheet(FX::FXObject*, FX::FXSelector, void*
     if (!newProject()) return 1;
     kgiCharacter* c = currentCharacter();
     if (!c || !c->importMotion(path, 0, -1)) return 1;
+    c->markSaved();
     if (kgiMediaTracks* tracks = media()) tracks->loadMediaList(path, false);
     lastTimesheetFolder = kgiFileDialogs::folderOf(path).c_str();
     refreshTimeline(false);
@@ -217,8 +233,9 @@ long kgiTimesheetWindow::onCmdSaveTimesheet(FX::FXObject*, FX::FXSelector, void*
     kgiCharacter* c = currentCharacter();
     if (!c || !hasKeysToSave()) return 1;
     kgiCharacterServices& services = kgiCharacterServices::current();
-    if (services.askYesNo(services.text(kgiLangKey::Me_File_SaveCheckT), services.text(kgiLangKey::Me_File_SaveCheck)))
-        c->saveMotion(std::string());
+    if (services.askYesNo(services.text(kgiLangKey::Me_File_SaveCheckT), services.text(kgiLangKey::Me_File_SaveCheck)) &&
+        c->saveMotion(std::string()))
+        c->markSaved();
     return 1;
 }
 
@@ -235,6 +252,7 @@ long kgiTimesheetWindow::onCmdSaveTimesheetAs(FX::FXObject*, FX::FXSelector, voi
         application->lessonStepBack();
         return 1;
     }
+    c->markSaved();
     // The media list goes beside the timesheet as it was written (inside
     // the project folder the save made), so that a load finds both.
     kgiMediaTracks* tracks = media();
@@ -273,7 +291,7 @@ long kgiTimesheetWindow::onCmdAddMotion(FX::FXObject*, FX::FXSelector, void*) {
 // --- new project and robot files ---
 
 long kgiTimesheetWindow::onCmdNew(FX::FXObject*, FX::FXSelector, void*) {
-    newProject();
+    if (mayDiscardEdits(kgiLangKey::File_New)) newProject();
     return 1;
 }
 
@@ -293,6 +311,9 @@ long kgiTimesheetWindow::onCmdImportPsf(FX::FXObject*, FX::FXSelector, void*) {
 void kgiTimesheetWindow::loadRobotMotion(bool add) {
     if (application->checkRobotComOff(true)) return;
     if (!currentCharacter()) return;
+    // Asked before the file is chosen: the answer is about the keys on the
+    // time line, whatever file comes.
+    if (!add && !mayDiscardEdits(kgiLangKey::File_Open)) return;
     std::string path;
     if (!chooseFile(add ? ID_ADD_MDM : ID_LOAD_MDM, application->getMotionDir(), path)) return;
     kgiPartTable* table = joints();
@@ -318,6 +339,7 @@ void kgiTimesheetWindow::loadRobotMotion(bool add) {
     } else {
         refreshTimeline(false);
     }
+    if (!add) markSaved();
     application->redrawAll();
     application->setCurrentFile(path);
     application->setMotionDir(kgiFileDialogs::folderOf(path));
@@ -340,7 +362,8 @@ long kgiTimesheetWindow::onCmdSaveMdm(FX::FXObject* sender, FX::FXSelector sel, 
     kgiCharacterServices& services = kgiCharacterServices::current();
     const std::string question = services.text(kgiLangKey::Me_File_SaveCheck);
     if (!services.askYesNo(question, question)) return 1;
-    if (kgiPartTable* table = joints()) table->exportMotionMdm(file);
+    kgiPartTable* table = joints();
+    if (table && table->exportMotionMdm(file)) markSaved();
     refreshTimeline(false);
     application->redrawAll();
     return 1;
@@ -362,6 +385,7 @@ long kgiTimesheetWindow::onCmdSaveMdmAs(FX::FXObject*, FX::FXSelector, void*) {
         application->lessonStepBack();
         return 1;
     }
+    markSaved();
     refreshTimeline(false);
     application->redrawAll();
     application->setCurrentFile(path);

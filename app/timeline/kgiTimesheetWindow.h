@@ -81,7 +81,8 @@ public:
     // The new-project command: refused ("Warning - 141", false) while
     // robot communication is on; else every character and media track
     // removed and the model's factory timesheet loaded (true, whether or
-    // not the load succeeded).
+    // not the load succeeded). It asks nothing: the commands that run it
+    // ask first (mayDiscardEdits).
     bool newProject();
 
     // What the help command starts: xdg-open and the help page's path, the
@@ -202,6 +203,13 @@ private:
     bool chooseFile(int command, const std::string& folder, std::string& path);
     // The current character's keys, or "Warning - 150" and false.
     bool hasKeysToSave();
+    // Before a command that replaces the motion: true when the current
+    // character holds no edit since it was last saved or loaded, else the
+    // user's answer to Me_NewCheck in a box titled with the command's
+    // label (labelKey).
+    bool mayDiscardEdits(const char* labelKey);
+    // The current character's motion is the one on disk now.
+    void markSaved();
     // Load (false) or add (true) a robot motion file.
     void loadRobotMotion(bool add);
     // Carries out what a key press means.

@@ -107,6 +107,26 @@ TEST(KutUndoMgr, FunctionModeRunsTheRecordsOwnSteps)
     EXPECT_EQ(static_cast<edit*>(m.getLast())->name, "e0");
 }
 
+TEST(KutUndoMgr, TheChangeCountGrowsWithEveryAddAndEveryStepThatRan)
+{
+    journal j;
+    kutUndoMgr m(kutUndoMgr::FUNCTION, 2);
+    EXPECT_EQ(m.getChangeCount(), 0u);
+    EXPECT_FALSE(m.undo());
+    m.add(nullptr);
+    EXPECT_EQ(m.getChangeCount(), 0u) << "nothing happened";
+    for (int i = 0; i < 3; ++i) // the third drops the first: still a change
+        m.add(newEdit(j, i));
+    EXPECT_EQ(m.getChangeCount(), 3u);
+    EXPECT_EQ(undoAll(m), 2);
+    EXPECT_EQ(m.getChangeCount(), 5u);
+    EXPECT_TRUE(m.redo());
+    EXPECT_EQ(m.getChangeCount(), 6u) << "back where it stood after 3, yet changed since then";
+    m.clear();
+    m.resize(4);
+    EXPECT_EQ(m.getChangeCount(), 6u) << "emptying is no edit";
+}
+
 TEST(KutUndoMgr, CapacityBelowOneIsOne)
 {
     journal j;

@@ -2,8 +2,10 @@
 // with a window manager (openbox: its maximize box, its full-screen and
 // above states, its frame) and without one (override-redirect): the window
 // covers the monitor without a frame and above the others, and a double
-// click, or any other size change, makes it a window again. Each case runs
-// in a child process, which holds the toolkit application of that display.
+// click, the host's move or resize, or any other size change makes it a
+// window again. The manager's answer is read from its events, over
+// whichever monitor it chose. Each case runs in a child process, which
+// holds the toolkit application of that display.
 #include "kgiMediaLib.h"
 #include "kgiMediaWindowImpl.h"
 #include "kgiMovieDlg.h"
@@ -26,6 +28,7 @@
 // would replace.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 using namespace kgi;
 
@@ -179,7 +182,7 @@ void maximizeAndBack(bool manager)
     // The server's view, and the window's own: it has seen its new size
     // (as a user sees the full screen before doing anything else).
     const auto borderlessOverAll = [&] {
-        if (!dlg->isBorderless() || !(onScreen(d, video) == full) || !above(d, video, other.id())) return false;
+        if (!dlg->isBorderlessSettled() || !(onScreen(d, video) == full) || !above(d, video, other.id())) return false;
         if (dlg->getWidth() != full.w || dlg->getHeight() != full.h) return false;
         if (manager)
             return hasState(d, video, "_NET_WM_STATE_FULLSCREEN") && hasState(d, video, "_NET_WM_STATE_ABOVE") &&
@@ -239,6 +242,60 @@ void maximizeAndBack(bool manager)
             const Rect r = onScreen(d, video);
             return windowedAgain() && r.w == 500 && r.h == 400;
         }));
+    }
+    // The manager's answer comes as events: asking for its full screen
+    // does not wait for it (a double click comes this way too).
+    if (manager) {
+        dlg->maximize();
+        CHILD_CHECK(dlg->isBorderless() && !dlg->isBorderlessSettled());
+        CHILD_CHECK(reachBorderless());
+        dlg->restoreWindowed();
+        CHILD_CHECK(pumpUntil(app, windowedAgain));
+    }
+
+    // The host places the window while it is borderless (the media host's
+    // move and resize): a window again, where and as large as it asked.
+    kgiMediaWindowImpl* host = kgiMediaWindowImpl::current();
+    maximizeBox();
+    CHILD_CHECK(reachBorderless());
+    CHILD_CHECK(host->move(60, 70));
+    CHILD_CHECK(pumpUntil(app, [&] {
+        const Rect r = onScreen(d, video);
+        return windowedAgain() && r.x == 60 && r.y == 70;
+    }));
+    maximizeBox();
+    CHILD_CHECK(reachBorderless());
+    CHILD_CHECK(host->resize(400, 300));
+    CHILD_CHECK(pumpUntil(app, [&] {
+        const Rect r = onScreen(d, video);
+        return windowedAgain() && r.w == 400 && r.h == 300;
+    }));
+    if (manager) {
+        // Monitors the manager does not go by (a layout changed after it
+        // started, say): it makes the window full screen over another
+        // monitor than the one under the window's centre. Its own state
+        // and size say so, and leaving its full screen still ends it.
+        XRRMonitorInfo* left = XRRAllocateMonitor(d, 0);
+        left->name = XInternAtom(d, "KGI-LEFT", False);
+        left->primary = True;
+        left->x = 0;
+        left->y = 0;
+        left->width = kgiPrivateDisplay::WIDTH / 2;
+        left->height = kgiPrivateDisplay::HEIGHT;
+        left->mwidth = 160;
+        left->mheight = 256;
+        XRRSetMonitor(d, DefaultRootWindow(d), left);
+        XRRFreeMonitors(left);
+        XSync(d, False);
+        maximizeBox();
+        const bool settled = pumpUntil(app, [&] {
+            return dlg->isBorderlessSettled() && hasState(d, video, "_NET_WM_STATE_FULLSCREEN");
+        });
+        CHILD_CHECK(settled);
+        // The manager's choice, not the left monitor.
+        CHILD_CHECK(onScreen(d, video) == full);
+        askState(d, video, false, "_NET_WM_STATE_FULLSCREEN", nullptr);
+        CHILD_CHECK(pumpUntil(app, windowedAgain));
     }
     DestroyMediaWindow();
     screen.close();

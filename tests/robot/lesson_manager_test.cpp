@@ -361,8 +361,11 @@ void startArguments() {
         CASE_CHECK(r.manager.getCourseState() == -1 && r.manager.getCourseTimeValue() == -1.0f, name.c_str());
         CASE_CHECK(!r.rig.fakes.mainWindow.applied.empty(), name.c_str());
         if (c.lesson) {
-            // The introduction has shown its first page after its wait and
+            // The introduction is set up and waits, without a text, for the
+            // idle passes to run its 2 s; then it shows its first page and
             // waits, with the editor locked.
+            CASE_CHECK(r.shown().empty() && !r.manager.isWaiting(), name.c_str());
+            for (int run = 0; run < 20 && !r.manager.isWaiting(); ++run) r.manager.runStep();
             CASE_CHECK(r.manager.getMode() == std::atoi(c.argument) && r.manager.getStep() == 0, name.c_str());
             CASE_CHECK(r.manager.isWaiting() && r.app().isLessonMode(), name.c_str());
             CASE_CHECK(r.shown().size() == 1, name.c_str());

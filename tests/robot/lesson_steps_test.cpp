@@ -32,19 +32,27 @@ void introduction() {
     m.setMode(2);
     m.setStep(0);
 
-    // Its text shows only once the manager's clock has passed 2 s since it
-    // began: read a few times, the stepping clock ends the wait (a wait on
-    // real time would not end at all, or not before 2 s).
-    int reads = 0;
-    m.setClock([&] { ++reads; return r.clock += 0.75f; });
+    // Its first run sets it up and shows nothing. Each later run returns at
+    // once (the event loop goes on between them, drawing the windows) until
+    // the manager's clock has passed 2 s since the set-up: then the text.
+    m.setClock([&] { return r.clock; });
+    r.clock = 1.0f;
+    m.runStep();
+    CHILD_CHECK(r.shown().empty() && !m.isWaiting() && m.getStep() == 0);
+    CHILD_CHECK(m.getStepTimer() == 1.0f);
+    for (const float t : {1.5f, 2.9f, 3.0f}) {
+        r.clock = t;
+        m.runStep();
+        CHILD_CHECK(r.shown().empty() && !m.isWaiting());
+    }
+    CHILD_CHECK(m.getStepTimer() == 1.0f);
+    r.clock = 3.01f;
     m.runStep();
     CHILD_CHECK(r.shown() == std::vector<std::string>{show("intro one", UPPER)});
-    CHILD_CHECK(m.isWaiting() && m.getStep() == 0 && reads <= 6);
-    CHILD_CHECK(r.clock - m.getStepTimer() > 2.0f);
+    CHILD_CHECK(m.isWaiting() && m.getStep() == 0);
 
     // While it speaks nothing moves, however long; then the second page,
     // and after that step 1 (no repeat of page 0).
-    m.setClock([&] { return r.clock; });
     r.clearRecords();
     r.rig.fakes.message.speaking = true;
     r.clock += 100.0f;
@@ -59,7 +67,7 @@ void introduction() {
     CHILD_CHECK(r.shown().size() == 1 && m.getRepeatDelay() == kgiLessonManager::REPEAT_DELAY);
 }
 
-TEST(LessonSteps, TheIntroductionWaitsTwoSecondsOfItsClockAndEndsAfterItsLastPage) {
+TEST(LessonSteps, TheIntroductionWaitsTwoSecondsOfItsClockInItsRunsAndEndsAfterItsLastPage) {
     EXPECT_IN_CHILD(introduction);
 }
 

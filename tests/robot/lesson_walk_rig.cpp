@@ -259,6 +259,9 @@ bool kgiLessonWalk::start(int mode) {
     Arguments args(std::to_string(mode));
     autoAdvance = true;
     a.startUp(args.argc(), args.argv.data());
+    // The introduction shows its first page from an idle pass once its
+    // wait is over, as the program's event loop runs it.
+    if (a.isLessonMode()) idleUntil([&] { return waiting() || !a.isLessonMode(); }, 1000);
     autoAdvance = false;
     return world().getCurrentCharacter() != nullptr && a.isLessonMode();
 }

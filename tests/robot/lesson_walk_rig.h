@@ -180,7 +180,8 @@ public:
 
     // Starts the program's start-up as "Zodarovu0 <mode>" does
     // (kgiApp::startUp): the factory robot loaded, the lesson started, its
-    // first step run; the clock auto-advancing throughout. Before it the
+    // first step run, then idle passes until the introduction shows its
+    // first page; the clock auto-advancing throughout. Before it the
     // robot is loaded once without a lesson, so that centredView() holds
     // canvas 0's view as start-up leaves it. False when no robot loaded or
     // no lesson runs afterwards.

@@ -11,6 +11,7 @@
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
 #include "kgiKeyUndo.h"
+#include "kgiLangKeys.h"
 #include "kgiRobotJointTable.h"
 #include "kgiRobotSession.h"
 #include "kgiWorld.h"
@@ -375,6 +376,14 @@ TEST_F(RobotFilesWindow, EachFileCommandRefusesAnUnreadableFileAndCountsSkippedL
 
             sendWith(row.command, path);
 
+            // Open Motion asks first whether the unsaved work may go (the
+            // services answer yes); the file's own boxes come after.
+            if (row.command == W::ID_LOAD_MDM) {
+                ASSERT_FALSE(services->boxes.empty()) << what;
+                EXPECT_EQ(services->boxes.front(), "Open Motion...|" + services->text(kgiLangKey::Me_NewCheck))
+                    << what;
+                services->boxes.erase(services->boxes.begin());
+            }
             if (file.firstSkipped < 0) {
                 ASSERT_EQ(services->boxes.size(), 1u) << what;
                 EXPECT_EQ(services->boxes[0].rfind("Error|", 0), 0u) << what << ": " << services->boxes[0];

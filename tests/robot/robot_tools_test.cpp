@@ -219,15 +219,18 @@ TEST_F(FactoryWorld, PutOnFloorOverKeysReKeysTheRangeWithOneEntryEach)
     EXPECT_NEAR(lowestAt(15), 5.0f, 1e-3);
     EXPECT_NEAR(lowestAt(10), 0.0f, 1e-4);
 
-    // At the key limit nothing is re-keyed and nothing recorded.
+    // At the key limit the keys are replaced as well: re-keyed, no key
+    // added, no box.
     robot->getKeyUndo().clear();
     services.limit = 4;
     world->setCurrentTime(3.0f);
     EXPECT_TRUE(table.putOnFloor(true));
     EXPECT_EQ(world->getCurrentTime(), 3.0f);
-    EXPECT_EQ(services.captions, (std::vector<std::string>{"Warning - 153", "Warning - 153"}));
-    EXPECT_EQ(keyUndoDepth(*robot), 0);
-    EXPECT_NEAR(lowestAt(15), 5.0f, 1e-3);
+    EXPECT_TRUE(services.captions.empty());
+    EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 10, 15, 30}));
+    EXPECT_EQ(keyUndoDepth(*robot), 2);
+    EXPECT_NEAR(lowestAt(15), 0.0f, 1e-4);
+    ASSERT_TRUE(robot->undoKeys());
 
     // Without all keys only the pose on screen goes down.
     world->setCurrentTime(15.0f);
@@ -264,22 +267,29 @@ TEST_F(FactoryWorld, RangeReKeysKeepKeysBetweenWholeFramesAtTheirTimes)
         {"align base part", [&] { return table.alignBasePartOverRange(foot); }, 1},
         {"level foot", [&] { return table.levelFootOverKeys(sole, true); }, 1},
     };
-    for (const Tool& tool : tools) {
-        SCOPED_TRACE(tool.name);
-        robot->getKeyUndo().clear();
-        range(10, 25);
-        world->setCurrentTime(3.0f);
-        EXPECT_TRUE(tool.run());
-        EXPECT_EQ(world->getCurrentTime(), 3.0f);
-        EXPECT_EQ(robot->getKeyTimes(), times);
-        EXPECT_GT(maxDiff(rootAt(10.5f), before[1]), 1e-3f) << "the key between frames was re-keyed";
-        EXPECT_LT(maxDiff(rootAt(0.0f), before[0]), 1e-6f) << "outside the range";
-        EXPECT_EQ(keyUndoDepth(*robot), tool.entries);
-        for (int i = 0; i < tool.entries; ++i)
-            ASSERT_TRUE(robot->undoKeys());
-        EXPECT_EQ(robot->getKeyTimes(), times);
-        for (size_t k = 0; k < times.size(); ++k)
-            EXPECT_LT(maxDiff(rootAt(times[k]), before[k]), 1e-4f) << times[k];
+    // Each with room for more keys, and at the key limit, where a re-key
+    // replaces its key all the same and adds none: no box.
+    for (const int limit : {services.limit, int(times.size())}) {
+        for (const Tool& tool : tools) {
+            SCOPED_TRACE(std::string(tool.name) + " with a limit of " + std::to_string(limit));
+            services.limit = limit;
+            services.captions.clear();
+            robot->getKeyUndo().clear();
+            range(10, 25);
+            world->setCurrentTime(3.0f);
+            EXPECT_TRUE(tool.run());
+            EXPECT_TRUE(services.captions.empty());
+            EXPECT_EQ(world->getCurrentTime(), 3.0f);
+            EXPECT_EQ(robot->getKeyTimes(), times);
+            EXPECT_GT(maxDiff(rootAt(10.5f), before[1]), 1e-3f) << "the key between frames was re-keyed";
+            EXPECT_LT(maxDiff(rootAt(0.0f), before[0]), 1e-6f) << "outside the range";
+            EXPECT_EQ(keyUndoDepth(*robot), tool.entries);
+            for (int i = 0; i < tool.entries; ++i)
+                ASSERT_TRUE(robot->undoKeys());
+            EXPECT_EQ(robot->getKeyTimes(), times);
+            for (size_t k = 0; k < times.size(); ++k)
+                EXPECT_LT(maxDiff(rootAt(times[k]), before[k]), 1e-4f) << times[k];
+        }
     }
     EXPECT_NEAR(lowestAt(10.5f), 5.0f, 1e-3);
 }
@@ -583,9 +593,9 @@ TEST_F(FactoryWorld, LevelFootOverKeysReKeysTheRangeWithOneUndo)
     ASSERT_TRUE(robot->undoKeys());
     EXPECT_NEAR(footAt(10.0f).toEuler(kmlEuler::ZYX)[2], -76.0f, 0.5f);
 
-    // Nothing re-keyed (the key limit): nothing recorded.
+    // Nothing re-keyed (no key in the range): nothing recorded.
     robot->getKeyUndo().clear();
-    services.limit = 3;
+    range(30, 40);
     EXPECT_TRUE(table.levelFootOverKeys(sole, true));
     EXPECT_EQ(keyUndoDepth(*robot), 0);
     EXPECT_FALSE(table.levelFootOverKeys(nullptr, false));

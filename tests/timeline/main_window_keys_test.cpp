@@ -7,6 +7,8 @@
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
 #include "kgiTimesheetKeys.h"
+#include "kmlMatrix4.h"
+#include "ksgTransform.h"
 
 #include <chrono>
 #include <string>
@@ -302,6 +304,27 @@ TEST_F(MainWindowKeys, SpaceAddsAKeyWithItsSoundAndFrameRange) {
     EXPECT_EQ(services->boxes, std::vector<std::string>{"Warning - 153|" + text(kgiLangKey::Wr_Keys_Max)});
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(robot->getKeyUndo().getLast(), nullptr);
+    // On a key that stands there Space replaces it, at the limit too: the
+    // pose on screen becomes the key, no key is added and no box shows.
+    services->boxes.clear();
+    world->setCurrentTime(3);
+    ksgTransform* root = robot->getRoot()->asTransform();
+    const kmlMatrix4 keyed = root->getLocal();
+    kmlMatrix4 moved = keyed;
+    moved(1, 3) += 2.0f;
+    root->setLocal(moved);
+    root->update(0.0f, false, true);
+    tap(SPACE);
+    EXPECT_EQ(keys(), (Times{0, 3}));
+    EXPECT_TRUE(services->boxes.empty());
+    EXPECT_EQ(sounds(), (std::vector<std::pair<int, bool>>{{kgiApp::KEYSET_SOUND, false}}));
+    world->setCurrentTime(0);
+    world->setCurrentTime(3);
+    EXPECT_NEAR(root->getLocal()(1, 3), keyed(1, 3) + 2.0f, 1e-4f) << "the key holds the new pose";
+    send(W::ID_KEYS_UNDO);
+    world->setCurrentTime(0);
+    world->setCurrentTime(3);
+    EXPECT_NEAR(root->getLocal()(1, 3), keyed(1, 3), 1e-4f) << "undo gives the old key back";
 
     // Without a character nothing is added, but the press still latches.
     send(W::ID_UNLOAD);

@@ -156,6 +156,78 @@ TEST_F(TimesheetCommands, LoadRobotMotionStartsANewProjectEvenWhenTheImportFails
     EXPECT_EQ(app->getMotionDir(), dir.string());
 }
 
+TEST_F(TimesheetCommands, NewAndOpenMotionAskBeforeUnsavedEditsGoAndNoKeepsThem) {
+    joints.onImport = [this](int start) { keyAt({static_cast<float>(start), 30}); };
+    const std::string file = (dir / "walk.mdm").string();
+    struct Case {
+        int command;
+        const char* caption;
+        int edit;  // a key edit (Keys > Paste) or a pose edit (Pose > Reset)
+    } cases[] = {
+        {W::ID_NEW, "New", W::ID_KEYS_PASTE},
+        {W::ID_NEW, "New", W::ID_POSE_RESET},
+        {W::ID_LOAD_MDM, "Open Motion...", W::ID_KEYS_PASTE},
+        {W::ID_LOAD_MDM, "Open Motion...", W::ID_POSE_RESET},
+    };
+    const std::string question = text(kgiLangKey::Me_NewCheck);
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.caption) + " after " + std::to_string(c.edit);
+        ASSERT_TRUE(kgiTestLoadFactoryRobot());
+        robot = world->getCurrentCharacter();
+        EXPECT_FALSE(robot->hasUnsavedEdits()) << name << ": a fresh start";
+        world->setCurrentTime(5);
+        send(W::ID_KEYS_COPY);
+        send(W::ID_KEYS_PASTE);
+        // Saved: nothing to lose, no question.
+        dialogs.answers = {(dir / "saved").string()};
+        send(W::ID_SAVE_MDM_AS);
+        services->boxes.clear();
+        dialogs.shown.clear();
+        dialogs.answers = {file};
+        joints.record.clear();
+        send(c.command);
+        EXPECT_TRUE(services->boxes.empty()) << name << ": " << services->boxes.front();
+        EXPECT_EQ(joints.record.count("loadModelIni(DORUZAVO_1.ts)"), 1) << name << ": the command ran";
+
+        // A fresh start, or a motion just opened, holds nothing unsaved
+        // either. An edit then asks; no keeps everything as it was.
+        robot = world->getCurrentCharacter();
+        EXPECT_FALSE(robot->hasUnsavedEdits()) << name;
+        const Times keysBefore = keys();
+        services->boxes.clear();
+        dialogs.shown.clear();
+        world->setCurrentTime(7);
+        send(c.edit);
+        const Times edited = keys();
+        const kutUndoEntry* keyLast = robot->getKeyUndo().getLast();
+        const kutUndoEntry* poseLast = robot->getPoseUndo().getLast();
+        joints.record.clear();
+        services->answers = {false};
+        send(c.command);
+        EXPECT_EQ(services->boxes, std::vector<std::string>{std::string(c.caption) + "|" + question}) << name;
+        EXPECT_TRUE(dialogs.shown.empty()) << name << ": asked before the file";
+        EXPECT_EQ(world->getCurrentCharacter(), robot) << name;
+        EXPECT_EQ(keys(), edited) << name;
+        EXPECT_EQ(robot->getKeyUndo().getLast(), keyLast) << name;
+        EXPECT_EQ(robot->getPoseUndo().getLast(), poseLast) << name;
+        EXPECT_TRUE(joints.record.calls.empty()) << name;
+        ASSERT_TRUE(robot->hasUnsavedEdits()) << name;
+        // The edit undone is still a change since the load: asked again;
+        // yes runs the command.
+        if (c.edit == W::ID_KEYS_PASTE) {
+            send(W::ID_KEYS_UNDO);
+            EXPECT_EQ(keys(), keysBefore) << name;
+        }
+        services->boxes.clear();
+        services->answers = {true};
+        dialogs.answers = {file};
+        send(c.command);
+        EXPECT_EQ(services->boxes.size(), 1u) << name;
+        EXPECT_EQ(joints.record.count("loadModelIni(DORUZAVO_1.ts)"), 1) << name << ": the command ran";
+        EXPECT_EQ(keys(), (c.command == W::ID_NEW ? Times{} : Times{0, 30})) << name;
+    }
+}
+
 TEST_F(TimesheetCommands, NewProjectReloadsTheFactoryRobot) {
     keyAt({0, 24});
     world->setFrameRange(0, 24);
