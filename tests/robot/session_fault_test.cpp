@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -27,7 +26,8 @@ struct Row {
     const char* name;
     Exchange exchange;
     Fault fault;
-    int answer;  // which of the board's answers in the exchange (0: the first)
+    int answer;          // which of the board's answers in the exchange (0: the first)
+    const char* toldAs;  // the failure as told: a box's caption or the status line's detail
 };
 
 // Answers counted from the exchange's first byte:
@@ -38,19 +38,21 @@ struct Row {
 //  download (of 555 values): FA, EC, the two length bytes (#2, #3), "!" to
 //    the "?" (#4), and the answers to its five blocks (#5..#9, the last "E");
 //  remote-control play: F8 40 01 n.
+// A late answer is the board not answering in time: the lost link's box.
+const char* const LOST = "Warning - 102";
 const Row ROWS[] = {
-    {"InformationAtSwitchOn/Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4},
-    {"InformationAtSwitchOn/Stray", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY, 4},
-    {"RobotInformationWindow/Late", Exchange::INFO_WINDOW, Fault::LATE, 5},
-    {"RobotInformationWindow/Stray", Exchange::INFO_WINDOW, Fault::STRAY, 5},
-    {"PoseSend/Late", Exchange::POSE_SEND, Fault::LATE, 10},
-    {"PoseSend/Stray", Exchange::POSE_SEND, Fault::STRAY, 10},
-    {"PoseRead/Late", Exchange::POSE_READ, Fault::LATE, 36},
-    {"PoseRead/Stray", Exchange::POSE_READ, Fault::STRAY, 36},
-    {"Download/Late", Exchange::DOWNLOAD, Fault::LATE, 4},
-    {"Download/Stray", Exchange::DOWNLOAD, Fault::STRAY, 9},
-    {"RemoteControlPlay/Late", Exchange::REMOTE_PLAY, Fault::LATE, 2},
-    {"RemoteControlPlay/Stray", Exchange::REMOTE_PLAY, Fault::STRAY, 2},
+    {"InformationAtSwitchOn/Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4, LOST},
+    {"InformationAtSwitchOn/Stray", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY, 4, "ROBOT_COM_Info_NotRead"},
+    {"RobotInformationWindow/Late", Exchange::INFO_WINDOW, Fault::LATE, 5, LOST},
+    {"RobotInformationWindow/Stray", Exchange::INFO_WINDOW, Fault::STRAY, 5, "ROBOT_COM_Info_NotRead"},
+    {"PoseSend/Late", Exchange::POSE_SEND, Fault::LATE, 10, LOST},
+    {"PoseSend/Stray", Exchange::POSE_SEND, Fault::STRAY, 10, "ROBOT_COM_Me_CommandFailed"},
+    {"PoseRead/Late", Exchange::POSE_READ, Fault::LATE, 36, LOST},
+    {"PoseRead/Stray", Exchange::POSE_READ, Fault::STRAY, 36, "ROBOT_COM_Pose_ReadFailed"},
+    {"Download/Late", Exchange::DOWNLOAD, Fault::LATE, 4, LOST},
+    {"Download/Stray", Exchange::DOWNLOAD, Fault::STRAY, 9, "Error"},
+    {"RemoteControlPlay/Late", Exchange::REMOTE_PLAY, Fault::LATE, 2, LOST},
+    {"RemoteControlPlay/Stray", Exchange::REMOTE_PLAY, Fault::STRAY, 2, "ROBOT_COM_Me_CommandFailed"},
 };
 
 const uint8_t STRAY_BYTE = 0x3C;
@@ -132,9 +134,11 @@ protected:
         }
     }
 
-    bool told(const std::string& caption) const
+    // A box with this caption was shown, or the status line has this detail.
+    bool told(const std::string& what) const
     {
-        return std::find(services.captions.begin(), services.captions.end(), caption) != services.captions.end();
+        return std::find(services.captions.begin(), services.captions.end(), what) != services.captions.end() ||
+               session->getStatusDetail() == what;
     }
 
     // The information record as the board holds it.
@@ -168,38 +172,23 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         if (session->getStatusDetail() == complete) {
             EXPECT_EQ(linkRecord(), boardRecord()) << "values shown as read are the board's";
         } else {
-            EXPECT_TRUE(told("Warning - 102") || session->getStatusWord() == "Fail ") << session->statusText();
+            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
         }
         break;
     }
     case Exchange::INFO_WINDOW: {
         ASSERT_TRUE(session->openLink());
         ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
-        const std::uint32_t* words = nullptr;
-        // The read blocks: the fault is injected from beside it.
-        kgiSimBoard::Faults f;
-        f.holdAnswer = row.answer;
-        board.setFaults(f);
-        std::thread injector([&] {
-            for (int i = 0; i < 20000; ++i) {
-                const bool ready = row.fault == Fault::STRAY ? board.holding() : link().linkLost[CH] == 1;
-                if (ready) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (row.fault == Fault::STRAY) {
-                board.sendStray(STRAY_BYTE);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            }
-            board.releaseHeld();
-        });
-        words = session->readRobotInfo();
-        injector.join();
-        updates(150);
-        if (words) {
-            EXPECT_EQ(std::vector<uint32_t>(words, words + 24), boardRecord());
+        inject(row, [this] { session->requestRobotInfo(); });
+        updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING && idle() &&
+                                    !board.holding(); }, 1000);
+        updates(20);
+        if (session->robotInfoState() == kgiRobotSession::INFO_READ) {
+            ASSERT_NE(session->robotInfo(), nullptr);
+            EXPECT_EQ(std::vector<uint32_t>(session->robotInfo(), session->robotInfo() + 24), boardRecord());
         } else {
-            EXPECT_TRUE(told("Warning - 102") || session->getStatusWord() == "Fail ") << session->statusText();
+            EXPECT_EQ(session->robotInfo(), nullptr);
+            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
         }
         break;
     }
@@ -216,7 +205,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         expected[3] = 90;
         expected[5] = 180;
         if (board.pose() != expected) {
-            EXPECT_TRUE(told("Warning - 102") || session->getStatusWord() == "Fail ") << session->statusText();
+            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
         }
         break;
     }
@@ -228,7 +217,8 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         updates(150);
         EXPECT_FALSE(foreignServoValue) << "a servo value the board does not hold was read";
         if (link().poseRead[CH] != 12) {
-            EXPECT_TRUE(told("Warning - 102") || session->getStatusWord() == "Fail ") << session->statusText();
+            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
+            EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Pose_ReadFailed") << "never a complete read";
         }
         session->stopPoseRead();
         updateUntil([this] { return idle(); }, 1000);
@@ -248,7 +238,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
             EXPECT_FALSE(image.empty());
             EXPECT_EQ(image, sent);
         } else {
-            EXPECT_TRUE(told("Warning - 102") || told("Error")) << session->statusText();
+            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
         }
         break;
     }
@@ -263,7 +253,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         for (const kgiSimBoard::Received& r : board.received()) got.push_back(r.byte);
         const std::vector<uint8_t> request = {0xF8, 0x40, 0x01, PLAYED + 1};
         if (got != request) {
-            EXPECT_TRUE(told("Warning - 102") || session->getStatusWord() == "Fail ") << session->statusText();
+            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
         }
         break;
     }
