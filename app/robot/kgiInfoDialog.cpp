@@ -109,6 +109,14 @@ void kgiInfoDialog::showReadState()
         readLabel->setText(FXString::null);
         break;
     }
+    // The window was sized before the line had its text: it grows to hold
+    // it (never shrinks under the person's hands).
+    if (id()) {
+        const FXint w = FXMAX(getWidth(), getDefaultWidth());
+        const FXint h = FXMAX(getHeight(), getDefaultHeight());
+        if (w != getWidth() || h != getHeight())
+            resize(w, h);
+    }
 }
 
 void kgiInfoDialog::fill(const std::uint32_t* words)

@@ -587,9 +587,11 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault)
         // after the failure nobody knows.
         if (closeChannel(static_cast<uint8_t>(ch)) != 0) showMessage("Error - 001", "COM close Fail!");
         if (reopenChannel(static_cast<uint8_t>(ch), LOW_SPEED) != 0) {
+            // Without a port nothing more can be said to the board.
             showMessage("Error - 003", "Lo_Spd COM Open Fail!");
             inFlight[ch] = 0;
             ioState[ch] = IO_IDLE;
+            linkLost[ch] = 1;
         }
     }
 }

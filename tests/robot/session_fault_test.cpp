@@ -82,6 +82,12 @@ protected:
     }
 
     kgiRobotLink& link() { return session->getLink(); }
+    // The link opened, and the information read that opening starts ended.
+    void open()
+    {
+        ASSERT_TRUE(session->openLink());
+        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+    }
     bool idle()
     {
         return link().machinesIdle(CH) && link().poseWait[CH] == 0 && link().Q_Read[CH] == link().Q_Write[CH] &&
@@ -177,8 +183,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         break;
     }
     case Exchange::INFO_WINDOW: {
-        ASSERT_TRUE(session->openLink());
-        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        ASSERT_NO_FATAL_FAILURE(open());
         inject(row, [this] { session->requestRobotInfo(); });
         updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING && idle() &&
                                     !board.holding(); }, 1000);
@@ -193,8 +198,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         break;
     }
     case Exchange::POSE_SEND: {
-        ASSERT_TRUE(session->openLink());
-        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        ASSERT_NO_FATAL_FAILURE(open());
         setJoint(0, 20.0f);
         setJoint(3, -10.0f);
         inject(row, [this] { session->sendCurrentPose(); });
@@ -210,8 +214,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         break;
     }
     case Exchange::POSE_READ: {
-        ASSERT_TRUE(session->openLink());
-        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        ASSERT_NO_FATAL_FAILURE(open());
         readServos = true;
         inject(row, [this] { session->requestPoseRead(0); });
         updates(150);
@@ -225,8 +228,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         break;
     }
     case Exchange::DOWNLOAD: {
-        ASSERT_TRUE(session->openLink());
-        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        ASSERT_NO_FATAL_FAILURE(open());
         inject(row, [this] { session->setDownloadRequest(1); });
         updateUntil([this] { return session->getDownloadRequest() == -1 && idle() && !board.holding(); }, 3000);
         updates(20);
@@ -243,8 +245,7 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         break;
     }
     case Exchange::REMOTE_PLAY: {
-        ASSERT_TRUE(session->openLink());
-        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        ASSERT_NO_FATAL_FAILURE(open());
         board.clearReceived();
         inject(row, [this] { session->playMotion(PLAYED); });
         updateUntil([this] { return idle() && !board.holding(); }, 1000);
