@@ -198,6 +198,30 @@ int openPseudoTerminal(std::string* slavePath)
     return fd;
 }
 
+bool serialQuietFor(int fd, unsigned microseconds)
+{
+    if (fd == NO_SERIAL_HANDLE) return false;
+    const double deadline = monotonicSeconds() + microseconds * 1e-6;
+    for (;;) {
+        int waiting = 0;
+        if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting > 0) return false;
+        const double left = deadline - monotonicSeconds();
+        if (left <= 0.0) return true;
+        timespec ts;
+        ts.tv_sec = static_cast<time_t>(left);
+        ts.tv_nsec = static_cast<long>((left - static_cast<double>(ts.tv_sec)) * 1e9);
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::ppoll(&p, 1, &ts, nullptr);
+        if (r < 0 && errno != EINTR) return false;
+        // Woken by a byte, a hang-up or a signal: the loop looks again.
+        if (r > 0 && (p.revents & (POLLERR | POLLNVAL))) return false;
+        if (r > 0 && (p.revents & POLLHUP) && !(p.revents & POLLIN)) {
+            // The other end is gone: nothing can arrive, the line is quiet.
+            return true;
+        }
+    }
+}
+
 int serialWaitReadable(int fd, int timeoutMs)
 {
     if (fd == NO_SERIAL_HANDLE) return -1;

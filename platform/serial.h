@@ -60,6 +60,13 @@ bool serialIsRaw8N1(int fd);
 // descriptor or NO_SERIAL_HANDLE. Used to stand in for a serial device.
 int openPseudoTerminal(std::string* slavePath);
 
+// Whether the line behind fd stays silent for microseconds (measured on the
+// monotonic clock): true when no byte was waiting and none arrived in that
+// time; false as soon as one is there, and on error. Nothing is read. The
+// serial link uses it to take a reply only once the line has fallen quiet
+// after it.
+bool serialQuietFor(int fd, unsigned microseconds);
+
 // Waits at most timeoutMs for fd to become readable. 1 readable, 0 timed
 // out, -1 error or hang-up (the other side of a pseudo-terminal is closed).
 int serialWaitReadable(int fd, int timeoutMs);

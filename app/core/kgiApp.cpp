@@ -340,9 +340,15 @@ void kgiApp::idleTick() {
             if (isCourseRunning()) redrawViews();
             flushRedraws();
         }
-        if (closeRequested) {
+        // A closing session first finishes its write and gives the servos
+        // back (each pass a step of it); then it goes and the port closes.
+        if (closeRequested && (!robotSession || robotSession->readyToClose())) {
             deleteRobotSession();
             if (!isLessonMode()) unlockRobotCommands();
+            if (quitWhenClosed) {
+                quitWhenClosed = false;
+                exit(0);
+            }
         }
         if (robotCom) updateRobotSession();
     }

@@ -313,9 +313,15 @@ public:
     bool isCloseRequested() const { return closeRequested; }
     bool getCollisionHit() const { return collisionHit; }
     // Switches communication on (a session is made and opened; a failed open
-    // switches it off again) or off (the session closes on the next idle pass
-    // that does not play). Nothing when unchanged.
+    // switches it off again) or off (the idle passes that do not play close
+    // the session once it is ready: a write to the board is let end and its
+    // outcome told first). Nothing when unchanged.
     void setRobotCommunication(bool on);
+    // The quit the user confirmed (File > Quit, closing the main window):
+    // while the board is being written, communication goes off and the
+    // program ends once the write has ended and the session is closed;
+    // otherwise the event loop ends at once.
+    void quitAfterRobotWrite();
     // Whether communication is on; with warn and communication on, first the
     // box "Warning - 141". File commands refuse to run while it is true.
     bool checkRobotComOff(bool warn);
@@ -373,9 +379,14 @@ public:
     // a session).
     bool setRobotSyncFlag(bool on);
     bool getRobotSyncFlag() const;
-    // The robot information record (kgiRobotConnection::INFO_WORDS words),
-    // read to its end; null without a session.
-    const std::uint32_t* getRobotInfo();
+    // The robot information read, passed to the session: the request
+    // returns at once (the idle passes read); its state
+    // (kgiRobotConnection::InfoState, INFO_NONE without a session) and the
+    // record of kgiRobotConnection::INFO_WORDS words once it is read (null
+    // before, and without a session).
+    void requestRobotInfo();
+    int robotInfoState() const;
+    const std::uint32_t* getRobotInfo() const;
 
     // The text widget the input method's composition goes to
     // (kgiImeComposition); null when none.
@@ -569,6 +580,8 @@ private:
     // Redraws playback has asked for so far.
     long playbackDraws = 0;
     bool quitRequested = false;
+    // The event loop ends once the closing robot session has gone.
+    bool quitWhenClosed = false;
 
     std::vector<kgiViewCanvas*> canvases;
     CanvasTreeListener canvasTrees{*this};

@@ -35,6 +35,22 @@ void kgiApp::setRobotCommunication(bool on) {
     setRobotStatus(robotSession ? "[Busy ]:Closing Communication..." : CLOSED_STATUS);
 }
 
+void kgiApp::quitAfterRobotWrite() {
+    // A board cut off in the middle of a transfer is left at its transfer
+    // speed, where nothing sent at 9600 reaches it: the write ends first.
+    // The closing passes end the loop (idleTick).
+    if (robotCom && robotSession && robotSession->getDownloadRequest() == -2) {
+        quitWhenClosed = true;
+        setRobotCommunication(false);
+        return;
+    }
+    if (closeRequested && robotSession) {
+        quitWhenClosed = true;
+        return;
+    }
+    exit(0);
+}
+
 bool kgiApp::checkRobotComOff(bool warn) {
     if (robotCom && warn) {
         kgiCharacterServices& services = kgiCharacterServices::current();
@@ -198,8 +214,16 @@ bool kgiApp::getRobotSyncFlag() const {
     return robotSession && robotSession->getSyncToRobot();
 }
 
-const std::uint32_t* kgiApp::getRobotInfo() {
-    return robotSession ? robotSession->readRobotInfo() : nullptr;
+void kgiApp::requestRobotInfo() {
+    if (robotSession) robotSession->requestRobotInfo();
+}
+
+int kgiApp::robotInfoState() const {
+    return robotSession ? robotSession->robotInfoState() : kgiRobotConnection::INFO_NONE;
+}
+
+const std::uint32_t* kgiApp::getRobotInfo() const {
+    return robotSession ? robotSession->robotInfo() : nullptr;
 }
 
 // --- passed to the options dialog ---

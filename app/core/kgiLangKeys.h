@@ -7,11 +7,11 @@
 // misspellings included (Frame_Derete, ROBOT_COM_Infomation,
 // ROBOT_COM_PlayRimocon, Wr_No_Data_Bfore), so they must not be "corrected".
 //
-// The key table is WINDOW_KEYS followed by APP_KEYS, 168 entries in the order
+// The key table is WINDOW_KEYS followed by APP_KEYS, 176 entries in the order
 // the language reader tries them. A key's destination is the list that holds
 // it and its slot is its index there: WINDOW_KEYS fill the main window's label
 // slots, APP_KEYS the application's text table. Pose_Save and Pose_Load stand
-// in both lists (one line of the file fills both slots), so there are 166
+// in both lists (one line of the file fills both slots), so there are 174
 // distinct keys.
 //
 // Adding a key: add it to one of the two lists here and a line for it to both
@@ -76,7 +76,11 @@
     /* a typed name with a character that code page 932 lacks */                                   \
     X(Wr_Name_Code_Page)                                                                           \
     /* New and Open Motion over edits not saved */                                                 \
-    X(Me_NewCheck)
+    X(Me_NewCheck)                                                                                 \
+    /* robot exchanges that failed, the information window's read, closing during a write */      \
+    X(ROBOT_COM_Info_Reading) X(ROBOT_COM_Info_NotRead) X(ROBOT_COM_Pose_ReadFailed)               \
+    X(ROBOT_COM_Me_CommandFailed) X(ROBOT_COM_Wr_TransferBroken) X(ROBOT_COM_Wr_MayBeWritten)      \
+    X(ROBOT_COM_Wr_Finishing) X(ROBOT_COM_Me_HoldingServos)
 
 namespace kgiLangKey {
 
@@ -99,6 +103,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 114, "the application's text table has 114 keyed slots");
+static_assert(APP_KEY_COUNT == 122, "the application's text table has 122 keyed slots");
 
 } // namespace kgiLangKey

@@ -3,11 +3,12 @@
 // with the robot's controller board over the serial link. The session lives
 // with the robot tools and derives from this class; kgiApp makes it with the
 // maker the program installs (kgiAppMakers) when communication is switched
-// on and deletes it when communication is off again. Deleting it finishes
-// the link's pending work and closes the port.
+// on and deletes it when communication is off again, once readyToClose has
+// said so. Deleting it finishes the link's pending work and closes the port.
 //
-// All of it runs on the program's one thread: poll and update from the idle
-// pass, the rest from command handlers (some wait while they step the link).
+// All of it runs on the program's one thread: poll, update and readyToClose
+// from the idle pass, the rest from command handlers (some wait while they
+// step the link).
 
 #include <cstdint>
 #include <string>
@@ -18,8 +19,15 @@ public:
     static constexpr int NO_POSE_READ = -1;
     // The download request word when no download is wanted.
     static constexpr int NO_DOWNLOAD = -1;
-    // Words of the robot information record that readRobotInfo answers.
+    // Words of the robot information record that robotInfo answers.
     static constexpr int INFO_WORDS = 24;
+    // How the robot information asked for with requestRobotInfo stands.
+    enum InfoState {
+        INFO_NONE = 0,      // not asked for
+        INFO_READING = 1,   // waiting for the link, or being read
+        INFO_READ = 2,      // robotInfo holds the board's record
+        INFO_NOT_READ = 3   // the read could not run or failed (the status line says why)
+    };
 
     virtual ~kgiRobotConnection() = default;
 
@@ -60,9 +68,18 @@ public:
     // Asks for a pose read of servo group mode (0 all, 1 upper, 2 lower);
     // the next update starts it.
     virtual void requestPoseRead(int mode) = 0;
-    // Reads the robot's information record to its end (the call waits);
-    // INFO_WORDS words owned by the session, or null.
-    virtual const std::uint32_t* readRobotInfo() = 0;
+    // Asks for the robot's information record and returns at once: the
+    // updates read it (after an exchange that is running, or joining the
+    // read that opening the link started). robotInfoState tells how it
+    // stands; robotInfo holds the INFO_WORDS words once it is INFO_READ.
+    virtual void requestRobotInfo() = 0;
+    virtual int robotInfoState() const = 0;
+    virtual const std::uint32_t* robotInfo() const = 0;
+    // Called by each idle pass once communication is to go off, in place of
+    // update: a running write to the board is let end and its outcome told,
+    // a pose read gives the servos back; true when nothing is left and the
+    // session may be deleted.
+    virtual bool readyToClose() = 0;
 
     // The download request word: NO_DOWNLOAD, or the request the next
     // update starts.

@@ -3,11 +3,13 @@
 #include "kgiApp.h"
 #include "kgiLangKeys.h"
 #include "kgiNarrowString.h"
+#include "kgiRobotConnection.h"
 
 using namespace FX;
 
 FXDEFMAP(kgiInfoDialog) kgiInfoDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, kgiInfoDialog::ID_OK, kgiInfoDialog::onCmdOk),
+    FXMAPFUNC(SEL_TIMEOUT, kgiInfoDialog::ID_READ_CHECK, kgiInfoDialog::onReadCheck),
 };
 
 FXIMPLEMENT(kgiInfoDialog, FXDialogBox, kgiInfoDialogMap, ARRAYNUMBER(kgiInfoDialogMap))
@@ -58,13 +60,63 @@ kgiInfoDialog::kgiInfoDialog(FXWindow* owner, FXIcon* icon, int x, int y, const 
             values[r]->setBackColor(FXRGB(255, 255, 255));
         }
     }
-    okButton = new FXButton(column, "OK", nullptr, this, ID_OK, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 2, 2, 2, 2);
+    readLabel = new FXLabel(column, FXString::null, nullptr, JUSTIFY_LEFT | LAYOUT_FILL_X, 0, 0, 0, 0, 2, 2, 2, 2);
+    // Return takes the OK button, as in every other box.
+    okButton = new FXButton(column, "OK", nullptr, this, ID_OK,
+                            FRAME_RAISED | LAYOUT_FILL_X | BUTTON_DEFAULT | BUTTON_INITIAL, 0, 0, 0, 0, 2, 2, 2, 2);
+}
+
+kgiInfoDialog::~kgiInfoDialog()
+{
+    getApp()->removeTimeout(this, ID_READ_CHECK);
 }
 
 void kgiInfoDialog::fill()
 {
     kgiApp* app = kgiApp::instance();
-    fill(app ? app->getRobotInfo() : nullptr);
+    if (!app || !app->getRobotSession())
+        return;
+    app->requestRobotInfo();
+    readState = kgiRobotConnection::INFO_READING;
+    onReadCheck(nullptr, 0, nullptr);
+}
+
+long kgiInfoDialog::onReadCheck(FXObject*, FXSelector, void*)
+{
+    kgiApp* app = kgiApp::instance();
+    // A session that went (communication switched off) read nothing.
+    readState = app ? app->robotInfoState() : kgiRobotConnection::INFO_NONE;
+    if (readState == kgiRobotConnection::INFO_NONE)
+        readState = kgiRobotConnection::INFO_NOT_READ;
+    if (readState == kgiRobotConnection::INFO_READ)
+        fill(app->getRobotInfo());
+    if (readState == kgiRobotConnection::INFO_READING)
+        getApp()->addTimeout(this, ID_READ_CHECK, READ_CHECK_MS);
+    showReadState();
+    return 1;
+}
+
+void kgiInfoDialog::showReadState()
+{
+    switch (readState) {
+    case kgiRobotConnection::INFO_READING:
+        readLabel->setText(kgiDialogText(kgiLangKey::ROBOT_COM_Info_Reading));
+        break;
+    case kgiRobotConnection::INFO_NOT_READ:
+        readLabel->setText(kgiDialogText(kgiLangKey::ROBOT_COM_Info_NotRead));
+        break;
+    default:
+        readLabel->setText(FXString::null);
+        break;
+    }
+    // The window was sized before the line had its text: it grows to hold
+    // it (never shrinks under the person's hands).
+    if (id()) {
+        const FXint w = FXMAX(getWidth(), getDefaultWidth());
+        const FXint h = FXMAX(getHeight(), getDefaultHeight());
+        if (w != getWidth() || h != getHeight())
+            resize(w, h);
+    }
 }
 
 void kgiInfoDialog::fill(const std::uint32_t* words)
@@ -86,6 +138,7 @@ void kgiInfoDialog::applyLanguage()
         groups[g]->setText(kgiDialogText(GROUP_KEYS[g]));
     for (int r = 0; r < ROWS; ++r)
         captions[r]->setText(kgiDialogText(CAPTION_KEYS[r]));
+    showReadState();
 }
 
 FXString kgiInfoDialog::getValueText(int row) const
@@ -96,6 +149,11 @@ FXString kgiInfoDialog::getValueText(int row) const
 FXString kgiInfoDialog::getCaptionText(int row) const
 {
     return row >= 0 && row < ROWS ? captions[row]->getText() : FXString::null;
+}
+
+FXString kgiInfoDialog::getReadText() const
+{
+    return readLabel->getText();
 }
 
 FXString kgiInfoDialog::getGroupText(int group) const

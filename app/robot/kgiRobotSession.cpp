@@ -159,12 +159,25 @@ void kgiRobotSession::handleLostLink()
     // A download the board stopped answering in did not finish.
     if (downloadRequest == -2) downloadCut = true;
     downloadRequest = NO_DOWNLOAD;
-    setStatus("Fail ", "");
+    // What was being read is not: the status line says so, never that it
+    // is complete.
+    std::string detail;
+    if (poseReadRequest == 10) {
+        poseReadRequest = NO_POSE_READ;
+        detail = languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed);
+    }
+    if (infoReading || infoState == INFO_READING) {
+        infoReading = 0;
+        if (infoState == INFO_READING) infoState = INFO_NOT_READ;
+        detail = languageText(kgiLangKey::ROBOT_COM_Info_NotRead);
+    }
+    if (downloadCut) detail = languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken);
+    setStatus("Fail ", detail);
     kgiApp* app = kgiApp::instance();
     if (!first || closing) return;
     if (app) app->showLessonText(19);
     std::string text = languageText(kgiLangKey::ROBOT_COM_No_Reply);
-    if (downloadCut) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotWritten);
+    if (downloadCut) text += "\n" + cutDownloadLine();
     downloadCut = false;
     showBox("Warning - 102", text);
     // Our box always answers OK, which asks the lesson to start over.
@@ -172,6 +185,13 @@ void kgiRobotSession::handleLostLink()
         app->lessonRestart();
         app->setRobotCommunication(false);
     }
+}
+
+std::string kgiRobotSession::cutDownloadLine() const
+{
+    // The board keeps an image only once its last block is in: before any
+    // block went out it surely holds its old motions.
+    return languageText(link->blockSent[CH] ? kgiLangKey::ROBOT_COM_Wr_MayBeWritten : kgiLangKey::ROBOT_COM_Wr_NotWritten);
 }
 
 // --- status and texts ---------------------------------------------------------
@@ -224,11 +244,18 @@ void kgiRobotSession::update()
     CallGuard guard(*this);
     kgiApp* app = kgiApp::instance();
 
-    stepLink();
+    const bool stepped = stepLink();
 
     if (link->linkLost[CH] == 1) {
         handleLostLink();
         return;
+    }
+    tellFailedPackets();
+    // A pose read the link ended as failed copies nothing more.
+    if (poseReadRequest == 10 && link->poseRead[CH] == 0 &&
+        link->poseReadResult[CH] == kgiRobotLink::EXCHANGE_FAILED) {
+        poseReadRequest = NO_POSE_READ;
+        setStatus("Fail ", languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed));
     }
     if (link->linkBusy[CH] == 1) {
         setStatus("Busy ", "");
@@ -269,20 +296,35 @@ void kgiRobotSession::update()
         setStatus("", "ROBO Info Reading...");
         infoReading = 1;
     } else if (infoReading) {
-        setStatus("", "ROBO Info Read Complete !");
         infoReading = 0;
+        if (link->infoResult[CH] == kgiRobotLink::EXCHANGE_DONE)
+            setStatus("", "ROBO Info Read Complete !");
+        else
+            setStatus("Fail ", languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
     }
+    stepInfoRequest(stepped);
     if (link->Cmd_Skip[CH] > 0) {
         setStatus("", "SomeCommand Skipped");
         link->Cmd_Skip[CH] = 0;
     }
 }
 
+void kgiRobotSession::tellFailedPackets()
+{
+    if (link->faultCount[CH] == faultsTold) return;
+    faultsTold = link->faultCount[CH];
+    // The information read, the pose read and the download tell their own
+    // end; a time-out is the lost link's.
+    if (link->faultInMachine[CH] || link->linkFault[CH] == kgiRobotLink::FAULT_TIMEOUT) return;
+    setStatus("Fail ", languageText(kgiLangKey::ROBOT_COM_Me_CommandFailed));
+}
+
 void kgiRobotSession::reportDownloadEnd()
 {
-    switch (link->downloadResult[CH]) {
+    const uint32_t result = link->downloadResult[CH];
+    downloadRequest = NO_DOWNLOAD;
+    switch (result) {
     case kgiRobotLink::DOWNLOAD_DONE: {
-        downloadRequest = NO_DOWNLOAD;
         setStatus("", "Motion Download Complete !");
         const std::string finish = languageText(kgiLangKey::ROBOT_COM_Me_TransferFinish);
         showBox(finish, finish);
@@ -291,23 +333,67 @@ void kgiRobotSession::reportDownloadEnd()
     }
     case kgiRobotLink::DOWNLOAD_LOST:
         // The link marked itself lost; the next update reports it.
-        downloadRequest = NO_DOWNLOAD;
         downloadCut = true;
         break;
     default:
-        downloadRequest = NO_DOWNLOAD;
-        reportRefusedDownload();
+        reportFailedDownload(result);
         break;
     }
 }
 
-void kgiRobotSession::reportRefusedDownload()
+void kgiRobotSession::reportFailedDownload(uint32_t result)
 {
-    // Refused or answered wrongly: the board is there, so this is no lost
-    // link, and the robot keeps the motions it had.
-    const std::string text = languageText(kgiLangKey::ROBOT_COM_Wr_TransferFail);
+    // The board is there, so this is no lost link. Only a refusal is told
+    // as one; what the robot holds now depends on how far the transfer got.
+    const bool refused = result == kgiRobotLink::DOWNLOAD_REJECTED;
+    const std::string text =
+        languageText(refused ? kgiLangKey::ROBOT_COM_Wr_TransferFail : kgiLangKey::ROBOT_COM_Wr_TransferBroken);
+    const char* held =
+        result == kgiRobotLink::DOWNLOAD_DROPPED ? kgiLangKey::ROBOT_COM_Wr_MayBeWritten : kgiLangKey::ROBOT_COM_Wr_NotWritten;
     setStatus("Fail ", text);
-    showBox("Error", text + "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotWritten));
+    showBox("Error", text + "\n" + languageText(held));
+}
+
+bool kgiRobotSession::isWriting() const
+{
+    return downloadRequest == -2 || link->download[CH] != 0;
+}
+
+bool kgiRobotSession::readyToClose()
+{
+    // A box of the session is open: its answer comes first.
+    if (callDepth > 0) return false;
+    if (!closeStarted) {
+        closeStarted = true;
+        closeSteps = 0;
+        // Nothing new starts: a write not begun yet is dropped, the robot
+        // stops following the model, and a pose read gives the servos back.
+        if (downloadRequest >= 0) downloadRequest = NO_DOWNLOAD;
+        syncToRobot = 0;
+        infoState = infoState == INFO_READING ? INFO_NOT_READ : infoState;
+        stopPoseRead();
+    }
+    const double before = lastStepTime;
+    update();
+    if (lastStepTime != before) ++closeSteps;
+    if (linkFailed || link->linkLost[CH] == 1) return true;
+    if (isWriting()) {
+        if (closeSteps > waitLimits.download) {
+            downloadCut = true;
+            waitFailed();
+            return true;
+        }
+        setStatus("Busy ", languageText(kgiLangKey::ROBOT_COM_Wr_Finishing));
+        return false;
+    }
+    if (link->poseRead[CH] != 0) {
+        if (closeSteps > waitLimits.poseReadEnd) return true;  // the destructor's own wait ends it
+        if (link->poseRead[CH] == 12) link->stopPoseRead(CH);
+        setStatus("Busy ", languageText(kgiLangKey::ROBOT_COM_Me_HoldingServos));
+        return false;
+    }
+    // A box of the update (the outcome of the write) has just been shown.
+    return callDepth == 0;
 }
 
 // --- commands -------------------------------------------------------------------
@@ -325,7 +411,7 @@ bool kgiRobotSession::openLink()
     if (app) app->showLessonText(19);
     setStatus("Open Fail", "");
     char number[32];
-    std::snprintf(number, sizeof number, "[COM No = %d]", port);
+    std::snprintf(number, sizeof number, " [COM No = %d]", port);
     showBox("Warning - 101", languageText(kgiLangKey::ROBOT_COM_No_Open) + number);
     if (app) app->lessonRestart();
     return false;
@@ -370,7 +456,7 @@ bool kgiRobotSession::downloadMotion()
         downloadCut = true;
         return false;
     default:
-        reportRefusedDownload();
+        reportFailedDownload(link->downloadResult[CH]);
         return false;
     }
     // The robot takes the pose the motion has at the current time.
@@ -467,43 +553,65 @@ int kgiRobotSession::startMotionDownload(int request)
     return link->startBaseImageDownload(1, 0, CH);
 }
 
-const std::uint32_t* kgiRobotSession::readRobotInfo()
+void kgiRobotSession::requestRobotInfo()
 {
-    CallGuard guard(*this);
     // A session made only for the remote-control entries has no open channel.
     if (link->channel[CH].BaudRate == 0) {
-        setStatus("", INFO_NOT_READ_CLOSED);
-        return nullptr;
+        endInfoRequest(INFO_NOT_READ, "", INFO_NOT_READ_CLOSED);
+        return;
     }
     // A held pose read (the teach check) only ends when the user stops it.
     if (poseReadRequest != NO_POSE_READ) {
         infoNotice = INFO_NOT_READ_POSE;
-        setStatus("", infoNotice);
-        return nullptr;
+        endInfoRequest(INFO_NOT_READ, "", infoNotice);
+        return;
     }
     setStatus("", "ROBO Info Reading...");
+    infoState = INFO_READING;
+    infoSteps = 0;
     // The read that opening the link starts is joined and its record shown.
     // Any other exchange (a download, a pose read being stopped) is waited
     // for, and then a read of our own runs.
-    const bool running = link->infoRead[CH] != 0 && link->infoReadFlag[CH] != 2;
-    if (!running) {
-        // An exchange that outlasts the limit is busy, not lost: its own
-        // time-outs judge the board.
-        const bool idle = waitWhile([this] { return !link->machinesIdle(CH) && !link->linkLost[CH]; },
-                                    waitLimits.infoRead);
-        if (link->linkLost[CH]) return nullptr;
-        if (!idle || link->startInfoRead(1, CH) != kgiRobotLink::START_OK) {
-            setStatus("", INFO_NOT_READ_BUSY);
-            return nullptr;
+    infoStarted = link->infoRead[CH] != 0 && link->infoReadFlag[CH] != 2;
+}
+
+void kgiRobotSession::stepInfoRequest(bool stepped)
+{
+    if (infoState != INFO_READING) return;
+    if (stepped) ++infoSteps;
+    if (!infoStarted) {
+        if (link->machinesIdle(CH) && link->startInfoRead(1, CH) == kgiRobotLink::START_OK) {
+            infoStarted = true;
+            infoSteps = 0;
+            setStatus("", "ROBO Info Reading...");
+        } else if (infoSteps > waitLimits.infoRead) {
+            // An exchange that outlasts the limit is busy, not lost: its own
+            // time-outs judge the board.
+            endInfoRequest(INFO_NOT_READ, "", INFO_NOT_READ_BUSY);
         }
+        return;
     }
-    if (!waitWhile([this] { return link->infoRead[CH] != 0; }, waitLimits.infoRead)) {
+    if (link->infoRead[CH] == 0) {
+        if (link->infoResult[CH] == kgiRobotLink::EXCHANGE_DONE)
+            endInfoRequest(INFO_READ, "", "ROBO Info Read Complete !");
+        else
+            endInfoRequest(INFO_NOT_READ, "Fail ", languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
+    } else if (infoSteps > waitLimits.infoRead) {
+        infoState = INFO_NOT_READ;
         waitFailed();
-        return nullptr;
     }
-    if (link->linkLost[CH]) return nullptr;
-    setStatus("", "ROBO Info Read Complete !");
-    return link->robotInfo[CH];
+}
+
+void kgiRobotSession::endInfoRequest(int state, const std::string& word, const std::string& detail)
+{
+    infoState = state;
+    infoStarted = false;
+    setStatus(word, detail);
+}
+
+const std::uint32_t* kgiRobotSession::robotInfo() const
+{
+    return infoState == INFO_READ ? link->robotInfo[CH] : nullptr;
 }
 
 bool kgiRobotSession::setMotionName(const std::string& name)

@@ -61,15 +61,15 @@ public:
     static constexpr const char* INFO_NOT_READ_POSE = "ROBO Info Not Read (Pose Reading)";
     static constexpr const char* INFO_NOT_READ_BUSY = "ROBO Info Not Read (Link Busy)";
 
-    // Link steps each blocking wait may take before the board counts as
-    // lost (at 15 ms a step). Each is a generous multiple of the exchange on
-    // a healthy board (information read about 96 steps, base-image download
-    // about 532, a whole 64K image about 1,600); the play wait outlasts the
-    // link's own bound on a board that keeps answering busy
-    // (STATUS_REPOLL_LIMIT polls, each at least one step).
+    // Link steps each wait may take before the board counts as lost (at 15
+    // ms a step). Each is a generous multiple of the exchange on a healthy
+    // board (information read about 96 steps, base-image download about 532,
+    // a whole 64K image about 1,600); the play wait outlasts the link's own
+    // bound on a board that keeps answering busy (STATUS_REPOLL_LIMIT polls,
+    // each at least one step).
     struct WaitLimits {
-        int infoRead = 2000;      // readRobotInfo, 30 s
-        int download = 20000;     // downloadMotion, 5 min
+        int infoRead = 2000;      // a requested information read: for the link, then the read, 30 s each
+        int download = 20000;     // downloadMotion, and a write finished before closing, 5 min
         int play = 3 * int(kgiRobotLink::STATUS_REPOLL_LIMIT);  // playDownloadedMotion, 15 min
         int poseReadEnd = 2000;   // the destructor's wait for a stopped pose read, 30 s
         int close = 2000;         // closeLink's wait for unanswered packets, 30 s
@@ -107,7 +107,10 @@ public:
     bool loadRemoconList() override;
     bool stopPoseRead() override;
     void requestPoseRead(int mode) override;
-    const std::uint32_t* readRobotInfo() override;
+    void requestRobotInfo() override;
+    int robotInfoState() const override { return infoState; }
+    const std::uint32_t* robotInfo() const override;
+    bool readyToClose() override;
     int getDownloadRequest() const override { return downloadRequest; }
     void setDownloadRequest(int request) override { downloadRequest = request; }
     int getPoseReadRequest() const override { return poseReadRequest; }
@@ -219,8 +222,19 @@ private:
     // A wait reached its limit: the link counts as lost, then as above.
     void waitFailed();
     void reportDownloadEnd();
-    // "Error": the transfer failed and the robot keeps its earlier motions.
-    void reportRefusedDownload();
+    // "Error": the transfer failed; what the robot holds now, by the result.
+    void reportFailedDownload(uint32_t result);
+    // The line the lost-link box adds for a download it cut.
+    std::string cutDownloadLine() const;
+    // A requested information read: waits for the link, starts the read,
+    // follows it to its end.
+    void stepInfoRequest(bool stepped);
+    void endInfoRequest(int state, const std::string& word, const std::string& detail);
+    // An exchange of plain packets (a pose, a play, servo changes) that the
+    // link ended as failed: told once in the status line.
+    void tellFailedPackets();
+    // A download the board is being written by, or one that is to start.
+    bool isWriting() const;
     void showBox(const std::string& caption, const std::string& text);
     std::string languageText(const char* key) const;
     kgiCharacter* currentCharacter() const;
@@ -258,6 +272,16 @@ private:
     // Why the last information read could not run, while the pose read
     // that stopped it goes on (update keeps it in view); empty otherwise.
     std::string infoNotice;
+    // The requested information read (InfoState), whether its link read has
+    // started, and the link steps it has waited.
+    int infoState = INFO_NONE;
+    bool infoStarted = false;
+    int infoSteps = 0;
+    // The link's count of failed exchanges already told.
+    uint32_t faultsTold = 0;
+    // readyToClose has begun the close, and the link steps it has waited.
+    bool closeStarted = false;
+    int closeSteps = 0;
     uint8_t requestFlag106 = 0;
     bool folderSet = false;
     std::string folderOverride;

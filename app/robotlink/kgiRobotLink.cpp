@@ -76,6 +76,9 @@ kgiRobotLink::kgiRobotLink()
     std::memset(servoChanged, 0, sizeof servoChanged);
     std::memset(Cmd_Skip, 0, sizeof Cmd_Skip);
     std::memset(linkLost, 0, sizeof linkLost);
+    std::memset(linkFault, 0, sizeof linkFault);
+    std::memset(faultCount, 0, sizeof faultCount);
+    std::memset(faultInMachine, 0, sizeof faultInMachine);
 
     std::memset(ioState, 0, sizeof ioState);
     std::memset(retryCount, 0, sizeof retryCount);
@@ -86,6 +89,8 @@ kgiRobotLink::kgiRobotLink()
     std::memset(statusRewind, 0, sizeof statusRewind);
     std::memset(boardStatus, 0, sizeof boardStatus);
     std::memset(blockRejected, 0, sizeof blockRejected);
+    std::memset(refusalByte, 0, sizeof refusalByte);
+    std::memset(flushPolls, 0, sizeof flushPolls);
     std::memset(noReply, 0, sizeof noReply);
     std::memset(waitCount, 0, sizeof waitCount);
     std::memset(passCount, 0, sizeof passCount);
@@ -104,6 +109,8 @@ kgiRobotLink::kgiRobotLink()
     std::memset(poseReadMode, 0, sizeof poseReadMode);
     std::memset(infoRead, 0, sizeof infoRead);
     std::memset(infoReadFlag, 0, sizeof infoReadFlag);
+    std::memset(infoResult, 0, sizeof infoResult);
+    std::memset(poseReadResult, 0, sizeof poseReadResult);
     std::memset(robotInfo, 0, sizeof robotInfo);
     std::memset(poseWait, 0, sizeof poseWait);
     std::memset(download, 0, sizeof download);
@@ -112,7 +119,7 @@ kgiRobotLink::kgiRobotLink()
     std::memset(playAfterDownload, 0, sizeof playAfterDownload);
     std::memset(blockIndex, 0, sizeof blockIndex);
     std::memset(downloadResult, 0, sizeof downloadResult);
-    std::memset(downloadErrorBase, 0, sizeof downloadErrorBase);
+    std::memset(blockSent, 0, sizeof blockSent);
     std::memset(servoGroup, 0, sizeof servoGroup);
     std::memset(servoGroupIndex, 0, sizeof servoGroupIndex);
     std::memset(servoGroupWait, 0, sizeof servoGroupWait);

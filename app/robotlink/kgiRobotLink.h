@@ -46,6 +46,11 @@ public:
 
     // Worker passes a TL-D8150 reply may take before the attempt fails.
     static constexpr uint32_t REPLY_POLLS = 100;
+    // A TL-D8150 reply counts only once the line has been silent after it
+    // for this many byte times at the channel's speed (10 bits a byte): a
+    // byte inside that silence belongs to no packet. At 9600 baud about
+    // 4.2 ms, at 115200 about 0.35 ms.
+    static constexpr uint32_t QUIET_BYTE_TIMES = 4;
     // A board answers "busy" to the status poll while it plays a motion; no
     // motion lasts anywhere near this many re-polls (about ten minutes at the
     // session's pacing), so past it the board is taken to be stuck.
@@ -65,17 +70,33 @@ public:
     };
     enum IoState {
         IO_IDLE = 0, IO_WRITE = 1, IO_WAIT = 2, IO_READ = 3, IO_GOOD = 4, IO_BAD = 5,
-        IO_CHECK = 31
+        IO_CHECK = 31,
+        IO_FLUSH = 32  // TL-D8150: the line is waited out after a failed packet
+        // (states 6..30 do nothing)
     };
+    // What made the last TL-D8150 exchange fail (linkFault).
+    enum LinkFault {
+        FAULT_NONE = 0,
+        FAULT_TIMEOUT = 1,    // no whole reply within REPLY_POLLS passes
+        FAULT_BAD_REPLY = 2,  // a reply of the right length that does not read
+        FAULT_STRAY = 3       // a byte beyond the reply, or in the silence after it
+    };
+    // How the information read and the pose read ended (infoResult,
+    // poseReadResult).
+    enum ExchangeResult { EXCHANGE_NONE = 0, EXCHANGE_RUNNING = 1, EXCHANGE_DONE = 2, EXCHANGE_FAILED = 3 };
     enum ReplyStatus { REPLY_BUSY = 0, REPLY_ANSWERED = 1, REPLY_FAILED = 2 };
     // How the last download of a channel ended (downloadResult).
     enum DownloadResult {
         DOWNLOAD_NONE = 0,     // no download started yet
         DOWNLOAD_RUNNING = 1,
         DOWNLOAD_DONE = 2,     // every packet answered as expected
-        DOWNLOAD_REJECTED = 3, // the board refused a block with "X"
-        DOWNLOAD_DROPPED = 4,  // a packet went unanswered or was answered wrongly
-        DOWNLOAD_LOST = 5      // the board stopped answering or the port did not reopen
+        DOWNLOAD_REJECTED = 3, // the board refused the transfer with "X"
+        DOWNLOAD_DROPPED = 4,  // a block was sent and then an answer did not read (or a
+                               // stray byte came): the board may or may not hold the image
+        DOWNLOAD_LOST = 5,     // the board stopped answering or the port did not reopen
+        DOWNLOAD_FAILED = 6    // the transfer failed before any block was sent (an answer
+                               // that did not read, or one other than "!" to the "?"):
+                               // the board's motions are as they were
     };
     // Results of the request starters: 1 accepted, 0 busy (try again later).
     enum StartResult { START_BUSY = 0, START_OK = 1, START_NO_BASE_IMAGE = -1 };
@@ -285,6 +306,13 @@ public:
     uint8_t servoSelect[CHANNELS][SERVOS];
     uint32_t Cmd_Skip[CHANNELS];
     uint32_t linkLost[CHANNELS];
+    // TL-D8150 faults: the last one (LinkFault) and how many exchanges failed;
+    // faultInMachine is 1 when the information read, the pose read or the
+    // download was the exchange (its own result tells the outcome), 0 when
+    // it was plain packets (a pose, a remote-control play, servo changes).
+    uint32_t linkFault[CHANNELS];
+    uint32_t faultCount[CHANNELS];
+    uint32_t faultInMachine[CHANNELS];
 
     // I/O worker
     uint32_t ioState[CHANNELS];
@@ -296,6 +324,10 @@ public:
     uint8_t statusRewind[CHANNELS];
     uint8_t boardStatus[CHANNELS];
     uint32_t blockRejected[CHANNELS];
+    // The board's answer when it refused the transfer ("X" to a block or to
+    // the "?", or any other answer than "!" to the "?"); 0 when none.
+    uint8_t refusalByte[CHANNELS];
+    uint32_t flushPolls[CHANNELS];       // passes of the wait-out after a time-out
     uint32_t noReply[CHANNELS];
     uint32_t waitCount[CHANNELS];
     uint32_t passCount[CHANNELS];
@@ -316,6 +348,8 @@ public:
     uint32_t servosHeld[CHANNELS];
     uint32_t infoRead[CHANNELS];
     uint32_t infoReadFlag[CHANNELS];
+    uint32_t infoResult[CHANNELS];       // ExchangeResult of the last information read
+    uint32_t poseReadResult[CHANNELS];   // ExchangeResult of the last pose read
     uint32_t robotInfo[CHANNELS][INFO_WORDS];
     uint32_t poseWait[CHANNELS];
     uint32_t download[CHANNELS];
@@ -324,7 +358,7 @@ public:
     uint32_t playAfterDownload[CHANNELS];
     uint32_t blockIndex[CHANNELS];
     uint32_t downloadResult[CHANNELS];
-    uint32_t downloadErrorBase[CHANNELS];
+    uint32_t blockSent[CHANNELS];        // 1 once a block of the running download was written
     uint32_t servoGroup[CHANNELS];
     uint32_t servoGroupIndex[CHANNELS];
     uint32_t servoGroupWait[CHANNELS];
@@ -389,7 +423,11 @@ private:
     void retryOrDrop(uint32_t ch);
     void dropHead(uint32_t ch);
     void advanceRing(uint32_t ch);
-    void recoverLostLink(uint32_t ch);
+    void failExchange(uint32_t ch, uint32_t fault);
+    void endMachines(uint32_t ch, uint32_t downloadEnd);
+    void settleRefusal(uint32_t ch, uint8_t answer);
+    void storeReply(uint32_t ch);
+    uint32_t quietMicroseconds(uint32_t ch) const;
     void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
 
     void stepPoseRead(uint32_t ch);

@@ -168,7 +168,8 @@ int kgiRobotLink::startImageDownload(uint32_t playNumber, uint32_t ch)
     padImage(ch);
     playAfterDownload[ch] = playNumber;
     blockRejected[ch] = 0;
-    downloadErrorBase[ch] = channel[ch].Error;
+    refusalByte[ch] = 0;
+    blockSent[ch] = 0;
     downloadResult[ch] = DOWNLOAD_RUNNING;
     download[ch] = 10;
     return START_OK;

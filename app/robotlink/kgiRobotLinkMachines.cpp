@@ -88,6 +88,7 @@ int kgiRobotLink::startPoseRead(uint32_t ch, int32_t mode)
     }
     if (mode < 0 || mode > 2 || !machinesIdle(ch)) return START_BUSY;
     poseReadMode[ch] = static_cast<uint32_t>(mode);
+    poseReadResult[ch] = EXCHANGE_RUNNING;
     poseRead[ch] = 10;
     return START_OK;
 }
@@ -106,6 +107,7 @@ int kgiRobotLink::startInfoRead(uint32_t flag, uint32_t ch)
     if (channel[ch].HX != BOARD_TLD8150 || !machinesIdle(ch)) return START_BUSY;
     std::memset(robotInfo[ch], 0, sizeof robotInfo[ch]);
     infoReadFlag[ch] = flag;
+    infoResult[ch] = EXCHANGE_RUNNING;
     infoRead[ch] = 10;
     return START_OK;
 }
@@ -207,7 +209,10 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
         poseRead[ch] = 21;
         break;
     case 21:
-        if (isIdle(ch)) poseRead[ch] = 0;
+        if (isIdle(ch)) {
+            poseRead[ch] = 0;
+            poseReadResult[ch] = EXCHANGE_DONE;
+        }
         break;
     default:
         poseRead[ch] = 0;
@@ -235,8 +240,7 @@ void kgiRobotLink::stepInfoRead(uint32_t ch)
         ++s;
         break;
     case 11: case 13: case 15: case 17: case 19: case 21: case 23:
-        // A failed packet keeps the read waiting here; the session's own wait
-        // or the link-lost recovery ends it.
+        // A failed packet has ended the read already (the worker stops it).
         if (replyStatus(ch) == REPLY_ANSWERED) ++s;
         break;
     case 22:
@@ -270,6 +274,7 @@ void kgiRobotLink::stepInfoRead(uint32_t ch)
     case 24:
         if (queueIsFull(1, ch)) break;
         streamByte(0xFB, ch);
+        infoResult[ch] = EXCHANGE_DONE;
         s = 0;
         break;
     default:
@@ -393,10 +398,7 @@ bool kgiRobotLink::switchSpeed(uint32_t ch, uint32_t baudRate)
         showMessage("Error - 003", "Lo_Spd COM Open Fail!");
     // Without a port the transfer can only wait for ever: end it as a lost link.
     Q_Read[ch] = Q_Write[ch];
-    infoRead[ch] = servoGroup[ch] = poseRead[ch] = 0;
-    download[ch] = 0;
-    downloadResult[ch] = DOWNLOAD_LOST;
-    servosHeld[ch] = 1;
+    endMachines(ch, DOWNLOAD_LOST);
     linkLost[ch] = 1;
     return false;
 }
@@ -437,7 +439,8 @@ void kgiRobotLink::stepDownload(uint32_t ch)
         s = 28;
         break;
     case 28:
-        if (result == REPLY_ANSWERED || result == REPLY_FAILED) s = 299;
+        // A packet that failed has ended the download already.
+        if (result == REPLY_ANSWERED) s = 299;
         break;
     case 299:
         if (Q_Read[ch] == Q_Write[ch]) s = 29;
@@ -454,27 +457,23 @@ void kgiRobotLink::stepDownload(uint32_t ch)
         queueBlock(ch);
         break;
     case 310:
-        if (result != REPLY_ANSWERED && result != REPLY_FAILED) break;
-        s = 301;
-        if (blockRejected[ch]) {
-            blockRejected[ch] = 0;
-            Q_Read[ch] = Q_Write[ch];
-            downloadResult[ch] = DOWNLOAD_REJECTED;
-            s = 31;
-        }
-        break;
     case 30:
-        if (result != REPLY_ANSWERED && result != REPLY_FAILED) break;
-        if (blockRejected[ch]) {
+        if (result != REPLY_ANSWERED) break;
+        if (refusalByte[ch] != 0) {
+            // Refused (the worker has dropped what was queued): "X" is the
+            // board refusing the motions; another answer to the "?" means
+            // the transfer never began.
+            downloadResult[ch] = refusalByte[ch] == 'X' ? DOWNLOAD_REJECTED : DOWNLOAD_FAILED;
+            refusalByte[ch] = 0;
             blockRejected[ch] = 0;
-            downloadResult[ch] = DOWNLOAD_REJECTED;
+            s = 31;
+            break;
         }
-        s = 31;
+        s = s == 310 ? 301 : 31;
         break;
     case 31:
-        if (downloadResult[ch] == DOWNLOAD_RUNNING)
-            downloadResult[ch] = channel[ch].Error != downloadErrorBase[ch] ? DOWNLOAD_DROPPED
-                                                                             : DOWNLOAD_DONE;
+        // Reached with every packet answered, or after a refusal.
+        if (downloadResult[ch] == DOWNLOAD_RUNNING) downloadResult[ch] = DOWNLOAD_DONE;
         if (!switchSpeed(ch, LOW_SPEED)) break;
         s = 32;
         break;

@@ -1,6 +1,16 @@
 // The I/O worker: the only code of the link that writes to and reads from
 // the ports. Every wait is a count of worker passes; nothing blocks longer
-// than the port layer's short time-outs.
+// than the port layer's short time-outs and the few byte times of silence
+// a TL-D8150 reply must be followed by.
+//
+// A TL-D8150 reply is used only once it is checked against its own packet:
+// exactly the bytes the packet owes (not one more), literals and sums right,
+// and then the line quiet for QUIET_BYTE_TIMES byte times. A packet whose
+// reply times out, does not read, or is followed by a byte is never sent
+// again: the exchange it belongs to ends there as failed (nothing queued
+// after it is written, and every request machine stops with a failed
+// result), and the line is waited out and flushed before the next write, so
+// a late or stray byte can never become the answer to a later packet.
 #include "kgiRobotLink.h"
 #include "kgiLinkKinds.h"
 
@@ -23,8 +33,17 @@ const uint8_t HX_MESSAGE_COMMAND = 152;
 const uint8_t BLOCK_REJECTED = 'X';
 // The download's last block; its answer is the literal "E", and "X" refuses it.
 const uint8_t LAST_BLOCK_COMMAND = 66;
-const uint32_t TLD_RETRIES = 1;  // a TL-D8150 packet goes out twice at most
-const uint32_t HX_RETRIES = 6;
+// The download's "?", answered "!" when the board takes the transfer.
+const uint8_t QUESTION_COMMAND = 55;
+const uint8_t TRANSFER_ACCEPTED = '!';
+const uint8_t FIRST_BLOCK_COMMAND = 65;
+const uint32_t HX_RETRIES = 6;  // an HX-3 packet goes out seven times at most
+// A TL-D8150 line that keeps talking after a failed packet is looked at
+// again for its silence this many times within one call.
+const int FLUSH_ROUNDS = 4;
+const uint32_t HIGH_SPEED = 115200;
+const uint32_t LOW_SPEED = 9600;
+const double BITS_PER_BYTE = 10.0;  // start bit, 8 data bits, stop bit
 
 // Reply kinds whose byte also lands in the robot information record, and
 // the word each one fills.
@@ -143,6 +162,10 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
         // this packet's reply count.
         if (!hx3 && fd != NO_HANDLE) wireIn[ch] += platform::serialDiscardInput(fd);
         writePort(headPacket[ch] + 1, headPacket[ch][0], ch);
+        if (channel[ch].HX == BOARD_TLD8150) {
+            const uint8_t cmd = headPacket[ch][1 + headPacket[ch][0]];
+            if (cmd == FIRST_BLOCK_COMMAND || cmd == LAST_BLOCK_COMMAND) blockSent[ch] = 1;
+        }
         ++writeCount[ch];
         ++writesThisCall;
         if (noReply[ch]) {
@@ -187,21 +210,32 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
             }
             break;
         }
-        // The reply is read once all of it is there; a byte beyond it stays
-        // in the port and is discarded before the next write.
-        if (platform::serialBytesWaiting(fd) >= static_cast<int>(replyLength[ch])) {
-            ioState[ch] = IO_READ;
-            pollCount[ch] = 0;
-            channel[ch].Power = 0;
-            linkLost[ch] = 0;
-        } else {
+        {
+            // The reply is read once all of it is there. More bytes than the
+            // packet owes mean one of them is owed to no packet: the reply
+            // cannot be told from it.
+            const int waiting = platform::serialBytesWaiting(fd);
+            const int owed = static_cast<int>(replyLength[ch]);
+            if (waiting >= owed) {
+                pollCount[ch] = 0;
+                channel[ch].Power = 0;
+                linkLost[ch] = 0;
+                if (waiting > owed) {
+                    linkFault[ch] = FAULT_STRAY;
+                    ioState[ch] = IO_BAD;
+                } else {
+                    ioState[ch] = IO_READ;
+                }
+                break;
+            }
             cont = false;
-        }
-        if (++pollCount[ch] >= REPLY_POLLS) {
-            ioState[ch] = IO_BAD;
-            pollCount[ch] = 0;
-            channel[ch].Power = 1;
-            linkLost[ch] = 1;
+            if (++pollCount[ch] >= REPLY_POLLS) {
+                ioState[ch] = IO_BAD;
+                pollCount[ch] = 0;
+                channel[ch].Power = 1;
+                linkLost[ch] = 1;
+                linkFault[ch] = FAULT_TIMEOUT;
+            }
         }
         break;
 
@@ -220,9 +254,37 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
         break;
 
     case IO_BAD:
-        retryOrDrop(ch);
+        if (hx3)
+            retryOrDrop(ch);
+        else
+            failExchange(ch, linkFault[ch]);
         cont = false;
         break;
+
+    case IO_FLUSH: {
+        // The failed packet's exchange is over; whatever the line still
+        // brings is thrown away until it falls silent. After a time-out the
+        // answer may yet come, so the line is first waited out as long as
+        // the answer was waited for.
+        cont = false;
+        if (fd == NO_HANDLE) {
+            ioState[ch] = IO_IDLE;
+            inFlight[ch] = 0;
+            break;
+        }
+        wireIn[ch] += platform::serialDiscardInput(fd);
+        if (linkFault[ch] == FAULT_TIMEOUT && ++flushPolls[ch] < REPLY_POLLS) break;
+        for (int round = 0; round < FLUSH_ROUNDS; ++round) {
+            if (platform::serialQuietFor(fd, quietMicroseconds(ch))) {
+                flushPolls[ch] = 0;
+                ioState[ch] = IO_IDLE;
+                inFlight[ch] = 0;
+                break;
+            }
+            wireIn[ch] += platform::serialDiscardInput(fd);
+        }
+        break;
+    }
 
     default:
         cont = false;  // states 6..30 do nothing
@@ -232,8 +294,10 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
 
 void kgiRobotLink::checkReply(uint32_t ch)
 {
+    const bool tld = channel[ch].HX == BOARD_TLD8150;
     const uint32_t n = bytesRead[ch];
     if (n == 0 || n != replyLength[ch]) {
+        linkFault[ch] = FAULT_BAD_REPLY;
         ioState[ch] = IO_BAD;
         return;
     }
@@ -241,50 +305,101 @@ void kgiRobotLink::checkReply(uint32_t ch)
     const uint8_t cmd = p[1 + p[0]];
     const uint8_t* tpl = cmd < COMMANDS ? commandTable[cmd].reply : nullptr;
     if (!tpl || tpl[0] != n) {
+        linkFault[ch] = FAULT_BAD_REPLY;
         ioState[ch] = IO_BAD;
         return;
     }
     const uint8_t* b = rxCopy[ch];
-    int result = 0;
+    bool good = true;
     if (n > 1) {
         const uint8_t sumKind = tpl[2 + 2 * (n - 1)];
         unsigned s = 0;
         for (uint32_t i = 0; i + 1 < n; ++i) s += b[i];
-        if (sumKind == 27 && (s & 0x7F) != b[n - 1]) result = 2;
-        if (sumKind == 42 && (s & 0xFF) != b[n - 1]) result = 2;
+        if (sumKind == 27 && (s & 0x7F) != b[n - 1]) good = false;
+        if (sumKind == 42 && (s & 0xFF) != b[n - 1]) good = false;
     }
-    if (result == 0) {
-        for (uint32_t i = 0; i < n; ++i) {
-            const uint8_t kind = tpl[1 + 2 * i];
-            switch (replyClass(kind)) {
-            case LITERAL: {
-                // Commands 51 and 52 echo a byte that changes per servo; several
-                // may be queued at once, so the echo is checked against the byte
-                // this packet sent, not against the shared template.
-                uint8_t expected = tpl[2 + 2 * i];
-                if (channel[ch].HX == BOARD_TLD8150 && (cmd == 51 || cmd == 52)) expected = p[1];
-                if (b[i] != expected) result = 1;
-                // The last block is refused like the others, by "X"; the
-                // board has then left the transfer (retryOrDrop).
-                if (channel[ch].HX == BOARD_TLD8150 && cmd == LAST_BLOCK_COMMAND && b[i] == BLOCK_REJECTED)
-                    blockRejected[ch] = 1;
-                break;
-            }
-            case SUM251:
-                statusRewind[ch] = b[i];
-                boardStatus[ch] = b[i];
-                if (b[i] == 0) statusRepolls[ch] = 0;
-                break;
-            case BLOCK_ANSWER:
-                if (b[i] == BLOCK_REJECTED) blockRejected[ch] = 1;
-                break;
-            default:
-                storeReplyByte(ch, kind, b[i]);
-                break;
-            }
+    // The reply is only read here; its bytes are stored once all of it has
+    // proved to be the packet's answer.
+    uint8_t refusal = 0;
+    for (uint32_t i = 0; good && i < n; ++i) {
+        const uint8_t kind = tpl[1 + 2 * i];
+        switch (replyClass(kind)) {
+        case LITERAL: {
+            // Commands 51 and 52 echo a byte that changes per servo; several
+            // may be queued at once, so the echo is checked against the byte
+            // this packet sent, not against the shared template.
+            uint8_t expected = tpl[2 + 2 * i];
+            if (tld && (cmd == 51 || cmd == 52)) expected = p[1];
+            if (b[i] == expected) break;
+            // The board refuses a transfer with "X" to a block, or with any
+            // other answer than "!" to the "?" that opens it: an answer, not
+            // a fault of the line.
+            if (tld && n == 1 && ((cmd == LAST_BLOCK_COMMAND && b[i] == BLOCK_REJECTED) || cmd == QUESTION_COMMAND))
+                refusal = b[i];
+            else
+                good = false;
+            break;
+        }
+        case BLOCK_ANSWER:
+            // "!" takes the block, "X" refuses it; any other byte did not read.
+            if (b[i] == BLOCK_REJECTED)
+                refusal = b[i];
+            else if (tld && b[i] != TRANSFER_ACCEPTED)
+                good = false;
+            break;
+        default:
+            break;
         }
     }
-    ioState[ch] = result == 0 ? IO_GOOD : IO_BAD;
+    if (!good) {
+        linkFault[ch] = FAULT_BAD_REPLY;
+        ioState[ch] = IO_BAD;
+        return;
+    }
+    // A TL-D8150 answer is the packet's only when the line stays silent after
+    // it: a byte that comes now is owed to no packet, and the answer just read
+    // may have been such a byte too.
+    if (tld && !platform::serialQuietFor(portHandle[ch], quietMicroseconds(ch))) {
+        linkFault[ch] = FAULT_STRAY;
+        ioState[ch] = IO_BAD;
+        return;
+    }
+    if (refusal != 0) {
+        settleRefusal(ch, refusal);
+        return;
+    }
+    storeReply(ch);
+    ioState[ch] = IO_GOOD;
+}
+
+void kgiRobotLink::storeReply(uint32_t ch)
+{
+    const uint8_t* p = headPacket[ch];
+    const uint8_t cmd = p[1 + p[0]];
+    const uint8_t* tpl = commandTable[cmd].reply;
+    const uint8_t* b = rxCopy[ch];
+    for (uint32_t i = 0; i < bytesRead[ch]; ++i) {
+        const uint8_t kind = tpl[1 + 2 * i];
+        switch (replyClass(kind)) {
+        case LITERAL:
+        case BLOCK_ANSWER:
+            break;
+        case SUM251:
+            statusRewind[ch] = b[i];
+            boardStatus[ch] = b[i];
+            if (b[i] == 0) statusRepolls[ch] = 0;
+            break;
+        default:
+            storeReplyByte(ch, kind, b[i]);
+            break;
+        }
+    }
+}
+
+uint32_t kgiRobotLink::quietMicroseconds(uint32_t ch) const
+{
+    const double baud = channel[ch].BaudRate ? double(channel[ch].BaudRate) : double(LOW_SPEED);
+    return static_cast<uint32_t>(QUIET_BYTE_TIMES * BITS_PER_BYTE * 1e6 / baud + 0.5);
 }
 
 void kgiRobotLink::storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b)
@@ -397,6 +512,7 @@ void kgiRobotLink::dropHead(uint32_t ch)
 
 void kgiRobotLink::retryOrDrop(uint32_t ch)
 {
+    // HX-3 only: the TL-D8150 sends a packet once (failExchange).
     if (hxMessageState[ch] == 3) {
         settleGood(ch);  // a bad message is counted like a good one: nothing to retry
         return;
@@ -418,44 +534,81 @@ void kgiRobotLink::retryOrDrop(uint32_t ch)
         dropHead(ch);
         return;
     }
-    const uint32_t limit = channel[ch].HX == BOARD_TLD8150 ? TLD_RETRIES : HX_RETRIES;
     sendPhase[ch] = sendPhaseIdle[ch];
     inFlight[ch] = 0;
     ioState[ch] = IO_IDLE;
-    // A refused block is never sent again: with its refusal the board went
-    // back to 9600 baud, where the block's bytes at the transfer speed would
-    // arrive garbled, and could be taken for commands.
-    const uint8_t* head = headPacket[ch];
-    const bool refusedBlock = channel[ch].HX == BOARD_TLD8150 && blockRejected[ch] &&
-                              head[1 + head[0]] == LAST_BLOCK_COMMAND;
-    if (retryCount[ch] < limit && !refusedBlock) {
+    if (retryCount[ch] < HX_RETRIES) {
         ++retryCount[ch];
         return;
     }
     retryCount[ch] = 0;
     dropHead(ch);
-    if (channel[ch].Buffer == BUFFER_FIFO && channel[ch].HX == BOARD_TLD8150 && channel[ch].Power == 1)
-        recoverLostLink(ch);
 }
 
-void kgiRobotLink::recoverLostLink(uint32_t ch)
+void kgiRobotLink::settleRefusal(uint32_t ch, uint8_t answer)
 {
-    // The board no longer answers: everything queued is abandoned, the
-    // machines stop, and the port goes back to the normal speed.
+    // The board has left the transfer and is back at 9600 baud: the blocks
+    // still queued would reach it garbled, at the wrong speed, so none is
+    // written. The download machine closes the exchange at 9600.
+    refusalByte[ch] = answer;
+    if (answer == BLOCK_REJECTED) blockRejected[ch] = 1;
+    sendPhase[ch] = sendPhaseIdle[ch];
+    inFlight[ch] = 0;
+    ioState[ch] = IO_IDLE;
+    retryCount[ch] = 0;
+    ++channel[ch].Receive;
+    lastResult[ch] = REPLY_ANSWERED;
     Q_Read[ch] = Q_Write[ch];
-    infoRead[ch] = 0;
-    servoGroup[ch] = 0;
-    poseRead[ch] = 0;
-    if (download[ch] != 0) downloadResult[ch] = DOWNLOAD_LOST;
-    download[ch] = 0;
-    // A pose wait for a busy board would wait for ever for the "idle" that
-    // the dropped status poll was to bring.
-    poseWait[ch] = 0;
-    servosHeld[ch] = 1;  // a cut-off pose read must not block the next one
-    linkLost[ch] = 1;
-    if (channel[ch].BaudRate == 115200) {
+}
+
+void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault)
+{
+    // The packet is not sent again: its late answer would be taken for the
+    // answer to the copy. Nothing else of its exchange is written either.
+    ++dropCount[ch];
+    ++channel[ch].Error;
+    lastResult[ch] = REPLY_FAILED;
+    retryCount[ch] = 0;
+    sendPhase[ch] = sendPhaseIdle[ch];
+    Q_Read[ch] = Q_Write[ch];
+    statusRewind[ch] = 0;
+    linkFault[ch] = fault;
+    ++faultCount[ch];
+    faultInMachine[ch] = (infoRead[ch] != 0 || poseRead[ch] != 0 || download[ch] != 0) ? 1 : 0;
+    uint32_t downloadEnd = DOWNLOAD_LOST;
+    if (fault != FAULT_TIMEOUT) downloadEnd = blockSent[ch] ? DOWNLOAD_DROPPED : DOWNLOAD_FAILED;
+    endMachines(ch, downloadEnd);
+    // The worker keeps the channel until the line is quiet again.
+    flushPolls[ch] = 0;
+    inFlight[ch] = 1;
+    ioState[ch] = IO_FLUSH;
+    if (channel[ch].BaudRate == HIGH_SPEED) {
+        // Back to the normal speed without a word to the board, whose state
+        // after the failure nobody knows.
         if (closeChannel(static_cast<uint8_t>(ch)) != 0) showMessage("Error - 001", "COM close Fail!");
-        if (reopenChannel(static_cast<uint8_t>(ch), 9600) != 0)
+        if (reopenChannel(static_cast<uint8_t>(ch), LOW_SPEED) != 0) {
+            // Without a port nothing more can be said to the board.
             showMessage("Error - 003", "Lo_Spd COM Open Fail!");
+            inFlight[ch] = 0;
+            ioState[ch] = IO_IDLE;
+            linkLost[ch] = 1;
+        }
     }
+}
+
+void kgiRobotLink::endMachines(uint32_t ch, uint32_t downloadEnd)
+{
+    // Every request machine of the channel stops as failed; none goes on
+    // as if its packet had been answered.
+    if (infoRead[ch] != 0) infoResult[ch] = EXCHANGE_FAILED;
+    infoRead[ch] = 0;
+    if (poseRead[ch] != 0) poseReadResult[ch] = EXCHANGE_FAILED;
+    poseRead[ch] = 0;
+    // The board may still hold the servos released; the flag only lets the
+    // next pose read start.
+    servosHeld[ch] = 1;
+    if (download[ch] != 0) downloadResult[ch] = downloadEnd;
+    download[ch] = 0;
+    poseWait[ch] = 0;
+    servoGroup[ch] = 0;
 }

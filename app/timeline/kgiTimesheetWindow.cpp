@@ -429,7 +429,13 @@ void kgiTimesheetWindow::setStartFolders(const std::string& timesheetFolder, con
 long kgiTimesheetWindow::onCmdQuit(FX::FXObject*, FX::FXSelector, void*) {
     kgiCharacterServices& services = kgiCharacterServices::current();
     const std::string caption = kgiNarrowString::toNarrowText(label(kgiLangKey::File_Quit));
-    if (services.askYesNo(caption, services.text(kgiLangKey::Me_QuitCheck))) getApp()->exit(0);
+    if (!services.askYesNo(caption, services.text(kgiLangKey::Me_QuitCheck))) return 1;
+    // A write to the robot that is running ends first (the application
+    // ends the loop then).
+    if (application)
+        application->quitAfterRobotWrite();
+    else
+        getApp()->exit(0);
     return 1;
 }
 

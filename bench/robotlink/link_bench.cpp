@@ -1,10 +1,12 @@
 // Ticks the serial link needs for its main exchanges against the simulated
 // board. A pseudo-terminal moves bytes without a line's pacing, so beside the
 // wall time each run reports the ticks, the time they stand for at the robot
-// session's pacing (one tick per 0.015 s), the bytes on the wire, and the
-// physical floor of those bytes at 115200 baud (10 bits per byte).
+// session's pacing (one tick per 0.015 s, or longer when the link's own call
+// takes longer: its waits for a quiet line count), the bytes on the wire, and
+// the physical floor of those bytes at 115200 baud (10 bits per byte).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -50,11 +52,19 @@ struct Rig {
         return ready;
     }
 
-    // Ticks until the link is idle again; keeps the ticks and wire bytes of this run.
+    // Ticks until the link is idle again; keeps the ticks, their paced time
+    // and the wire bytes of this run.
     void run()
     {
         const uint64_t before = link->wireOut[CH] + link->wireIn[CH];
-        ticks = kgiPumpUntil(*link, board, CH, [this] { return idle(); }, 1000000);
+        ticks = 0;
+        paced = 0.0;
+        while (!idle() && ticks < 1000000) {
+            double linkSeconds = 0.0;
+            kgiPumpLink(*link, board, CH, true, &linkSeconds);
+            paced += std::max(TICK_SECONDS, linkSeconds);
+            ++ticks;
+        }
         bytes = link->wireOut[CH] + link->wireIn[CH] - before;
     }
 
@@ -62,13 +72,14 @@ struct Rig {
     void report(benchmark::State& state) const
     {
         state.counters["ticks"] = ticks;
-        state.counters["paced_s"] = ticks * TICK_SECONDS;
+        state.counters["paced_s"] = paced;
         state.counters["wire_bytes"] = static_cast<double>(bytes);
         state.counters["floor_s"] = bytes * FLOOR_SECONDS_PER_BYTE;
-        state.counters["paced_over_floor"] = bytes ? ticks * TICK_SECONDS / (bytes * FLOOR_SECONDS_PER_BYTE) : 0;
+        state.counters["paced_over_floor"] = bytes ? paced / (bytes * FLOOR_SECONDS_PER_BYTE) : 0;
     }
 
     int ticks = 0;
+    double paced = 0.0;
     uint64_t bytes = 0;
 };
 

@@ -193,7 +193,10 @@ const std::vector<Request>& requests() {
         {"loadRemoconList", [](kgiApp& a) { return a.loadRemoconList(); }},
         {"requestPoseRead(2)", [](kgiApp& a) { return a.restartPoseRead(true, 2); }},
         {"", [](kgiApp& a) { return a.setRobotSyncFlag(true) && a.getRobotSyncFlag(); }},
-        {"readRobotInfo", [](kgiApp& a) { return a.getRobotInfo() != nullptr; }},
+        {"requestRobotInfo", [](kgiApp& a) {
+             a.requestRobotInfo();
+             return a.robotInfoState() == kgiRobotConnection::INFO_READ && a.getRobotInfo() != nullptr;
+         }},
     };
     return table;
 }
@@ -203,7 +206,8 @@ void requestsWithoutSession() {
     kgiApp& app = *rig.app;
     // Without a session every request is a harmless failure.
     for (const Request& r : requests()) CHILD_CHECK(!r.send(app) || !r.hasResult);
-    CHILD_CHECK(!app.hasRemoconIndex() && app.getRobotInfo() == nullptr);
+    CHILD_CHECK(!app.hasRemoconIndex() && app.getRobotInfo() == nullptr &&
+                app.robotInfoState() == kgiRobotConnection::INFO_NONE);
     CHILD_CHECK(rig.fakes.session.made == 0);
     // Without an options dialog its forwarders do nothing.
     app.setRobotStatus("status");
@@ -251,6 +255,7 @@ void requestsWithSession() {
     app.restartPoseRead(true, 0);
     CHILD_CHECK(session.poseReadRequest == 0 && !app.hasRemoconIndex());
     session.info[0] = 77;
+    app.requestRobotInfo();
     CHILD_CHECK(app.getRobotInfo() && app.getRobotInfo()[0] == 77);
     CHILD_CHECK(!app.setRobotSyncFlag(false) && !session.syncToRobot);
 

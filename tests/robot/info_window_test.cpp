@@ -89,10 +89,14 @@ protected:
         dialog->create();
         return dialog;
     }
+    // Idle passes, and the toolkit's due timeouts (the window looks at its
+    // read with one), until done() holds.
     bool passUntil(const std::function<bool()>& done, int max = 20000)
     {
-        for (int i = 0; i < max && !done(); ++i)
+        for (int i = 0; i < max && !done(); ++i) {
             app->idleTick();
+            app->runOneEvent(false);
+        }
         return done();
     }
     kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
@@ -122,6 +126,7 @@ TEST_F(InfoWindow, ShowsTheBoardsRecordAfterADownload)
 
     kgiInfoDialog* d = openDialog();
     d->fill();
+    ASSERT_TRUE(passUntil([&] { return d->getReadText().empty(); }));
     const std::uint32_t* words = session()->getLink().robotInfo[1];
     // The first rows are the board's own bytes.
     EXPECT_EQ(str(d->getValueText(0)), std::to_string(words[0]));
@@ -169,6 +174,9 @@ TEST_F(InfoWindow, OpenedJustAfterCommunicationItWaitsForTheRunningRead)
     ASSERT_NE(session()->getLink().infoRead[1], 0u) << "the opening read still runs";
     kgiInfoDialog* d = openDialog();
     d->fill();
+    EXPECT_EQ(d->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading));
+    EXPECT_EQ(str(d->getValueText(0)), "");
+    ASSERT_TRUE(passUntil([&] { return d->getReadText().empty(); }));
     EXPECT_EQ(session()->getLink().infoRead[1], 0u);
     const std::uint32_t* words = session()->getLink().robotInfo[1];
     EXPECT_EQ(std::vector<std::uint32_t>(words, words + 6), std::vector<std::uint32_t>(info, info + 6));
@@ -184,9 +192,11 @@ TEST_F(InfoWindow, WithoutAnOpenSessionTheValuesStayEmpty)
 {
     kgiInfoDialog* d = openDialog();
     d->fill();  // no session
+    EXPECT_EQ(str(d->getReadText()), "");
     app->prepareRobotSession();  // a session that never opened its link
     ASSERT_NE(app->getRobotSession(), nullptr);
     d->fill();
+    EXPECT_EQ(d->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
     for (int r = 0; r < kgiInfoDialog::ROWS; ++r)
         EXPECT_EQ(str(d->getValueText(r)), "") << r;
     EXPECT_EQ(str(d->getCaptionText(3)), str(app->languageText(kgiLangKey::ROBOT_COM_InfoParam3)));

@@ -77,10 +77,14 @@ protected:
     }
 
     static std::filesystem::path comPorts() { return std::filesystem::path(kgiTestBaseDir()) / "comports.txt"; }
+    // Idle passes, and the toolkit's due timeouts (the information window
+    // looks at its read with one), until done() holds.
     bool passUntil(const std::function<bool()>& done, int max = 20000)
     {
-        for (int i = 0; i < max && !done(); ++i)
+        for (int i = 0; i < max && !done(); ++i) {
             app->idleTick();
+            app->runOneEvent(false);
+        }
         return done();
     }
     kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
@@ -114,11 +118,13 @@ TEST_F(OptionsOnBoard, CommunicationInformationPlayTeachAndClose)
     ASSERT_TRUE(passUntil([&] { return session()->getLink().infoRead[1] == 0 && !session()->isInfoReading(); }));
     ASSERT_TRUE(passUntil([&] { return status().rfind("Status: [Ready]", 0) == 0; })) << status();
 
-    // Information: the board's record.
+    // Information: the window opens reading, then shows the board's record.
     d->handle(w.robotInfo, FXSEL(FX::SEL_COMMAND, kgiOptionsDialog::ID_ROBOT_INFO), nullptr);
     kgiInfoDialog* info = d->getInfoDialog();
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->shown());
+    EXPECT_EQ(info->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading));
+    ASSERT_TRUE(passUntil([&] { return info->getReadText().empty(); }));
     const std::uint32_t* words = session()->getLink().robotInfo[1];
     EXPECT_EQ(str(info->getValueText(0)), std::to_string(words[0]));
     EXPECT_EQ(str(info->getValueText(1)), std::to_string(words[1]) + "." + std::to_string(words[2]));
@@ -145,15 +151,24 @@ TEST_F(OptionsOnBoard, CommunicationInformationPlayTeachAndClose)
         << table->getJointAngleByName(robot, "RShoulder");
     EXPECT_EQ(session()->getLink().poseReadMode[1], 1u);
 
-    // Off: the link closes on the next idle pass and every command is
-    // enabled again.
+    // Off: the servos are held again, and the status line says so; then
+    // the link closes and every command is enabled again.
     click(w.robotCom, kgiOptionsDialog::ID_ROBOT_COM);
     EXPECT_FALSE(app->isRobotCom());
     EXPECT_FALSE(w.upperFree->getCheck());
     EXPECT_EQ(status(), "Status: [Busy ]:Closing Communication...");
     EXPECT_FALSE(w.robotCom->isEnabled());
-    app->idleTick();
-    EXPECT_EQ(app->getRobotSession(), nullptr);
+    const std::string holding = "Status: [Busy ] : " + str(app->languageText(kgiLangKey::ROBOT_COM_Me_HoldingServos));
+    bool saidHolding = false, greyed = true;
+    ASSERT_TRUE(passUntil([&] {
+        if (status() == holding) {
+            saidHolding = true;
+            greyed = greyed && !w.robotCom->isEnabled();
+        }
+        return app->getRobotSession() == nullptr;
+    }));
+    EXPECT_TRUE(saidHolding);
+    EXPECT_TRUE(greyed) << "the check stays greyed meanwhile";
     EXPECT_FALSE(kgiTestSession::deviceOpen(board.devicePath()));
     for (int byte : kgiOptionsDialog::GOVERNED_BYTES) {
         if (FX::FXWindow* widget = d->governedWidget(byte)) {

@@ -168,7 +168,7 @@ void failedOpen()
     kgiCharacterServices::install(&boxes);
     app.setRobotCommunication(true);
     CHILD_CHECK(!app.isRobotCom() && app.getRobotSession() == nullptr);
-    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open[COM No = 1]"});
+    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]"});
 
     // In a lesson the failed open shows the notice of step 19 and asks the
     // lesson to start over; the open is not the step's action.
@@ -225,7 +225,7 @@ void statusAfterClosing()
     CHILD_CHECK(status.back() == closed);
     for (int i = 0; i < 5; ++i) app.idleTick();
     CHILD_CHECK(status.back() == closed);
-    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open[COM No = 1]"});
+    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]"});
     kgiCharacterServices::install(nullptr);
     board.stop();
 }

@@ -152,40 +152,61 @@ TEST_F(SessionDuringInfoRead, ADownloadRefusedDuringTheInformationReadIsRetriedA
 
 TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
 {
-    // The board refuses a block with "X" and goes back to 9600 at once: the
-    // user hears that the robot refused the motions and kept its own, and
-    // the board hears nothing more of the transfer.
-    const std::string refused = "ROBOT_COM_Wr_TransferFail\nROBOT_COM_Wr_NotWritten";
-    for (const bool lastBlock : {false, true}) {
-        SCOPED_TRACE(lastBlock ? "the last block" : "the first block");
+    // The board refuses a block with "X", or answers the "?" that opens the
+    // transfer with anything but "!", and goes back to 9600 at once: the user
+    // hears that the transfer failed (a refusal as a refusal) and that the
+    // motions were not written, communication stays on, and the board hears
+    // nothing more of the transfer than the closing byte, at 9600.
+    const std::string refused = "ROBOT_COM_Wr_TransferFail";
+    const std::string broken = "ROBOT_COM_Wr_TransferBroken";
+    struct Case {
+        const char* what;
+        int rejectBlock;  // from the last: -1 the last block, 0 none
+        bool rejectFirst;
+        uint8_t question;
+        const std::string& detail;
+    } cases[] = {
+        {"the first block", 0, true, '!', refused},
+        {"the last block", -1, false, '!', refused},
+        {"\"X\" to the question", 0, false, 'X', refused},
+        {"another answer to the question", 0, false, 'Y', broken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ASSERT_TRUE(updateUntil([this] { return idle(); }));
         services.captions.clear();
         services.texts.clear();
         board.clearReceived();
         kgiSimBoard::Faults f;
         f.rejectBlock = 1000;  // none until the image's size is known
+        f.questionAnswer = c.question;
         board.setFaults(f);
         session->setDownloadRequest(1);
         ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -2; }));
         const int blocks = (link().imageLength[CH] + 127) / 128;
-        f.rejectBlock = lastBlock ? blocks - 1 : 0;
+        if (c.rejectFirst) f.rejectBlock = 0;
+        if (c.rejectBlock < 0) f.rejectBlock = blocks - 1;
         board.setFaults(f);
         ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
         EXPECT_EQ(session->getStatusWord(), "Fail ");
-        EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Wr_TransferFail");
+        EXPECT_EQ(session->getStatusDetail(), c.detail);
         EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
-        EXPECT_EQ(services.texts, std::vector<std::string>{refused});
+        EXPECT_EQ(services.texts, std::vector<std::string>{c.detail + "\nROBOT_COM_Wr_NotWritten"});
         ASSERT_TRUE(updateUntil([this] { return idle(); }));
         EXPECT_FALSE(session->isLinkFailed());
 
         const std::vector<kgiSimBoard::Received> got = board.received();
         size_t lastFast = 0;
+        size_t fast = 0;
         for (size_t i = 0; i < got.size(); ++i)
-            if (got[i].baud == 115200) lastFast = i;
+            if (got[i].baud == 115200) lastFast = i, ++fast;
         std::vector<uint8_t> after;
         for (size_t i = lastFast + 1; i < got.size(); ++i) after.push_back(got[i].byte);
         EXPECT_EQ(after, std::vector<uint8_t>{0xFB}) << "only the closing byte, at 9600";
-        EXPECT_EQ(board.garbled(), 0u);
+        if (c.question != '!') {
+            EXPECT_EQ(fast, 3u) << "the length and one \"?\", no block";
+        }
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
         EXPECT_TRUE(board.image().empty());
     }
 
@@ -198,7 +219,7 @@ TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
     f.rejectBlock = 0;
     board.setFaults(f);
     EXPECT_FALSE(session->downloadMotion());
-    EXPECT_EQ(services.texts, std::vector<std::string>{refused});
+    EXPECT_EQ(services.texts, std::vector<std::string>{refused + "\nROBOT_COM_Wr_NotWritten"});
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/list.txt"));
 }
 
@@ -284,26 +305,38 @@ TEST_F(SessionOnBoard, ABoardFallingSilentGivesOneWarning102)
 
 TEST_F(SessionOnBoard, RobotInformationComesBackFromTheBoard)
 {
-    const std::uint32_t* info = session->readRobotInfo();
+    const std::uint32_t* info = readInfo();
     ASSERT_NE(info, nullptr);
+    EXPECT_EQ(session->robotInfoState(), kgiRobotSession::INFO_READ);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(info[i], board.info[i]) << i;
     EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !");
 }
 
+TEST_F(SessionOnBoard, RobotInformationWithAnAnswerThatDoesNotReadIsNotShown)
+{
+    // The opening FA's echo comes back wrong: the read ends there, and the
+    // user hears that the information could not be read, not of a lost link.
+    kgiSimBoard::Faults f;
+    f.wrongAnswers = 1;
+    board.setFaults(f);
+    EXPECT_EQ(readInfo(), nullptr);
+    EXPECT_EQ(session->robotInfoState(), kgiRobotSession::INFO_NOT_READ);
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Info_NotRead");
+    EXPECT_FALSE(session->isLinkFailed());
+    EXPECT_TRUE(services.captions.empty());
+    EXPECT_EQ(board.outOfPlace(), 0u);
+}
+
 TEST_F(SessionOnBoard, AnInformationReadThatDoesNotEndInTimeEndsAtItsLimit)
 {
-    // The simulated board's wrong answers garble the information without
-    // failing its packets, so the limit is shortened below the read itself
-    // (about 96 steps) to stand for a read that never ends.
+    // The limit is shortened below the read itself (about 96 steps) to stand
+    // for a read that never ends.
     kgiRobotSession::WaitLimits limits;
     limits.infoRead = 40;
     session->setWaitLimits(limits);
-    kgiSimBoard::Faults f;
-    f.wrongAnswers = 1000000;
-    board.setFaults(f);
     const uint32_t ticks = link().tickCount;
-    EXPECT_EQ(session->readRobotInfo(), nullptr);
-    EXPECT_LE(link().tickCount - ticks, 41u);
+    EXPECT_EQ(readInfo(), nullptr);
+    EXPECT_LE(link().tickCount - ticks, 42u);
     EXPECT_TRUE(session->isLinkFailed());
     EXPECT_EQ(session->getStatusWord(), "Fail ");
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
@@ -312,7 +345,9 @@ TEST_F(SessionOnBoard, AnInformationReadThatDoesNotEndInTimeEndsAtItsLimit)
 TEST_F(SessionFixture, RobotInformationOfAnUnopenedSessionIsNull)
 {
     auto session = newSession();
-    EXPECT_EQ(session->readRobotInfo(), nullptr);
+    session->requestRobotInfo();
+    EXPECT_EQ(session->robotInfoState(), kgiRobotSession::INFO_NOT_READ);
+    EXPECT_EQ(session->robotInfo(), nullptr);
     EXPECT_EQ(session->getStatusDetail(), kgiRobotSession::INFO_NOT_READ_CLOSED);
     EXPECT_TRUE(services.captions.empty());
 }
@@ -324,7 +359,7 @@ TEST_F(SessionDuringInfoRead, RobotInformationWaitsForTheLinkOrSaysWhyItCannot)
 
     // Just after opening: the read the link started is joined.
     ASSERT_NE(link().infoRead[CH], 0u);
-    const std::uint32_t* info = session->readRobotInfo();
+    const std::uint32_t* info = readInfo();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(first6(info), expected);
     EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !");
@@ -333,26 +368,32 @@ TEST_F(SessionDuringInfoRead, RobotInformationWaitsForTheLinkOrSaysWhyItCannot)
     session->requestPoseRead(0);
     ASSERT_TRUE(updateUntil([this] { return link().poseRead[CH] == 12; }));
     std::fill(std::begin(link().robotInfo[CH]), std::end(link().robotInfo[CH]), 0u);
-    EXPECT_EQ(session->readRobotInfo(), nullptr);
+    EXPECT_EQ(readInfo(), nullptr);
     EXPECT_EQ(session->getStatusDetail(), kgiRobotSession::INFO_NOT_READ_POSE);
     for (int i = 0; i < 5; ++i) session->update();
     EXPECT_EQ(session->getStatusDetail(), kgiRobotSession::INFO_NOT_READ_POSE) << "it stays in view";
     // Stopped: the read waits for the servos to be held again.
     EXPECT_TRUE(session->stopPoseRead());
     ASSERT_NE(link().poseRead[CH], 0u);
-    info = session->readRobotInfo();
+    session->requestRobotInfo();
+    session->update();
+    EXPECT_EQ(session->robotInfoState(), kgiRobotSession::INFO_READING);
+    EXPECT_NE(link().poseRead[CH], 0u) << "the servos are held first";
+    info = readInfo();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(link().poseRead[CH], 0u);
     EXPECT_EQ(first6(info), expected);
 
-    // A download runs: waited for, then read.
+    // A download runs: waited for (its own box comes when it ends), then read.
+    services.captions.clear();
     session->setDownloadRequest(1);
     ASSERT_TRUE(updateUntil([this] { return link().download[CH] != 0; }));
-    info = session->readRobotInfo();
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(first6(info), expected);
-    ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
-    EXPECT_EQ(session->getStatusDetail(), "Motion Download Complete !");
+    session->requestRobotInfo();
+    ASSERT_TRUE(updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }, 20000));
+    ASSERT_NE(session->robotInfo(), nullptr);
+    EXPECT_EQ(first6(session->robotInfo()), expected);
+    EXPECT_EQ(session->getDownloadRequest(), -1);
+    EXPECT_EQ(services.captions, std::vector<std::string>{"ROBOT_COM_Me_TransferFinish"}) << "the download's own box";
 
     // An exchange outlasting the wait is a busy link, not a lost one.
     kgiRobotSession::WaitLimits limits;
@@ -360,7 +401,7 @@ TEST_F(SessionDuringInfoRead, RobotInformationWaitsForTheLinkOrSaysWhyItCannot)
     session->setWaitLimits(limits);
     session->setDownloadRequest(1);
     ASSERT_TRUE(updateUntil([this] { return link().download[CH] != 0; }));
-    EXPECT_EQ(session->readRobotInfo(), nullptr);
+    EXPECT_EQ(readInfo(), nullptr);
     EXPECT_EQ(session->getStatusDetail(), kgiRobotSession::INFO_NOT_READ_BUSY);
     EXPECT_FALSE(session->isLinkFailed());
     ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));

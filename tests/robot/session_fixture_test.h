@@ -151,6 +151,14 @@ protected:
         }
         return done();
     }
+    // Asks for the robot information and updates until the read has ended;
+    // the record, or null when it was not read.
+    const std::uint32_t* readInfo(int max = 3000)
+    {
+        session->requestRobotInfo();
+        updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }, max);
+        return session->robotInfo();
+    }
     // The speed byte of the last pose the board took (-1: none).
     int lastPoseSpeed()
     {

@@ -79,16 +79,38 @@ TEST_F(MachineTest, DownloadThenPlayPollsTheBoardUntilTheMotionEnds)
     EXPECT_EQ(5u, board.statusPolls());  // four busy answers, then idle
 }
 
-TEST_F(MachineTest, DroppedPacketMakesTheDownloadReportDropped)
+TEST_F(MachineTest, AnAnswerThatDoesNotReadEndsTheDownloadThere)
 {
+    // Before any block has gone out the board still holds its motions
+    // (FAILED); once one has, nobody knows (DROPPED). Either way no packet
+    // of the transfer follows, not even the closing byte: the board may be
+    // waiting at the transfer speed for the rest.
+    struct Case { const char* what; int blocksFirst; uint32_t result; std::vector<uint8_t> low; size_t fast; } cases[] = {
+        {"the opening FA", -1, kgiRobotLink::DOWNLOAD_FAILED, {0xFA}, 0},
+        // Leaves the board at the transfer speed, waiting: the last case.
+        {"the third block", 2, kgiRobotLink::DOWNLOAD_DROPPED, {0xFA, 0xEC}, 2 + 1 + 3 * 130},
+    };
     open();
-    faults([](kgiSimBoard::Faults& f) { f.wrongAnswers = 2; });  // the opening FA, twice
-    imageOf(300);
-    ASSERT_EQ(1, link->startDownload(1, 0, CH));
-    ASSERT_LT(runToIdle(), 5000);
-    EXPECT_EQ(kgiRobotLink::DOWNLOAD_DROPPED, link->downloadResult[CH]);
-    EXPECT_EQ(expectedImage(300), board.image());  // the rest still went through
-    EXPECT_EQ(0u, link->linkLost[CH]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.clearReceived();
+        imageOf(600);
+        ASSERT_EQ(1, link->startDownload(1, 0, CH));
+        if (c.blocksFirst >= 0) {
+            ASSERT_LT(stepUntil([&] { return link->blockIndex[CH] == uint32_t(c.blocksFirst); }, 500), 500);
+        }
+        faults([](kgiSimBoard::Faults& f) { f.wrongAnswers = 1; });
+        ASSERT_LT(runToIdle(), 5000);
+        EXPECT_EQ(c.result, link->downloadResult[CH]);
+        EXPECT_EQ(kgiRobotLink::FAULT_BAD_REPLY, link->linkFault[CH]);
+        EXPECT_EQ(0u, link->linkLost[CH]);
+        EXPECT_EQ(c.low, sentAt(9600));
+        EXPECT_EQ(c.fast, sentAt(115200).size());
+        EXPECT_TRUE(board.image().empty());
+        EXPECT_EQ(9600u, link->channel[CH].BaudRate);
+        EXPECT_EQ(0u, board.outOfPlace());
+        board.setFaults(kgiSimBoard::Faults());
+    }
 }
 
 TEST_F(MachineTest, ARefusedBlockEndsTheTransferAtLowSpeedAndIsNeverSentAgain)

@@ -43,7 +43,7 @@ TEST_F(WorkerTest, AnsweredPacketsAreCountedAndSettled)
     EXPECT_EQ(0, link->closeChannel(CH));
 }
 
-TEST_F(WorkerTest, SilentBoardDropsTheCommandAndRecoversAtLowSpeed)
+TEST_F(WorkerTest, SilentBoardEndsTheExchangeAfterOneTimeOutAndRecoversAtLowSpeed)
 {
     open();
     ASSERT_EQ(0, link->closeChannel(CH));
@@ -51,6 +51,7 @@ TEST_F(WorkerTest, SilentBoardDropsTheCommandAndRecoversAtLowSpeed)
     faults([](kgiSimBoard::Faults& f) { f.silent = true; });
     link->download[CH] = 310;
     link->downloadResult[CH] = kgiRobotLink::DOWNLOAD_RUNNING;
+    link->blockSent[CH] = 1;
     link->poseRead[CH] = 12;
     link->servosHeld[CH] = 0;
     link->infoRead[CH] = 13;
@@ -60,14 +61,17 @@ TEST_F(WorkerTest, SilentBoardDropsTheCommandAndRecoversAtLowSpeed)
                         400, false),
               400);
     const kgiRobotLink::Channel& r = link->channel[CH];
-    EXPECT_EQ((std::vector<uint8_t>{0xFA, 0xFA}), boardGot());  // sent twice, then given up
+    EXPECT_EQ(std::vector<uint8_t>{0xFA}, boardGot()) << "written once, never again";
     EXPECT_EQ(1u, r.Error);
     EXPECT_EQ(2u, link->replyStatus(CH));
     EXPECT_EQ(1u, r.Power);
+    EXPECT_EQ(kgiRobotLink::FAULT_TIMEOUT, link->linkFault[CH]);
     EXPECT_EQ(0u, link->download[CH]);
     EXPECT_EQ(kgiRobotLink::DOWNLOAD_LOST, link->downloadResult[CH]);
     EXPECT_EQ(0u, link->poseRead[CH]);
+    EXPECT_EQ(kgiRobotLink::EXCHANGE_FAILED, link->poseReadResult[CH]);
     EXPECT_EQ(0u, link->infoRead[CH]);
+    EXPECT_EQ(kgiRobotLink::EXCHANGE_FAILED, link->infoResult[CH]);
     EXPECT_EQ(1u, link->servosHeld[CH]);  // the next pose read can start
     EXPECT_EQ(9600u, r.BaudRate);
     EXPECT_EQ(9600u, platform::serialBaud(link->portHandle[CH]));
@@ -75,50 +79,47 @@ TEST_F(WorkerTest, SilentBoardDropsTheCommandAndRecoversAtLowSpeed)
     EXPECT_EQ(0, link->closeChannel(CH));  // a lost link closes at once
 }
 
-TEST_F(WorkerTest, WrongEchoIsSentTwiceThenDroppedAndTheNextPacketGoesOut)
+TEST_F(WorkerTest, AFaultEndsTheExchangeAndTheLineIsWaitedOutBeforeTheNextWrite)
 {
-    open();
-    faults([](kgiSimBoard::Faults& f) { f.wrongAnswers = 2; });
-    link->enqueueCommand(53, CH);
-    link->enqueueCommand(57, CH);
-    ASSERT_LT(drain(), 1000);
-    const kgiRobotLink::Channel& r = link->channel[CH];
-    EXPECT_EQ((std::vector<uint8_t>{0xFA, 0xFA, 0xB0}), boardGot());
-    EXPECT_EQ(1u, r.Error);
-    EXPECT_EQ(1u, r.Receive);
-    EXPECT_EQ(0u, link->linkLost[CH]);  // a wrong answer is an answer
-    EXPECT_EQ(1u, link->replyStatus(CH));
-}
-
-TEST_F(WorkerTest, SurplusOrLateByteCostsAtMostOnePacketNotTheLink)
-{
-    // A surplus byte is dropped before the next write; a late answer costs
-    // the first attempt its reply, and the retry is answered.
-    struct Case { const char* what; kgiSimBoard::Faults f; size_t written; } cases[2];
-    cases[0].what = "surplus byte";
-    cases[0].f.surplusBytes = 1;
-    cases[0].written = 7;
-    cases[1].what = "late answer";
-    cases[1].written = 8;
-    cases[1].f.lateAnswers = 1;
-    cases[1].f.lateServes = 150;  // after the reply wait has given up
+    // A wrong echo, a byte more than the reply, and an answer that comes
+    // after the reply wait: the packet is not sent again, nothing queued
+    // behind it is written, and the next packet goes out only on a quiet
+    // line, where it is answered.
+    struct Case { const char* what; kgiSimBoard::Faults f; uint32_t fault; uint32_t lost; } cases[3];
+    cases[0].what = "wrong echo";
+    cases[0].f.wrongAnswers = 1;
+    cases[0].fault = kgiRobotLink::FAULT_BAD_REPLY;
+    cases[0].lost = 0;
+    cases[1].what = "surplus byte";
+    cases[1].f.surplusBytes = 1;
+    cases[1].fault = kgiRobotLink::FAULT_STRAY;
+    cases[1].lost = 0;
+    cases[2].what = "late answer";
+    cases[2].f.lateAnswers = 1;
+    cases[2].f.lateServes = 150;  // after the reply wait has given up
+    cases[2].fault = kgiRobotLink::FAULT_TIMEOUT;
+    cases[2].lost = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        board.clearReceived();
         open();
+        board.clearReceived();
         board.setFaults(c.f);
-        for (int i = 0; i < 6; ++i) link->enqueueCommand(i % 2 ? 57 : 53, CH);
+        for (int i = 0; i < 6; ++i) link->enqueueCommand(53, CH);
         ASSERT_LT(drain(2000), 2000);
-        // Let the late byte arrive and be drained while idle.
+        const kgiRobotLink::Channel& r = link->channel[CH];
+        EXPECT_EQ(c.fault, link->linkFault[CH]);
+        EXPECT_EQ(1u, r.Error);
+        EXPECT_EQ(0u, r.Receive);
+        EXPECT_EQ(1u, board.received().size()) << "nothing after the failed packet";
+        EXPECT_EQ(c.lost, link->linkLost[CH]);
+        EXPECT_EQ(0u, board.outOfPlace());
+
+        // Whatever the board still sends goes with the wait-out.
         stepUntil([this] { return board.faults().lateAnswers == 0 && board.bytesOut() == link->wireIn[CH]; },
                   400, false);
         link->enqueueCommand(53, CH);
         ASSERT_LT(drain(), 1000);
-        const kgiRobotLink::Channel& r = link->channel[CH];
-        EXPECT_LE(r.Error, 1u);
-        EXPECT_GE(r.Receive, 6u);
-        EXPECT_EQ(7u, r.Receive + r.Error);
-        EXPECT_GE(board.received().size(), c.written);
+        EXPECT_EQ(1u, r.Receive);
         EXPECT_EQ(0u, link->linkLost[CH]);
         EXPECT_EQ(9600u, r.BaudRate);
         ASSERT_EQ(0, link->closeChannel(CH));

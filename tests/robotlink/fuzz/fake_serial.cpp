@@ -108,6 +108,13 @@ int openPseudoTerminal(std::string*)
     return NO_SERIAL_HANDLE;
 }
 
+bool serialQuietFor(int fd, unsigned)
+{
+    // Nothing arrives while the link waits: the board's bytes come only
+    // between ticks.
+    return ours(fd) && port.input.empty();
+}
+
 int serialWaitReadable(int fd, int)
 {
     if (!ours(fd)) return -1;

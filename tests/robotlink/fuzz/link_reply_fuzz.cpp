@@ -44,11 +44,11 @@ constexpr uint32_t CH = 1;
 // Busy answers to the status poll before the board counts as stuck; the
 // program's own bound (minutes) would only make inputs long.
 constexpr uint32_t STATUS_REPOLLS = 40;
-// Ticks a silent board may keep any machine or packet going: a packet is
-// written twice and waits REPLY_POLLS ticks each time before it is dropped
-// (which, on a board that does not answer, empties the ring and stops the
-// machines); the status waits of a pose and of a play after a download last
-// 101 ticks and may queue one more packet each.
+// Ticks a silent board may keep any machine or packet going: a packet waits
+// REPLY_POLLS ticks before its exchange fails (which empties the ring and
+// stops the machines) and the line is then waited out as long again; the
+// status waits of a pose and of a play after a download last 101 ticks and
+// may queue one more packet each.
 constexpr int SILENT_LIMIT = 4 * 2 * int(kgiRobotLink::REPLY_POLLS) + 2 * 101 + 100;
 // Worker writes per tick: two packets at most.
 constexpr uint64_t WRITES_PER_TICK = 2 * kgiRobotLink::MAX_PACKET;
@@ -93,9 +93,11 @@ void restore(kgiRobotLink& l, const kgiRobotLink& p)
     KGI_RESTORE(poseRead); KGI_RESTORE(poseReadMode); KGI_RESTORE(servosHeld); KGI_RESTORE(infoRead);
     KGI_RESTORE(infoReadFlag); KGI_RESTORE(robotInfo); KGI_RESTORE(poseWait); KGI_RESTORE(download);
     KGI_RESTORE(downloadWait); KGI_RESTORE(poseWaitCount); KGI_RESTORE(playAfterDownload);
-    KGI_RESTORE(blockIndex); KGI_RESTORE(downloadResult); KGI_RESTORE(downloadErrorBase);
+    KGI_RESTORE(blockIndex); KGI_RESTORE(downloadResult); KGI_RESTORE(blockSent);
     KGI_RESTORE(servoGroup); KGI_RESTORE(servoGroupIndex); KGI_RESTORE(servoGroupWait); KGI_RESTORE(linkBusy);
     KGI_RESTORE(idleCount); KGI_RESTORE(tickCount); KGI_RESTORE(imageLength); KGI_RESTORE(bytesToSend);
+    KGI_RESTORE(linkFault); KGI_RESTORE(faultCount); KGI_RESTORE(faultInMachine); KGI_RESTORE(refusalByte);
+    KGI_RESTORE(flushPolls); KGI_RESTORE(infoResult); KGI_RESTORE(poseReadResult);
 #undef KGI_RESTORE
 }
 
@@ -244,7 +246,7 @@ private:
         static const uint32_t POSE_WAIT[] = {0, 10, 33, 34, 35};
         static const uint32_t DOWNLOAD[] = {0, 10, 27, 28, 29, 30, 31, 32, 33, 34, 35, 50, 299, 301, 310};
         static const uint32_t SERVO_GROUP[] = {0, 10, 20};
-        static const uint32_t IO[] = {0, 1, 2, 3, 4, 5, 31};
+        static const uint32_t IO[] = {0, 1, 2, 3, 4, 5, 31, 32};
         check(oneOf(link.poseRead[CH], POSE_READ));
         check(link.infoRead[CH] == 0 || (link.infoRead[CH] >= 10 && link.infoRead[CH] <= 24));
         check(oneOf(link.poseWait[CH], POSE_WAIT));
@@ -252,8 +254,9 @@ private:
         check(oneOf(link.servoGroup[CH], SERVO_GROUP));
         check(oneOf(link.ioState[CH], IO));
         check(link.sendPhase[CH] == 2 || link.sendPhase[CH] == 3);
-        check(link.retryCount[CH] <= 1);
+        check(link.retryCount[CH] == 0);  // a TL-D8150 packet is sent once
         check(link.pollCount[CH] < kgiRobotLink::REPLY_POLLS);
+        check(link.flushPolls[CH] <= kgiRobotLink::REPLY_POLLS);
         check(link.bytesRead[CH] <= 256 && link.replyLength[CH] <= 256);
         check(link.textCursor[CH] < 65);
         check(link.statusRepolls[CH] <= STATUS_REPOLLS);

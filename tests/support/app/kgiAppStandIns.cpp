@@ -163,9 +163,20 @@ void kgiStandInSession::requestPoseRead(int mode) {
     state.record.add(call("requestPoseRead", {num(mode)}));
 }
 
-const std::uint32_t* kgiStandInSession::readRobotInfo() {
-    state.record.add("readRobotInfo");
-    return state.info.data();
+void kgiStandInSession::requestRobotInfo() {
+    state.record.add("requestRobotInfo");
+    state.infoState = INFO_READ;
+}
+
+const std::uint32_t* kgiStandInSession::robotInfo() const {
+    return state.infoState == INFO_READ ? state.info.data() : nullptr;
+}
+
+bool kgiStandInSession::readyToClose() {
+    state.record.add("readyToClose");
+    if (state.closePasses <= 0) return true;
+    --state.closePasses;
+    return false;
 }
 
 // --- options dialog ---

@@ -162,6 +162,10 @@ struct kgiStandInSessionState {
     int poseReadRequest = kgiRobotConnection::NO_POSE_READ;
     bool syncToRobot = false;
     std::array<std::uint32_t, kgiRobotConnection::INFO_WORDS> info{};
+    // What a request for the information leads to at once.
+    int infoState = kgiRobotConnection::INFO_NONE;
+    // Passes the closing session waits before it is ready to close.
+    int closePasses = 0;
     // Runs inside openLink (a test's stand-in for the session's own box).
     std::function<void()> onOpen;
 
@@ -197,7 +201,10 @@ public:
     bool loadRemoconList() override;
     bool stopPoseRead() override;
     void requestPoseRead(int mode) override;
-    const std::uint32_t* readRobotInfo() override;
+    void requestRobotInfo() override;
+    int robotInfoState() const override { return state.infoState; }
+    const std::uint32_t* robotInfo() const override;
+    bool readyToClose() override;
     int getDownloadRequest() const override { return state.downloadRequest; }
     void setDownloadRequest(int request) override { state.downloadRequest = request; }
     int getPoseReadRequest() const override { return state.poseReadRequest; }

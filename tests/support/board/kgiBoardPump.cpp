@@ -24,12 +24,14 @@ bool kgiPointPortAt(kgiRobotLink& link, unsigned port, const std::string& device
     return true;
 }
 
-void kgiPumpLink(kgiRobotLink& link, kgiSimBoard& board, uint32_t ch, bool fullTick)
+void kgiPumpLink(kgiRobotLink& link, kgiSimBoard& board, uint32_t ch, bool fullTick, double* linkSeconds)
 {
+    const double start = platform::monotonicSeconds();
     if (fullTick)
         link.tick();
     else
         link.serviceIo();
+    if (linkSeconds) *linkSeconds += platform::monotonicSeconds() - start;
     board.serve(link.wireOut[ch]);
     // Wait until what the board sent has reached the link's side of the line.
     const uint64_t sent = board.bytesOut();

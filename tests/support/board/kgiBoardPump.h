@@ -16,8 +16,10 @@ class kgiSimBoard;
 bool kgiPointPortAt(kgiRobotLink& link, unsigned port, const std::string& device);
 
 // One step: link.tick() (or only link.serviceIo() when fullTick is false),
-// then the board answers channel ch's bytes.
-void kgiPumpLink(kgiRobotLink& link, kgiSimBoard& board, uint32_t ch, bool fullTick = true);
+// then the board answers channel ch's bytes. With linkSeconds, the seconds
+// the link's own call took (on the monotonic clock) are added to it.
+void kgiPumpLink(kgiRobotLink& link, kgiSimBoard& board, uint32_t ch, bool fullTick = true,
+                 double* linkSeconds = nullptr);
 
 // Steps until done() holds or maxSteps are taken; returns the steps taken
 // (maxSteps when done() never held).

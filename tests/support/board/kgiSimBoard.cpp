@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -37,6 +38,12 @@ void kgiSimBoard::answer(uint8_t b)
         b ^= 0x5A;
         --fault.wrongAnswers;
     }
+    if (fault.holdAnswer == 0) {
+        fault.holdAnswer = -1;
+        held.push_back(b);
+        return;
+    }
+    if (fault.holdAnswer > 0) --fault.holdAnswer;
     if (fault.lateAnswers > 0) {
         --fault.lateAnswers;
         late.push_back({b, fault.lateServes});
@@ -62,9 +69,29 @@ void kgiSimBoard::flushLate()
     }
 }
 
+void kgiSimBoard::misplaced(uint8_t b, const char* why)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%02X: %s", b, why);
+    misplacedLog.push_back(text);
+}
+
 void kgiSimBoard::afterEcho()
 {
     mode = IDLE;
+    // The fixed arguments of the commands that have them.
+    const auto fixed = [&](size_t i, uint8_t expected) {
+        if (args[i] != expected) misplaced(args[i], "wrong fixed argument");
+    };
+    switch (pendingCommand) {
+    case 0xB2: fixed(1, 0xEB); fixed(2, 0x00); fixed(3, 0x18); break;
+    case 0xF7: fixed(1, 0x04); break;
+    case 0xF2: fixed(1, 0x00); break;
+    case 0xE8: case 0xE7: case 0xD2: case 0xE6:
+        if (args[0] >= 24) misplaced(args[0], "no such servo");
+        break;
+    default: break;
+    }
     switch (pendingCommand) {
     case 0xB2:
         for (int i = 0; i < 24 && 4 + i < static_cast<int>(args.size()); ++i) servo[i] = args[4 + i];
@@ -89,8 +116,15 @@ void kgiSimBoard::take(uint8_t b)
     log.push_back({b, line, garbledByte});
     if (garbledByte) {
         ++garbledCount;
+        misplaced(b, "at the other speed");
         return;
     }
+    // Every byte is answered before the next may come (block data aside).
+    if (!held.empty() || !late.empty()) misplaced(b, "before the last answer");
+    // A query of the states that ask for 00.
+    if ((mode == ANSWER_STATUS || mode == ANSWER_BANK || mode == ANSWER_SERVO || mode == ANSWER_TABLE ||
+         mode == ANSWER_IMAGE) && b != 0x00)
+        misplaced(b, "a query other than 00");
     auto echoThen = [&](int n) {
         answer(b);
         pendingCommand = b;
@@ -114,10 +148,14 @@ void kgiSimBoard::take(uint8_t b)
             } else if (b == 0xF0) {
                 answersLeft = 6;
                 mode = ANSWER_INFO;
-            } else if (b == 0xEC && !fault.dropSpeedSwitch) {
-                boardSpeed = HIGH_SPEED;
-                args.clear();
-                mode = DL_LENGTH;
+            } else if (b == 0xEC) {
+                if (!fault.dropSpeedSwitch) {
+                    boardSpeed = HIGH_SPEED;
+                    args.clear();
+                    mode = DL_LENGTH;
+                }
+            } else if (b != 0xFA && b != 0xFB) {
+                misplaced(b, "no command");
             }
         }
         break;
@@ -169,13 +207,18 @@ void kgiSimBoard::take(uint8_t b)
         }
         break;
     case DL_QUESTION:
-        if (b == '?') {
+        if (b == '?' && fault.questionAnswer != '!') {
+            answer(fault.questionAnswer);
+            boardSpeed = LOW_SPEED;
+            mode = IDLE;
+        } else if (b == '?') {
             answer('!');
             blockNumber = 0;
             downloading.clear();
             block.clear();
             mode = DL_BLOCK;
         } else {
+            misplaced(b, "no question after the length");
             boardSpeed = LOW_SPEED;  // not a download after all
             mode = IDLE;
         }
@@ -242,6 +285,15 @@ void kgiSimBoard::sendStray(uint8_t b)
     write(&b, 1);
 }
 
+void kgiSimBoard::releaseHeld()
+{
+    std::lock_guard<std::mutex> g(lock);
+    if (!held.empty()) write(held.data(), held.size());
+    held.clear();
+}
+
+bool kgiSimBoard::holding() { std::lock_guard<std::mutex> g(lock); return !held.empty(); }
+
 void kgiSimBoard::start()
 {
     if (running) return;
@@ -285,6 +337,8 @@ std::vector<uint8_t> kgiSimBoard::pose()
     return std::vector<uint8_t>(servo, servo + 24);
 }
 unsigned kgiSimBoard::garbled() { std::lock_guard<std::mutex> g(lock); return garbledCount; }
+unsigned kgiSimBoard::outOfPlace() { std::lock_guard<std::mutex> g(lock); return static_cast<unsigned>(misplacedLog.size()); }
+std::vector<std::string> kgiSimBoard::outOfPlaceLog() { std::lock_guard<std::mutex> g(lock); return misplacedLog; }
 unsigned kgiSimBoard::statusPolls() { std::lock_guard<std::mutex> g(lock); return pollCount; }
 unsigned kgiSimBoard::blocksReceived() { std::lock_guard<std::mutex> g(lock); return blockCount; }
 void kgiSimBoard::clearReceived() { std::lock_guard<std::mutex> g(lock); log.clear(); }

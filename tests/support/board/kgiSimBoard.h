@@ -25,6 +25,18 @@
 //                       values + their sum + "?" answered "!" ("X" when the sum is wrong),
 //                       the last block (128 values + sum over its first 127) answered "E";
 //                       then back to 9600 and the image is kept.
+// A query (the byte that a D7+g, D2, F0, F7, F2 or B0 asks for) is 00, except in
+// the information read, where each query repeats the byte answered last.
+//
+// Protocol check: the board counts every byte that has no place in the
+// protocol where it arrives (outOfPlace): a byte at the other speed; a byte
+// sent before the board has answered the last one (the link must wait for
+// each answer); in the idle state a byte that is no command (a query with no
+// request before it, say); a query other than 00 where 00 is asked for; a
+// command's fixed argument that is wrong (B2's EB 00 18, F7's 04, F2's 00, a
+// servo number past 23); at 115200 anything but "?" after the two length
+// bytes. Bytes taken as a command's arguments or a block's data can be
+// anything else.
 //
 // Single-threaded use: call serve() after each link step (see kgiBoardPump.h);
 // or start() the board's own thread, for tests of code that paces the link.
@@ -46,6 +58,12 @@ public:
         int busyPolls = 0;            // status polls answered busy (-1: for ever)
         bool dropSpeedSwitch = false; // stay at 9600 after EC
         int rejectBlock = -1;         // download block answered "X"
+        // The n-th answer from now (0: the next) is held back until
+        // releaseHeld(): an answer as late as the test wants it.
+        int holdAnswer = -1;
+        // The answer to the "?" that opens a download; any other than "!"
+        // refuses the transfer, and the board goes back to 9600.
+        uint8_t questionAnswer = '!';
     };
 
     struct Received { uint8_t byte; unsigned baud; bool garbled; };
@@ -65,6 +83,10 @@ public:
     size_t serve(uint64_t expectedIn = 0, int timeoutMs = 2000);
     // Writes a byte nobody asked for (a stray byte on the line).
     void sendStray(uint8_t b);
+    // Sends the answers held back by Faults::holdAnswer now.
+    void releaseHeld();
+    // Whether an answer is held back.
+    bool holding();
 
     void start();  // answers in its own thread until stop()
     void stop();
@@ -79,6 +101,9 @@ public:
     std::vector<uint8_t> image();          // the last complete download
     std::vector<uint8_t> pose();           // 24 positions
     unsigned garbled();
+    // Bytes out of their place in the protocol (see above), and what each was.
+    unsigned outOfPlace();
+    std::vector<std::string> outOfPlaceLog();
     unsigned statusPolls();
     unsigned blocksReceived();
     void clearReceived();
@@ -95,6 +120,7 @@ private:
         ANSWER_TABLE, ANSWER_IMAGE, DL_LENGTH, DL_QUESTION, DL_BLOCK
     };
     void take(uint8_t b);
+    void misplaced(uint8_t b, const char* why);
     void answer(uint8_t b);
     void afterEcho();
     void flushLate();
@@ -123,6 +149,8 @@ private:
     std::vector<uint8_t> lastImage;
     struct Held { uint8_t byte; int servesLeft; };
     std::vector<Held> late;
+    std::vector<uint8_t> held;
+    std::vector<std::string> misplacedLog;
     std::vector<Received> log;
     uint64_t inCount = 0, outCount = 0;
     unsigned garbledCount = 0, pollCount = 0, blockCount = 0;

@@ -1,0 +1,367 @@
+// The robot link as a person meets it: the real main window on the factory
+// robot, the options window, the application's own robot session at its
+// real pace (one link step per 15 ms), and the simulated board in its own
+// thread on COM1 (named in the staged base directory's comports.txt).
+// Clicks and keys go through the X server, with and without a window
+// manager.
+//  - Robot Information during a download: the editor keeps taking clicks
+//    while the read waits, the download's box comes when the download ends,
+//    and the values when the read does.
+//  - One late answer inside that read: the window shows the board's values
+//    or says that it could not read them, never other values.
+//  - Return closes the window.
+//  - Switching communication off, File > Quit and closing "Time Line" while
+//    the board is written: the write ends, its outcome is told, then the
+//    port closes (or the program ends); a new switch-on and write succeed.
+#include "kgiApp.h"
+#include "kgiAppServices.h"
+#include "kgiCharacter.h"
+#include "kgiGLFrameline.h"
+#include "kgiGLTsMgr.h"
+#include "kgiInfoDialog.h"
+#include "kgiLangKeys.h"
+#include "kgiOptionsDialog.h"
+#include "kgiRobotJointTable.h"
+#include "kgiRobotLink.h"
+#include "kgiRobotSession.h"
+#include "kgiSimBoard.h"
+#include "kgiTimesheetCanvas.h"
+#include "kgiTimesheetWindow.h"
+#include "kgiWorld.h"
+
+#include "platform/clock.h"
+#include "robot/session_support_test.h"
+#include "support/window/kgiTimeoutAction.h"
+#include "support/window/kgiWindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t CH = kgiRobotSession::CHANNEL;
+
+std::string str(const FX::FXString& s) { return s.text(); }
+
+// Boxes are kept (with whether the board's port was still open when each
+// came), questions answered Yes.
+class Boxes : public kgiAppServices {
+public:
+    Boxes(const kgiApp& app, const std::string& device) : kgiAppServices(app), device(device) {}
+    struct Box { std::string caption; bool portOpen; };
+    std::vector<Box> shown;
+    void showMessage(const std::string& caption, const std::string&) override
+    {
+        shown.push_back({caption, kgiTestSession::deviceOpen(device)});
+    }
+    bool askYesNo(const std::string&, const std::string&) override { return true; }
+    std::string device;
+};
+
+void clickAt(const FX::FXWindow* widget, int x, int y)
+{
+    kgiTestMovePointer(widget, x, y);
+    kgiTestPressButton(1);
+    kgiTestReleaseButton(1);
+}
+
+class RobotLinkWindow : public ::testing::TestWithParam<kgiTestWm> {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+        app = kgiTestApp();
+        ASSERT_TRUE(board.ok());
+        board.start();
+        std::ofstream(comPorts()) << "COM1=" << board.devicePath() << "\n";
+        settings = app->getSettings();
+        app->getSettings().robotComId = 1;
+        kgiRobotJointTable::instance();
+        boxes.reset(new Boxes(*app, board.devicePath()));
+        kgiCharacterServices::install(boxes.get());
+        oldMakers = app->getMakers();
+        kgiAppMakers makers = oldMakers;
+        makers.robotSession = []() -> kgiRobotConnection* { return new kgiRobotSession; };
+        makers.optionsDialog = &kgiOptionsDialog::make;
+        app->setMakers(makers);
+        window.reset(new kgiTimesheetWindow(app));
+        window->create();
+        app->setMainWindow(window.get());
+        app->setTimelineCanvas(window->timelineCanvas());
+        ASSERT_TRUE(kgiTestLoadFactoryRobot());
+        ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown() && window->getCanvas()->getPaintCount() > 0; }));
+    }
+
+    void TearDown() override
+    {
+        if (app == nullptr)
+            return;
+        app->deleteOptionsDialog();
+        if (app->isRobotCom())
+            app->setRobotCommunication(false);
+        app->deleteRobotSession();
+        app->setTimelineCanvas(nullptr);
+        app->setMainWindow(nullptr);
+        window.reset();
+        app->flush(true);
+        kgiTestRemoveCharacters();
+        kgiWorld::instance()->setCurrentTime(0.0f);
+        app->setMakers(oldMakers);
+        app->getSettings() = settings;
+        kgiCharacterServices::install(nullptr);
+        board.stop();
+        fs::remove(comPorts());
+    }
+
+    static fs::path comPorts() { return fs::path(kgiTestBaseDir()) / "comports.txt"; }
+    kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
+    kgiRobotLink& link() const { return session()->getLink(); }
+
+    // Communication on through the options window's check, and the read
+    // that opening starts, to its end.
+    kgiOptionsDialog* switchOn()
+    {
+        app->showOptionsDialog(true);
+        auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+        if (!d)
+            return nullptr;
+        openRobotTab(d);
+        toggle(d->widgets().robotCom);
+        kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); }, 2000);
+        return d;
+    }
+    // Whether the widget and every window it lies in are shown.
+    static bool visible(const FX::FXWindow* w)
+    {
+        for (; w && w->getParent(); w = w->getParent())
+            if (!w->shown() || !w->id()) return false;
+        return w != nullptr;
+    }
+    // The robot tab's page, opened with a click on its tab.
+    static void openRobotTab(kgiOptionsDialog* d)
+    {
+        kgiTestRunUntil([&] { return visible(d->widgets().robotTab); });
+        kgiTestFocus(d);
+        clickAt(d->widgets().robotTab, 10, 5);
+        kgiTestRunUntil([&] { return visible(d->widgets().robotInfo); });
+    }
+    static void clickRobotInformation(kgiOptionsDialog* d)
+    {
+        const FX::FXButton* info = d->widgets().robotInfo;
+        clickAt(info, info->getWidth() / 2, info->getHeight() / 2);
+    }
+    // A check of the options window clicked through its command.
+    void toggle(FX::FXMenuCheck* check)
+    {
+        auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+        check->setCheck(!check->getCheck());
+        d->handle(check, FXSEL(FX::SEL_COMMAND, check->getSelector()), reinterpret_cast<void*>(FX::FXuval(check->getCheck())));
+    }
+    // A write of about `values` values to the board, started.
+    void startWrite(int values)
+    {
+        kgiRobotLink& l = link();
+        const int32_t slot = values - 555;  // what the board's image holds beside slot 1
+        l.fileBuffer[CH][14] = (slot + 89) & 0xFF;
+        l.fileBuffer[CH][15] = (slot + 89) >> 8;
+        for (int32_t i = 0; i < slot; ++i) l.fileBuffer[CH][86 + i] = (i * 7) & 0xFF;
+        ASSERT_EQ(l.setMotionSlot(1, 0, CH), 1);
+        ASSERT_TRUE(app->requestMotionDownload(1));
+        ASSERT_TRUE(kgiTestRunUntil([&] { return l.download[CH] != 0; }));
+    }
+    // The image the link sends, as the board keeps it: as long as its
+    // header says.
+    static std::vector<uint8_t> imageSent(const kgiRobotLink& l)
+    {
+        const uint32_t length = l.Remo_File_Tbl[CH][14] | (l.Remo_File_Tbl[CH][15] << 8);
+        std::vector<uint8_t> v;
+        for (uint32_t i = 0; i < length; ++i) v.push_back(static_cast<uint8_t>(l.Remo_File_Tbl[CH][i]));
+        return v;
+    }
+    std::vector<std::string> captions() const
+    {
+        std::vector<std::string> c;
+        for (const Boxes::Box& b : boxes->shown) c.push_back(b.caption);
+        return c;
+    }
+
+    kgiApp* app = nullptr;
+    kgiSettings settings;
+    kgiAppMakers oldMakers;
+    kgiSimBoard board;
+    std::unique_ptr<Boxes> boxes;
+    std::unique_ptr<kgiTimesheetWindow> window;
+};
+
+TEST_P(RobotLinkWindow, RobotInformationDuringADownloadKeepsTheEditorAnswering)
+{
+    kgiOptionsDialog* d = switchOn();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(session(), nullptr);
+    const std::string finish = str(app->languageText(kgiLangKey::ROBOT_COM_Me_TransferFinish));
+    startWrite(4000);
+
+    // Robot Information, then a click on the time line, as a person clicks:
+    // the window opens at once, and the click is taken while the read waits
+    // for the download. (Each press and release is timed up to the end of
+    // the few idle passes that take it in.)
+    kgiWorld* world = kgiWorld::instance();
+    world->setCurrentTime(0.0f);
+    const FX::FXButton* info = d->widgets().robotInfo;
+    kgiTestMovePointer(info, info->getWidth() / 2, info->getHeight() / 2);
+    kgiTestPressButton(1);
+    double start = platform::monotonicSeconds();
+    kgiTestReleaseButton(1);
+    EXPECT_LT(platform::monotonicSeconds() - start, 0.2) << "the window opened at once";
+    kgiInfoDialog* window = d->getInfoDialog();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->shown());
+
+    kgiTimesheetCanvas* canvas = this->window->getCanvas();
+    kgiGLFrameline* line = canvas->getManager()->getFrameLine();
+    kgiTestMovePointer(canvas, line->columnOf(7) + 3, line->getY() + line->getKeyRowHeight() + 6);
+    start = platform::monotonicSeconds();
+    kgiTestPressButton(1);
+    const double answered = platform::monotonicSeconds() - start;
+    kgiTestReleaseButton(1);
+    EXPECT_EQ(world->getCurrentTime(), 7.0f) << "the click on the time line was taken";
+    EXPECT_LT(answered, 0.2) << "the editor held the click";
+    EXPECT_EQ(window->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading)) << "while the read waits";
+    EXPECT_NE(link().download[CH], 0u) << "for the download, which still runs";
+
+    // The download's own box when it ends; the values once the read ends.
+    ASSERT_TRUE(kgiTestRunUntil([&] { return window->getReadText().empty(); }, 4000));
+    EXPECT_EQ(captions(), std::vector<std::string>{finish});
+    const std::uint32_t* words = link().robotInfo[CH];
+    EXPECT_EQ(str(window->getValueText(0)), std::to_string(board.info[0]));
+    EXPECT_EQ(words[0], board.info[0]);
+    EXPECT_EQ(str(window->getValueText(6)), "REMOCON ");
+    EXPECT_EQ(board.outOfPlace(), 0u);
+    kgiTestGrab(window).save("robot_information_" + kgiTestWmName(GetParam()));  // for looking at
+}
+
+TEST_P(RobotLinkWindow, ALateAnswerInsideTheRobotInformationReadShowsNoOtherValues)
+{
+    kgiOptionsDialog* d = switchOn();
+    ASSERT_NE(d, nullptr);
+    // The board holds back its answer to the fourth value of the read until
+    // the link has given up waiting for it.
+    kgiSimBoard::Faults f;
+    f.holdAnswer = 5;
+    board.setFaults(f);
+    clickRobotInformation(d);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || link().linkLost[CH] == 1; }, 2000));
+    board.releaseHeld();
+    kgiInfoDialog* window = d->getInfoDialog();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !window->getReadText().empty() &&
+                                             window->getReadText() != app->languageText(kgiLangKey::ROBOT_COM_Info_Reading); }, 2000));
+    EXPECT_EQ(window->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
+    for (int r = 0; r < kgiInfoDialog::ROWS; ++r)
+        EXPECT_EQ(str(window->getValueText(r)), "") << r;
+    EXPECT_EQ(captions(), std::vector<std::string>{"Warning - 102"});
+    ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr; }));
+    EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+    // For looking at (the window manager may have it behind the box).
+    kgiTestGrab(window).save("robot_information_not_read_" + kgiTestWmName(GetParam()));
+}
+
+TEST_P(RobotLinkWindow, ReturnClosesTheRobotInformationWindow)
+{
+    app->showOptionsDialog(true);
+    auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+    ASSERT_NE(d, nullptr);
+    openRobotTab(d);
+    clickRobotInformation(d);
+    kgiInfoDialog* window = d->getInfoDialog();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown() && window->getWidth() > 0; }));
+    kgiTestFocus(window);
+    kgiTestRunUntil([] { return false; }, 5);
+    kgiTestKey("Return");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return !window->shown(); }));
+}
+
+// How the person ends communication while the board is written.
+enum class Ending { SWITCH_OFF, FILE_QUIT, CLOSE_TIME_LINE };
+
+TEST_P(RobotLinkWindow, EndingCommunicationDuringAWriteLetsItEndAndTellsItsOutcome)
+{
+    const std::string finish = str(app->languageText(kgiLangKey::ROBOT_COM_Me_TransferFinish));
+    const std::string finishing = "[Busy ] : " + str(app->languageText(kgiLangKey::ROBOT_COM_Wr_Finishing));
+    for (Ending ending : {Ending::SWITCH_OFF, Ending::FILE_QUIT, Ending::CLOSE_TIME_LINE}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        boxes->shown.clear();
+        kgiOptionsDialog* d = switchOn();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(app->isRobotCom());
+        startWrite(3000);
+        kgiRobotLink* l = &link();
+        const std::vector<uint8_t> image = imageSent(*l);
+
+        bool saidFinishing = false;
+        const auto watch = [&] {
+            if (app->getRobotSession() && str(d->widgets().status->getText()).find(finishing) != std::string::npos)
+                saidFinishing = true;
+        };
+        if (ending == Ending::SWITCH_OFF) {
+            toggle(d->widgets().robotCom);
+            ASSERT_TRUE(kgiTestRunUntil([&] {
+                watch();
+                return app->getRobotSession() == nullptr;
+            }, 4000));
+        } else {
+            // The loop ends itself once the session has closed.
+            kgiTimeoutAction act;
+            act.action = [&] {
+                if (ending == Ending::FILE_QUIT)
+                    window->handle(nullptr, FXSEL(FX::SEL_COMMAND, kgiTimesheetWindow::ID_QUIT), nullptr);
+                else
+                    window->handle(app, FXSEL(FX::SEL_CLOSE, 0), nullptr);
+            };
+            kgiTimeoutAction watcher;
+            watcher.action = [&] {
+                watch();
+                app->addTimeout(&watcher, kgiTimeoutAction::ID_FIRE, 5);
+            };
+            kgiTimeoutAction giveUp;
+            giveUp.action = [&] { app->exit(7); };
+            app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 10);
+            app->addTimeout(&watcher, kgiTimeoutAction::ID_FIRE, 5);
+            app->addTimeout(&giveUp, kgiTimeoutAction::ID_FIRE, 60000);
+            EXPECT_EQ(app->run(), 0) << "the program ends once the write has";
+            app->removeTimeout(&watcher, kgiTimeoutAction::ID_FIRE);
+            app->removeTimeout(&giveUp, kgiTimeoutAction::ID_FIRE);
+            EXPECT_EQ(app->getRobotSession(), nullptr);
+        }
+        EXPECT_TRUE(saidFinishing) << "the status line said that the write is being finished";
+        // The outcome was told while the port was still open; then it closed.
+        ASSERT_EQ(captions(), std::vector<std::string>{finish});
+        EXPECT_TRUE(boxes->shown[0].portOpen);
+        EXPECT_FALSE(kgiTestSession::deviceOpen(board.devicePath()));
+        EXPECT_EQ(board.image(), image) << "the board holds the new image";
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+        EXPECT_TRUE(d->widgets().robotCom->isEnabled());
+    }
+    // A new switch-on and write succeed.
+    boxes->shown.clear();
+    kgiOptionsDialog* d = switchOn();
+    ASSERT_NE(d, nullptr);
+    startWrite(1000);
+    const std::vector<uint8_t> image = imageSent(link());
+    ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getDownloadRequest() == -1; }, 4000));
+    EXPECT_EQ(captions(), std::vector<std::string>{finish});
+    EXPECT_EQ(board.image(), image);
+}
+
+KGI_BOTH_WAYS(RobotLinkWindow);
+
+} // namespace
