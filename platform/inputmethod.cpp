@@ -359,6 +359,42 @@ bool filterKeyEvent(void* event, unsigned long window)
     return XFilterEvent(ev, static_cast<Window>(window)) != False;
 }
 
+namespace {
+
+Atom wakeAtom(Display* display)
+{
+    // Only an existing atom is asked for, so no round trip after the first.
+    return XInternAtom(display, "_KGI_IME_WAKE", False);
+}
+
+} // namespace
+
+void postWake(void* display, unsigned long window)
+{
+    Display* dpy = static_cast<Display*>(display);
+    if (dpy == nullptr || window == 0)
+        return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.display = dpy;
+    ev.xclient.window = static_cast<Window>(window);
+    ev.xclient.message_type = wakeAtom(dpy);
+    ev.xclient.format = 32;
+    XSendEvent(dpy, static_cast<Window>(window), False, NoEventMask, &ev);
+    XFlush(dpy);
+}
+
+bool isWake(void* display, const void* event, unsigned long window)
+{
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    if (display == nullptr || ev == nullptr || window == 0)
+        return false;
+    // Asked for before any message is posted, so that a post never waits.
+    const Atom wake = wakeAtom(static_cast<Display*>(display));
+    return ev->type == ClientMessage && ev->xclient.window == static_cast<Window>(window) &&
+           ev->xclient.message_type == wake;
+}
+
 bool filterMethodAnnouncement(void* event)
 {
     XEvent* ev = static_cast<XEvent*>(event);

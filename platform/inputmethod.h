@@ -129,6 +129,15 @@ bool filterKeyEvent(void* event, unsigned long window);
 // True when the library took the event.
 bool filterMethodAnnouncement(void* event);
 
+// Sends `window` a client message of the program's own, without waiting
+// for the server: a way out of a listener's call, inside which the program
+// must not make X requests that wait for an answer (the X library is in the
+// middle of reading the method's message), to a point where it may.
+void postWake(void* display, unsigned long window);
+// Whether the event (the X event the toolkit read) is such a message for
+// `window` on the display.
+bool isWake(void* display, const void* event, unsigned long window);
+
 // --- the fallback's font sets ---------------------------------------------------
 
 // The base-name list (XLFD patterns, comma separated) of a font set for the

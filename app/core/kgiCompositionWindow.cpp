@@ -108,6 +108,8 @@ void kgiCompositionWindow::showText(FX::FXWindow* widget, FX::FXPoint spot, cons
     useFontOf(widget);
     if (!font)
         return;
+    const bool changed = preedit.text() != text.text() || preedit.getCaret() != text.getCaret() ||
+                         preedit.runs().size() != text.runs().size();
     text = preedit;
     back = widget->getBackColor();
     widgetColours(widget, fore, markBack, markFore);
@@ -129,11 +131,19 @@ void kgiCompositionWindow::showText(FX::FXWindow* widget, FX::FXPoint spot, cons
         x = 0;
     if (y < 0)
         y = 0;
-    position(x, y, w, h);
-    if (!shown())
+    // Called after every event: only a change reaches the server, or the
+    // window's own events would call for it again without end.
+    const bool moved = x != getX() || y != getY() || w != getWidth() || h != getHeight();
+    if (moved)
+        position(x, y, w, h);
+    if (!shown()) {
         show();
-    raise();
-    update();
+        raise();
+    } else if (moved) {
+        raise();
+    }
+    if (changed || moved)
+        update();
 }
 
 void kgiCompositionWindow::conceal()

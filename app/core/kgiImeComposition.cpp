@@ -86,12 +86,8 @@ void* kgiImeComposition::fontSetFor(FX::FXWindow* widget)
 
 void kgiImeComposition::watchMethod(FX::FXComposeContext* any, FX::FXWindow* widget)
 {
-    if (watch || any == nullptr)
+    if (watch || any == nullptr || window == nullptr || !window->id())
         return;
-    if (window == nullptr)
-        window = new kgiCompositionWindow(&app);
-    if (!window->id())
-        window->create();
     // Never focused, so the method shows nothing for it.
     const unsigned long serial = ++lastSerial;
     watch = platform::createCallbackContext(handle(any->id()), window->id(), serial, this);
@@ -102,6 +98,10 @@ void kgiImeComposition::watchMethod(FX::FXComposeContext* any, FX::FXWindow* wid
 void kgiImeComposition::adopt(FX::FXWindow* widget, FX::FXComposeContext* context, FX::FXPoint spot)
 {
     const FX::FXID old = context->id();
+    if (window == nullptr)
+        window = new kgiCompositionWindow(&app);
+    if (!window->id())
+        window->create();
     watchMethod(context, widget);
     const unsigned long serial = ++lastSerial;
     void* made = nullptr;
@@ -171,6 +171,10 @@ void kgiImeComposition::place(FX::FXWindow* widget)
 
 bool kgiImeComposition::beforeEvent(FX::FXRawEvent& ev)
 {
+    if (window && platform::isWake(app.getDisplay(), &ev, window->id())) {
+        showTarget();
+        return true;
+    }
     if (app.hasInputMethod())
         return false;
     return platform::filterMethodAnnouncement(&ev);
@@ -302,6 +306,14 @@ void kgiImeComposition::dropAllContexts()
     watch = nullptr;
 }
 
+void kgiImeComposition::wake()
+{
+    // The method's calls come while the X library reads its message: the
+    // window is moved and drawn when the posted message arrives.
+    if (window && window->id())
+        platform::postWake(app.getDisplay(), window->id());
+}
+
 // --- what the method says ----------------------------------------------------------
 
 void kgiImeComposition::preeditStart(unsigned long serial)
@@ -314,7 +326,7 @@ void kgiImeComposition::preeditDraw(unsigned long serial, const platform::Preedi
 {
     if (Context* c = contextFor(serial)) {
         c->text.apply(change);
-        showTarget();
+        wake();
     }
 }
 
@@ -324,7 +336,7 @@ int kgiImeComposition::preeditCaret(unsigned long serial, platform::CaretMove mo
     if (c == nullptr)
         return position;
     const int now = c->text.moveCaret(move, position);
-    showTarget();
+    wake();
     return now;
 }
 
@@ -332,7 +344,7 @@ void kgiImeComposition::preeditDone(unsigned long serial)
 {
     if (Context* c = contextFor(serial)) {
         c->text.clear();
-        showTarget();
+        wake();
     }
 }
 

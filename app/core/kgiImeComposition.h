@@ -104,6 +104,8 @@ private:
     // contexts the toolkit made in widgets never focused are dropped too.
     void watchMethod(FX::FXComposeContext* any, FX::FXWindow* widget);
     void dropAllContexts();
+    // Has showTarget run once the method's call is over.
+    void wake();
 
     void preeditStart(unsigned long serial) override;
     void preeditDraw(unsigned long serial, const platform::PreeditChange& change) override;
