@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -52,7 +51,7 @@ std::string preeditFontNames(const std::string& family, bool bold, bool italic, 
     return list;
 }
 
-bool lacksJapanese(const std::vector<std::string>& missingCharsets)
+bool lacksJapaneseCharset(const std::vector<std::string>& missingCharsets)
 {
     for (const std::string& name : missingCharsets)
         if (name.compare(0, 8, "JISX0208") == 0)
@@ -77,13 +76,16 @@ void* PreeditFontSets::get(void* display, const std::string& baseNames)
         missingNames.emplace_back(missing[i]);
     if (missing)
         XFreeStringList(missing);
-    if (!warned && lacksJapanese(missingNames)) {
-        warned = true;
-        std::fprintf(stderr, "Warning: the X server has no Japanese fonts: the input method may show the text "
-                             "being composed as other characters.\n");
-    }
-    entries.push_back({display, baseNames, set});
+    entries.push_back({display, baseNames, set, lacksJapaneseCharset(missingNames)});
     return set;
+}
+
+bool PreeditFontSets::lacksJapanese(void* fontSet) const
+{
+    for (const Entry& e : entries)
+        if (fontSet && e.fontSet == fontSet)
+            return e.noJapanese;
+    return false;
 }
 
 void PreeditFontSets::clear()

@@ -151,7 +151,7 @@ std::string preeditFontNames(const std::string& family, bool bold, bool italic, 
 
 // Whether a font set's list of missing character sets (as the X library
 // names them, "JISX0208.1983-0" for instance) holds the Japanese one.
-bool lacksJapanese(const std::vector<std::string>& missingCharsets);
+bool lacksJapaneseCharset(const std::vector<std::string>& missingCharsets);
 
 // Font sets for pre-edit text, made on first use of a base-name list and
 // kept until clear(), which frees them on their display; forget() drops them
@@ -167,10 +167,10 @@ public:
     // The font set of that list on the display; null when none of its
     // patterns names a font the server has for any character set of the
     // locale (also when that was found out before: it is not tried again).
-    // The first time a list is made without the Japanese character set, one
-    // line says so on the standard error stream: the method would draw
-    // Japanese as other characters.
     void* get(void* display, const std::string& baseNames);
+    // Whether a font set made here has no font for the Japanese character
+    // set: the method would draw Japanese as other characters in it.
+    bool lacksJapanese(void* fontSet) const;
     void clear();
     void forget() { entries.clear(); }
 
@@ -179,9 +179,9 @@ private:
         void* display;
         std::string names;
         void* fontSet;
+        bool noJapanese;
     };
     std::vector<Entry> entries;
-    bool warned = false;
 };
 
 } // namespace platform

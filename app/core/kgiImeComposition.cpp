@@ -4,6 +4,8 @@
 
 #include <FXComposeContext.h>
 
+#include <cstdio>
+
 namespace {
 
 // The toolkit's compose context keeps its X input context in a member of
@@ -115,6 +117,9 @@ void kgiImeComposition::adopt(FX::FXWindow* widget, FX::FXComposeContext* contex
             break;
         case platform::PreeditStyle::SPOT:
             fontSet = fontSetFor(widget);
+            // Without any font set the toolkit's context stays, whose
+            // method draws with whatever the server has.
+            drawsWithoutJapanese = fontSet == nullptr || fontSets.lacksJapanese(fontSet);
             made = platform::createSpotContext(handle(old), widget->id(), serial, this, fontSet, spot.x, spot.y);
             break;
         case platform::PreeditStyle::NONE: break;
@@ -200,6 +205,7 @@ bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
     place(widget);
     if (!platform::filterKeyEvent(&ev, widget->id()))
         return false;
+    warnWithoutJapaneseFonts();
     target = widget;
     targetWindow = widget->id();
     return true;
@@ -304,6 +310,18 @@ void kgiImeComposition::dropAllContexts()
     });
     contexts.clear();
     watch = nullptr;
+}
+
+void kgiImeComposition::warnWithoutJapaneseFonts()
+{
+    // Said once the method takes a key, not when the context is made: a
+    // method that composes nothing (the X library's own, for accents)
+    // never draws with the font set.
+    if (warned || !drawsWithoutJapanese)
+        return;
+    warned = true;
+    std::fprintf(stderr, "Warning: the X server has no Japanese fonts and the input method draws the text being "
+                         "composed itself: it may show as other characters.\n");
 }
 
 void kgiImeComposition::wake()

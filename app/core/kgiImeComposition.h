@@ -106,6 +106,10 @@ private:
     void dropAllContexts();
     // Has showTarget run once the method's call is over.
     void wake();
+    // One line on the standard error stream the first time a method that
+    // draws the text itself, without a Japanese font of the server's, takes
+    // a key.
+    void warnWithoutJapaneseFonts();
 
     void preeditStart(unsigned long serial) override;
     void preeditDraw(unsigned long serial, const platform::PreeditChange& change) override;
@@ -122,6 +126,8 @@ private:
     // The method as last seen: open, and whether it offers neither kind.
     bool methodOpen = false;
     bool methodRefuses = false;
+    bool drawsWithoutJapanese = false;
+    bool warned = false;
     void* watch = nullptr;
     kgiCompositionWindow* window = nullptr;
     platform::PreeditFontSets fontSets;

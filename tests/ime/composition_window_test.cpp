@@ -19,6 +19,7 @@
 #include "kgiWidgetFonts.h"
 #include "kgiWorld.h"
 #include "platform/codepage.h"
+#include "platform/inputmethod.h"
 
 #include "core/child_process_test.h"
 #include "ime/ime_rig.h"
@@ -30,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -461,6 +463,28 @@ TEST(ImeComposition, MethodEndedAndStartedAgainComposesWithoutARestart)
     kgiTestKey("Return");
     EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abab" + NIHONGO; }, KGI_IME_PASSES))
         << textOf(panel.field);
+}
+
+// Where a method offers no callbacks it draws the text itself with a font
+// set of the server's fonts: one without Japanese is told apart (and the
+// program says so once), as on a server with only its built-in fonts.
+TEST(ImeFallbackFonts, AFontSetWithoutJapaneseIsToldApart)
+{
+    KGI_REQUIRE_IME_APP();
+    const char* fonts = std::getenv("KGI_TEST_X_FONTS");
+    const bool builtInsOnly = fonts && std::string(fonts) == "built-ins";
+    platform::PreeditFontSets sets;
+    void* display = kgiImeTestApp()->getDisplay();
+    void* set = sets.get(display, platform::preeditFontNames("fixed", false, false, 14));
+    if (builtInsOnly) {
+        // No font set at all, or one that draws only Latin text.
+        EXPECT_TRUE(set == nullptr || sets.lacksJapanese(set));
+    } else {
+        ASSERT_NE(set, nullptr);
+        EXPECT_FALSE(sets.lacksJapanese(set));
+    }
+    EXPECT_EQ(sets.get(display, platform::preeditFontNames("fixed", false, false, 14)), set) << "made once";
+    sets.clear();
 }
 
 // --- the robot motion list's name box ---------------------------------------------
