@@ -5,8 +5,9 @@
 // width in pixels, so a row of springs is as narrow as their weights, and a
 // caption longer than its share (most Japanese ones) is cut. This one asks
 // for its weight times the pixels per unit of weight that every weighted
-// sibling needs to show its content whole: the row keeps its proportions
-// and grows with its longest text, in either language.
+// sibling holding a caption needs to show it whole, and at least what it
+// holds itself: the row keeps its proportions and grows with its longest
+// caption, in either language.
 #include <fx.h>
 
 class kgiTextSpring : public FX::FXSpring {
