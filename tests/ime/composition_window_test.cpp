@@ -659,6 +659,27 @@ TEST_F(ImeNameBox, EscapeLeavesTheBoxAsItWas)
     EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
 }
 
+TEST_F(ImeNameBox, TypedConvertedAndCommittedNameIsStored)
+{
+    // "aruku", Space, Return, as a user names an entry.
+    std::vector<kgiImeScript::Step> steps = composeSteps("aruku", U"あるく");
+    steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
+    kgiTestImage converted;
+    steps.push_back({"the conversion showing", [] { return showing(U"歩く"); },
+                     [&] {
+                         expectAtCaret(nameField);
+                         converted = kgiTestGrab(compositionWindow());
+                         kgiTestKey("Return");
+                     }});
+    steps.push_back({"the name committed", [this] { return std::string(nameField->getText().text()) == "歩く"; },
+                     [] { kgiTestKey("Return"); }});
+    std::string failure;
+    EXPECT_EQ(rename(1, steps, failure), 1);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    converted.save("ime_name_box_converted");
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
+}
+
 TEST_F(ImeNameBox, TwelveComposedCharactersShowWhole)
 {
     const std::u32string twelve = U"あいうえおかきくけこさし";
