@@ -594,7 +594,7 @@ protected:
                  // Checked while the box is there.
                  expectAtCaret(nameField);
                  expectWhole(composed);
-                 shot = kgiTestGrab(box);
+                 shot = kgiTestGrab(app->getRootWindow());
              }},
         };
     }
