@@ -250,6 +250,20 @@ const std::initializer_list<XIMStyle> SPOT_STYLES = {XIMPreeditPosition | XIMSta
 
 XIM methodOf(void* context) { return context ? XIMOfIC(static_cast<XIC>(context)) : nullptr; }
 
+// A context of that style and pre-edit attributes for the window, named
+// after its serial, telling the listener when it is gone.
+XIC createNamed(XIM method, XIMStyle style, unsigned long window, XVaNestedList preedit, unsigned long serial,
+                PreeditListener* listener)
+{
+    XIMCallback gone{reinterpret_cast<XPointer>(listener), asProc(destroyCallback)};
+    const std::string name = serialName(serial);
+    XIC made = XCreateIC(method, XNInputStyle, style, XNClientWindow, static_cast<Window>(window), XNFocusWindow,
+                         static_cast<Window>(window), XNPreeditAttributes, preedit, XNResourceName, name.c_str(),
+                         XNDestroyCallback, &gone, nullptr);
+    XFree(preedit);
+    return made;
+}
+
 } // namespace
 
 PreeditStyle bestStyle(void* context)
@@ -273,15 +287,9 @@ void* createCallbackContext(void* context, unsigned long window, unsigned long s
     XIMCallback done{data, asProc(doneCallback)};
     XIMCallback draw{data, asProc(drawCallback)};
     XIMCallback caret{data, asProc(caretCallback)};
-    XIMCallback gone{data, asProc(destroyCallback)};
     XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
                                                 XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret, nullptr);
-    const std::string name = serialName(serial);
-    XIC made = XCreateIC(method, XNInputStyle, style, XNClientWindow, static_cast<Window>(window), XNFocusWindow,
-                         static_cast<Window>(window), XNPreeditAttributes, preedit, XNResourceName, name.c_str(),
-                         XNDestroyCallback, &gone, nullptr);
-    XFree(preedit);
-    return made;
+    return createNamed(method, style, window, preedit, serial, listener);
 }
 
 void* createSpotContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener,
@@ -294,15 +302,9 @@ void* createSpotContext(void* context, unsigned long window, unsigned long seria
     XPoint spot;
     spot.x = static_cast<short>(x);
     spot.y = static_cast<short>(y);
-    XIMCallback gone{reinterpret_cast<XPointer>(listener), asProc(destroyCallback)};
     XVaNestedList preedit =
         XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, static_cast<XFontSet>(fontSet), nullptr);
-    const std::string name = serialName(serial);
-    XIC made = XCreateIC(method, XNInputStyle, style, XNClientWindow, static_cast<Window>(window), XNFocusWindow,
-                         static_cast<Window>(window), XNPreeditAttributes, preedit, XNResourceName, name.c_str(),
-                         XNDestroyCallback, &gone, nullptr);
-    XFree(preedit);
-    return made;
+    return createNamed(method, style, window, preedit, serial, listener);
 }
 
 unsigned long contextSerial(void* context) { return serialOf(static_cast<XIC>(context)); }
