@@ -4,6 +4,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <initializer_list>
 
 namespace platform {
 
@@ -48,9 +51,12 @@ std::string preeditFontNames(const std::string& family, bool bold, bool italic, 
     return list;
 }
 
-PreeditFontSets::~PreeditFontSets()
+bool lacksJapaneseCharset(const std::vector<std::string>& missingCharsets)
 {
-    clear();
+    for (const std::string& name : missingCharsets)
+        if (name.compare(0, 8, "JISX0208") == 0)
+            return true;
+    return false;
 }
 
 void* PreeditFontSets::get(void* display, const std::string& baseNames)
@@ -65,10 +71,21 @@ void* PreeditFontSets::get(void* display, const std::string& baseNames)
     char* defaultText = nullptr;
     XFontSet set =
         XCreateFontSet(static_cast<Display*>(display), baseNames.c_str(), &missing, &missingCount, &defaultText);
+    std::vector<std::string> missingNames;
+    for (int i = 0; i < missingCount && missing; ++i)
+        missingNames.emplace_back(missing[i]);
     if (missing)
         XFreeStringList(missing);
-    entries.push_back({display, baseNames, set});
+    entries.push_back({display, baseNames, set, lacksJapaneseCharset(missingNames)});
     return set;
+}
+
+bool PreeditFontSets::lacksJapanese(void* fontSet) const
+{
+    for (const Entry& e : entries)
+        if (fontSet && e.fontSet == fontSet)
+            return e.noJapanese;
+    return false;
 }
 
 void PreeditFontSets::clear()
@@ -79,37 +96,218 @@ void PreeditFontSets::clear()
     entries.clear();
 }
 
-void* createSpotContext(void* context, unsigned long window, void* fontSet, int x, int y)
+// --- contexts -------------------------------------------------------------------
+
+namespace {
+
+// A context made here is named after its serial; the X library keeps the
+// name with the context and answers it without asking the method.
+const char SERIAL_PREFIX[] = "kgi-ime-";
+
+std::string serialName(unsigned long serial) { return SERIAL_PREFIX + std::to_string(serial); }
+
+unsigned long serialOf(XIC ic)
 {
-    if (context == nullptr || fontSet == nullptr || window == 0)
-        return nullptr;
-    XIM method = XIMOfIC(static_cast<XIC>(context));
-    if (method == nullptr)
-        return nullptr;
-    XIMStyles* styles = nullptr;
-    if (XGetIMValues(method, XNQueryInputStyle, &styles, nullptr) != nullptr || styles == nullptr)
-        return nullptr;
-    // Pre-edit at the spot; no status, or status wherever the method likes.
-    XIMStyle chosen = 0;
-    for (XIMStyle wanted : {XIMStyle(XIMPreeditPosition | XIMStatusNothing),
-                            XIMStyle(XIMPreeditPosition | XIMStatusNone)}) {
-        for (unsigned short i = 0; i < styles->count_styles && chosen == 0; ++i)
-            if (styles->supported_styles[i] == wanted)
-                chosen = wanted;
+    char* name = nullptr;
+    if (ic == nullptr || XGetICValues(ic, XNResourceName, &name, nullptr) != nullptr || name == nullptr)
+        return 0;
+    const size_t prefix = sizeof(SERIAL_PREFIX) - 1;
+    if (std::strncmp(name, SERIAL_PREFIX, prefix) != 0)
+        return 0;
+    char* end = nullptr;
+    const unsigned long serial = std::strtoul(name + prefix, &end, 10);
+    return end && *end == '\0' ? serial : 0;
+}
+
+PreeditListener* listenerOf(XPointer data) { return reinterpret_cast<PreeditListener*>(data); }
+
+// The pre-edit text in the locale's multibyte encoding (or wide characters)
+// as characters; at most `count` of them, the count the method gave.
+std::u32string charactersOf(const XIMText* text)
+{
+    std::u32string out;
+    if (text == nullptr)
+        return out;
+    const size_t count = text->length;
+    if (text->encoding_is_wchar) {
+        const wchar_t* w = text->string.wide_char;
+        for (size_t i = 0; w && i < count && w[i]; ++i)
+            out += static_cast<char32_t>(w[i]);
+        return out;
     }
+    const char* p = text->string.multi_byte;
+    if (p == nullptr)
+        return out;
+    std::mbstate_t state{};
+    size_t left = std::strlen(p);
+    while (left > 0 && out.size() < count) {
+        wchar_t c = 0;
+        const size_t used = std::mbrtowc(&c, p, left, &state);
+        if (used == 0 || used == static_cast<size_t>(-2))
+            break;
+        if (used == static_cast<size_t>(-1)) {
+            // A byte the locale cannot read: shown as a replacement mark.
+            out += U'\uFFFD';
+            state = std::mbstate_t{};
+            ++p;
+            --left;
+            continue;
+        }
+        out += static_cast<char32_t>(c);
+        p += used;
+        left -= used;
+    }
+    return out;
+}
+
+int startCallback(XIC ic, XPointer data, XPointer)
+{
+    listenerOf(data)->preeditStart(serialOf(ic));
+    return -1;  // no length limit
+}
+
+void doneCallback(XIC ic, XPointer data, XPointer)
+{
+    listenerOf(data)->preeditDone(serialOf(ic));
+}
+
+void drawCallback(XIC ic, XPointer data, XPointer call)
+{
+    const auto* draw = reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(call);
+    if (draw == nullptr)
+        return;
+    PreeditChange change;
+    change.caret = draw->caret;
+    change.first = draw->chg_first;
+    change.length = draw->chg_length;
+    if (const XIMText* text = draw->text) {
+        const bool hasString = text->encoding_is_wchar ? text->string.wide_char != nullptr
+                                                       : text->string.multi_byte != nullptr;
+        if (hasString) {
+            change.text = charactersOf(text);
+        } else {
+            // Feedback alone, for `length` characters of the text as it is.
+            change.feedbackOnly = true;
+            change.length = text->length;
+        }
+        const size_t count = hasString ? change.text.size() : text->length;
+        for (size_t i = 0; text->feedback && i < count; ++i)
+            change.feedback.push_back(static_cast<unsigned>(text->feedback[i]));
+    }
+    listenerOf(data)->preeditDraw(serialOf(ic), change);
+}
+
+void caretCallback(XIC ic, XPointer data, XPointer call)
+{
+    auto* caret = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(call);
+    if (caret == nullptr)
+        return;
+    CaretMove move = CaretMove::STAY;
+    switch (caret->direction) {
+    case XIMAbsolutePosition: move = CaretMove::ABSOLUTE; break;
+    case XIMForwardChar: move = CaretMove::FORWARD; break;
+    case XIMBackwardChar: move = CaretMove::BACKWARD; break;
+    case XIMLineStart: move = CaretMove::START; break;
+    case XIMLineEnd: move = CaretMove::END; break;
+    default: break;
+    }
+    caret->position = listenerOf(data)->preeditCaret(serialOf(ic), move, caret->position);
+}
+
+void destroyCallback(XIC ic, XPointer data, XPointer)
+{
+    listenerOf(data)->contextGone(serialOf(ic));
+}
+
+// The X library keeps every callback as one function type and calls each
+// with the arguments its kind takes.
+template <class F>
+XIMProc asProc(F* f)
+{
+    return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(f));
+}
+
+XIMStyle supported(XIM method, std::initializer_list<XIMStyle> wanted)
+{
+    XIMStyles* styles = nullptr;
+    if (method == nullptr || XGetIMValues(method, XNQueryInputStyle, &styles, nullptr) != nullptr ||
+        styles == nullptr)
+        return 0;
+    XIMStyle chosen = 0;
+    for (XIMStyle w : wanted)
+        for (unsigned short i = 0; i < styles->count_styles && chosen == 0; ++i)
+            if (styles->supported_styles[i] == w)
+                chosen = w;
     XFree(styles);
-    if (chosen == 0)
+    return chosen;
+}
+
+// Pre-edit told or placed; no status, or status wherever the method likes.
+const std::initializer_list<XIMStyle> CALLBACK_STYLES = {XIMPreeditCallbacks | XIMStatusNothing,
+                                                         XIMPreeditCallbacks | XIMStatusNone};
+const std::initializer_list<XIMStyle> SPOT_STYLES = {XIMPreeditPosition | XIMStatusNothing,
+                                                     XIMPreeditPosition | XIMStatusNone};
+
+XIM methodOf(void* context) { return context ? XIMOfIC(static_cast<XIC>(context)) : nullptr; }
+
+// A context of that style and pre-edit attributes for the window, named
+// after its serial, telling the listener when it is gone.
+XIC createNamed(XIM method, XIMStyle style, unsigned long window, XVaNestedList preedit, unsigned long serial,
+                PreeditListener* listener)
+{
+    XIMCallback gone{reinterpret_cast<XPointer>(listener), asProc(destroyCallback)};
+    const std::string name = serialName(serial);
+    XIC made = XCreateIC(method, XNInputStyle, style, XNClientWindow, static_cast<Window>(window), XNFocusWindow,
+                         static_cast<Window>(window), XNPreeditAttributes, preedit, XNResourceName, name.c_str(),
+                         XNDestroyCallback, &gone, nullptr);
+    XFree(preedit);
+    return made;
+}
+
+} // namespace
+
+PreeditStyle bestStyle(void* context)
+{
+    XIM method = methodOf(context);
+    if (supported(method, CALLBACK_STYLES))
+        return PreeditStyle::CALLBACKS;
+    if (supported(method, SPOT_STYLES))
+        return PreeditStyle::SPOT;
+    return PreeditStyle::NONE;
+}
+
+void* createCallbackContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener)
+{
+    XIM method = methodOf(context);
+    const XIMStyle style = supported(method, CALLBACK_STYLES);
+    if (style == 0 || window == 0 || serial == 0 || listener == nullptr)
+        return nullptr;
+    const XPointer data = reinterpret_cast<XPointer>(listener);
+    XIMCallback start{data, asProc(startCallback)};
+    XIMCallback done{data, asProc(doneCallback)};
+    XIMCallback draw{data, asProc(drawCallback)};
+    XIMCallback caret{data, asProc(caretCallback)};
+    XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
+                                                XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret, nullptr);
+    return createNamed(method, style, window, preedit, serial, listener);
+}
+
+void* createSpotContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener,
+                        void* fontSet, int x, int y)
+{
+    XIM method = methodOf(context);
+    const XIMStyle style = supported(method, SPOT_STYLES);
+    if (style == 0 || fontSet == nullptr || window == 0 || serial == 0 || listener == nullptr)
         return nullptr;
     XPoint spot;
     spot.x = static_cast<short>(x);
     spot.y = static_cast<short>(y);
     XVaNestedList preedit =
         XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, static_cast<XFontSet>(fontSet), nullptr);
-    XIC made = XCreateIC(method, XNInputStyle, chosen, XNClientWindow, static_cast<Window>(window), XNFocusWindow,
-                         static_cast<Window>(window), XNPreeditAttributes, preedit, nullptr);
-    XFree(preedit);
-    return made;
+    return createNamed(method, style, window, preedit, serial, listener);
 }
+
+unsigned long contextSerial(void* context) { return serialOf(static_cast<XIC>(context)); }
 
 void destroyContext(void* context)
 {
@@ -117,12 +315,16 @@ void destroyContext(void* context)
         XDestroyIC(static_cast<XIC>(context));
 }
 
-bool isSpotContext(void* context)
+void setContextSpot(void* context, int x, int y)
 {
-    XIMStyle style = 0;
-    if (context == nullptr || XGetICValues(static_cast<XIC>(context), XNInputStyle, &style, nullptr) != nullptr)
-        return false;
-    return (style & XIMPreeditPosition) != 0;
+    if (context == nullptr)
+        return;
+    XPoint spot;
+    spot.x = static_cast<short>(x);
+    spot.y = static_cast<short>(y);
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+    XSetICValues(static_cast<XIC>(context), XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
 }
 
 void setContextFont(void* context, void* fontSet)
@@ -159,6 +361,51 @@ bool filterKeyEvent(void* event, unsigned long window)
     if (ev->xany.window == static_cast<Window>(window))
         return false;
     return XFilterEvent(ev, static_cast<Window>(window)) != False;
+}
+
+namespace {
+
+Atom wakeAtom(Display* display)
+{
+    // Only an existing atom is asked for, so no round trip after the first.
+    return XInternAtom(display, "_KGI_IME_WAKE", False);
+}
+
+} // namespace
+
+void postWake(void* display, unsigned long window)
+{
+    Display* dpy = static_cast<Display*>(display);
+    if (dpy == nullptr || window == 0)
+        return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.display = dpy;
+    ev.xclient.window = static_cast<Window>(window);
+    ev.xclient.message_type = wakeAtom(dpy);
+    ev.xclient.format = 32;
+    XSendEvent(dpy, static_cast<Window>(window), False, NoEventMask, &ev);
+    XFlush(dpy);
+}
+
+bool isWake(void* display, const void* event, unsigned long window)
+{
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    if (display == nullptr || ev == nullptr || window == 0)
+        return false;
+    // Asked for before any message is posted, so that a post never waits.
+    const Atom wake = wakeAtom(static_cast<Display*>(display));
+    return ev->type == ClientMessage && ev->xclient.window == static_cast<Window>(window) &&
+           ev->xclient.message_type == wake;
+}
+
+bool filterMethodAnnouncement(void* event)
+{
+    XEvent* ev = static_cast<XEvent*>(event);
+    // Methods announce themselves in a property of the root window.
+    if (ev == nullptr || ev->type != PropertyNotify)
+        return false;
+    return XFilterEvent(ev, None) != False;
 }
 
 } // namespace platform

@@ -6,17 +6,28 @@
 // The GUI toolkit does the opening itself at start-up: it takes the locale
 // from the environment, sets the X locale modifiers from XMODIFIERS and opens
 // the input method named there when one runs; when none runs, nothing
-// happens and nothing is said. It gives a text widget an input context when
-// the widget takes the focus, but one whose method draws the text being
+// happens and nothing is said, and when the method ends, the toolkit says so
+// and waits for it to come back. It gives a text widget an input context
+// when the widget takes the focus, but one whose method draws the text being
 // composed (the pre-edit text) wherever it likes, and it hands a key to the
 // method only when the pointer happens to be over that widget. What is here
-// lets the program do better: an input context that draws the pre-edit text
-// at a spot the program gives, in a font set it gives, and keys handed to
-// the method whichever window of the program they arrived at.
+// lets the program do better:
+// - an input context whose method tells the program the pre-edit text
+//   through callbacks (start, draw, caret, done), so that the program draws
+//   it itself with its own fonts and nothing depends on the X server's;
+// - where the method offers no callbacks, one that draws the pre-edit text
+//   at a spot the program gives, in a font set of the server's fonts;
+// - keys handed to the method whichever window of the program they arrived
+//   at;
+// - word when the method ends (every context made here is then gone), and
+//   the events through which the X library learns that it has come back.
 //
 // Input contexts, windows and displays are passed as the toolkit keeps them
 // (an input context as an opaque pointer, a window as its X id, the display
-// as an opaque pointer), so that callers need no X header.
+// as an opaque pointer), so that callers need no X header. Every context
+// made here carries a serial number of the caller's choosing (not 0), by
+// which it is known again: the value of a context's pointer says nothing,
+// since the X library reuses the memory of one destroyed.
 #include <string>
 #include <vector>
 
@@ -32,51 +43,68 @@ namespace platform {
 // environment names none that is installed).
 std::string keepOnlyCharacterLocale();
 
-// The base-name list (XLFD patterns, comma separated) of a font set for the
-// pre-edit text of a widget whose font has that family, weight (bold or
-// not), slant (italic or upright) and pixel size: the family itself first,
-// then any family of that weight and slant at that size and at the nearest
-// sizes, then any font at those sizes, then any font at all, so that the
-// few sizes X servers have of Japanese bitmap fonts still serve. Characters
-// that would break the list (',' '-' '*' '?') are left out of the family.
-std::string preeditFontNames(const std::string& family, bool bold, bool italic, int pixelSize);
-
-// Font sets for pre-edit text, made on first use of a base-name list and
-// kept until clear() or destruction, which frees them; call clear() (or
-// destroy the object) while their display is still open.
-class PreeditFontSets {
-public:
-    PreeditFontSets() = default;
-    ~PreeditFontSets();
-    PreeditFontSets(const PreeditFontSets&) = delete;
-    PreeditFontSets& operator=(const PreeditFontSets&) = delete;
-
-    // The font set of that list on the display; null when none of its
-    // patterns names a font the server has for any character set of the
-    // locale (also when that was found out before: it is not tried again).
-    void* get(void* display, const std::string& baseNames);
-    void clear();
-
-private:
-    struct Entry {
-        void* display;
-        std::string names;
-        void* fontSet;
-    };
-    std::vector<Entry> entries;
+// One draw of the pre-edit text: `length` characters from `first` replaced
+// by `text`, each with its feedback (the X input method's bits: 1 reverse,
+// 2 underline, 4 highlight); with feedbackOnly, the feedback of `length`
+// characters from `first` changes and the text stays. Positions count
+// characters. The caret stands at `caret` afterwards.
+struct PreeditChange {
+    int caret = 0;
+    int first = 0;
+    int length = 0;
+    std::u32string text;
+    std::vector<unsigned> feedback;
+    bool feedbackOnly = false;
 };
 
-// A new input context on the input method of `context` for `window` (client
-// and focus window), whose pre-edit text the method draws with its base line
-// starting at (x, y) of the window, in fontSet; it reports no status. Null
-// when the method offers no such style or refuses the context; `context` is
-// left as it was either way.
-void* createSpotContext(void* context, unsigned long window, void* fontSet, int x, int y);
+// Caret moves a method may ask for.
+enum class CaretMove { ABSOLUTE, FORWARD, BACKWARD, START, END, STAY };
+
+// What the method says of the contexts made here, each known by its serial.
+// Called from inside the X library while it reads events (filterKeyEvent,
+// the toolkit's own filtering): a listener must not destroy a context there.
+class PreeditListener {
+public:
+    virtual ~PreeditListener() = default;
+    virtual void preeditStart(unsigned long serial) = 0;
+    virtual void preeditDraw(unsigned long serial, const PreeditChange& change) = 0;
+    // The caret moved as asked; answers the position it now has.
+    virtual int preeditCaret(unsigned long serial, CaretMove move, int position) = 0;
+    virtual void preeditDone(unsigned long serial) = 0;
+    // The method has ended: this context, and every other context of the
+    // method, are gone (the X library freed them; never destroy one after).
+    virtual void contextGone(unsigned long serial) = 0;
+};
+
+// How a context's method shows the pre-edit text.
+enum class PreeditStyle {
+    NONE,       // no context the program can use
+    CALLBACKS,  // told to the program, which draws it
+    SPOT,       // drawn by the method at the program's spot, in its font set
+};
+
+// The best style the method of `context` offers: callbacks, else the spot;
+// NONE when it offers neither (or for null).
+PreeditStyle bestStyle(void* context);
+
+// A new input context on the method of `context` for `window` (client and
+// focus window) that tells `listener` its pre-edit text, known as `serial`;
+// it reports no status. Null when the method refuses. `context` is left as
+// it was. The listener must outlive the context.
+void* createCallbackContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener);
+
+// A new input context on the method of `context` for `window` whose
+// pre-edit text the method draws with its base line starting at (x, y) of
+// the window, in fontSet; it reports no status and tells `listener` only
+// when it is gone. Null when the method offers no such style or refuses.
+void* createSpotContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener,
+                        void* fontSet, int x, int y);
+
+// The serial of a context made here; 0 for any other (the toolkit's own).
+unsigned long contextSerial(void* context);
+
 void destroyContext(void* context);
-// Whether the context's method draws its pre-edit text at a spot the
-// program gives (as one made by createSpotContext does).
-bool isSpotContext(void* context);
-// The font set of a context made by createSpotContext.
+void setContextSpot(void* context, int x, int y);
 void setContextFont(void* context, void* fontSet);
 // Ends the composition in progress in the context: its pre-edit text is
 // dropped, nothing is committed.
@@ -93,5 +121,67 @@ unsigned long keyEventWindow(const void* event);
 // for that window itself (the toolkit's own filtering saw them), are never
 // taken.
 bool filterKeyEvent(void* event, unsigned long window);
+
+// While the toolkit has no input method it filters no event, so the X
+// library would never see a method announce itself on the root window: an
+// event (the X event the toolkit read) that may be such an announcement
+// goes to the library here, which then lets the toolkit open the method.
+// True when the library took the event.
+bool filterMethodAnnouncement(void* event);
+
+// Sends `window` a client message of the program's own, without waiting
+// for the server: a way out of a listener's call, inside which the program
+// must not make X requests that wait for an answer (the X library is in the
+// middle of reading the method's message), to a point where it may.
+void postWake(void* display, unsigned long window);
+// Whether the event (the X event the toolkit read) is such a message for
+// `window` on the display.
+bool isWake(void* display, const void* event, unsigned long window);
+
+// --- the fallback's font sets ---------------------------------------------------
+
+// The base-name list (XLFD patterns, comma separated) of a font set for the
+// pre-edit text of a widget whose font has that family, weight (bold or
+// not), slant (italic or upright) and pixel size: the family itself first,
+// then any family of that weight and slant at that size and at the nearest
+// sizes, then any font at those sizes, then any font at all, so that the
+// few sizes X servers have of Japanese bitmap fonts still serve. Characters
+// that would break the list (',' '-' '*' '?') are left out of the family.
+std::string preeditFontNames(const std::string& family, bool bold, bool italic, int pixelSize);
+
+// Whether a font set's list of missing character sets (as the X library
+// names them, "JISX0208.1983-0" for instance) holds the Japanese one.
+bool lacksJapaneseCharset(const std::vector<std::string>& missingCharsets);
+
+// Font sets for pre-edit text, made on first use of a base-name list and
+// kept until clear(), which frees them on their display; forget() drops them
+// without a display (one closed has freed its fonts). Destroying the object
+// does neither: its owner calls one of the two while it knows whether the
+// display is open.
+class PreeditFontSets {
+public:
+    PreeditFontSets() = default;
+    PreeditFontSets(const PreeditFontSets&) = delete;
+    PreeditFontSets& operator=(const PreeditFontSets&) = delete;
+
+    // The font set of that list on the display; null when none of its
+    // patterns names a font the server has for any character set of the
+    // locale (also when that was found out before: it is not tried again).
+    void* get(void* display, const std::string& baseNames);
+    // Whether a font set made here has no font for the Japanese character
+    // set: the method would draw Japanese as other characters in it.
+    bool lacksJapanese(void* fontSet) const;
+    void clear();
+    void forget() { entries.clear(); }
+
+private:
+    struct Entry {
+        void* display;
+        std::string names;
+        void* fontSet;
+        bool noJapanese;
+    };
+    std::vector<Entry> entries;
+};
 
 } // namespace platform

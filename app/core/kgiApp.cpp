@@ -274,7 +274,12 @@ void kgiApp::wakeIdle() {
 }
 
 bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
-    if (ime.filterKey(ev)) return true;
+    if (ime.beforeEvent(ev) || ime.filterKey(ev)) {
+        // A method that came back, a wake, a key the method took: what it
+        // changed is seen to at once.
+        ime.afterEvent();
+        return true;
+    }
     focusKeeper.beforeEvent(ev);
     const bool handled = FX::FXApp::dispatchEvent(ev);
     ime.afterEvent();
@@ -318,6 +323,9 @@ void kgiApp::scheduleNextPass() {
 
 void kgiApp::idleTick() {
     ++idlePasses;
+    // A layout that moved the caret of the text being composed came
+    // without an event of its own.
+    ime.afterEvent();
     kgiWorld* world = kgiWorld::instance();
 
     // A modal window (a file dialog, a box, a pop-up menu) runs the passes

@@ -391,6 +391,9 @@ public:
     // The text widget the input method's composition goes to
     // (kgiImeComposition); null when none.
     FX::FXWindow* getImeTarget() const { return ime.getTarget(); }
+    // The window that shows the text being composed for it; null before
+    // the first composition.
+    const kgiCompositionWindow* getImeWindow() const { return ime.getWindow(); }
 
     // Passed to the options dialog; nothing without it.
     void setRobotStatus(const FX::FXString& text);

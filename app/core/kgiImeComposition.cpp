@@ -4,7 +4,7 @@
 
 #include <FXComposeContext.h>
 
-#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -27,13 +27,29 @@ FX::FXFont* fontOf(const FX::FXWindow* widget)
     return nullptr;
 }
 
+// Calls visit for every window below `window`, depth first.
+template <class Visit>
+void everyWindow(FX::FXWindow* window, const Visit& visit)
+{
+    for (FX::FXWindow* child = window ? window->getFirst() : nullptr; child; child = child->getNext()) {
+        visit(child);
+        everyWindow(child, visit);
+    }
+}
+
 } // namespace
 
 kgiImeComposition::~kgiImeComposition()
 {
-    // Without the display the font sets went with it.
-    if (app.getDisplay() != nullptr)
+    if (app.getDisplay() != nullptr) {
+        if (methodOpen && watch)
+            platform::destroyContext(watch);
         fontSets.clear();
+        delete window;
+    } else {
+        // The display took its fonts and windows with it.
+        fontSets.forget();
+    }
 }
 
 FX::FXWindow* kgiImeComposition::focusedWidget(FX::FXWindow* window)
@@ -51,6 +67,12 @@ FX::FXComposeContext* kgiImeComposition::contextOf(FX::FXWindow* widget) const
     return context && context->id() ? context : nullptr;
 }
 
+kgiImeComposition::Context* kgiImeComposition::contextFor(unsigned long serial)
+{
+    auto known = contexts.find(serial);
+    return known == contexts.end() ? nullptr : &known->second;
+}
+
 void* kgiImeComposition::fontSetFor(FX::FXWindow* widget)
 {
     FX::FXFont* font = fontOf(widget);
@@ -64,6 +86,62 @@ void* kgiImeComposition::fontSetFor(FX::FXWindow* widget)
     return fontSets.get(app.getDisplay(), names);
 }
 
+void kgiImeComposition::watchMethod(FX::FXComposeContext* any, FX::FXWindow* widget)
+{
+    if (watch || any == nullptr || window == nullptr || !window->id())
+        return;
+    // Never focused, so the method shows nothing for it.
+    const unsigned long serial = ++lastSerial;
+    watch = platform::createCallbackContext(handle(any->id()), window->id(), serial, this);
+    if (watch == nullptr)
+        watch = platform::createSpotContext(handle(any->id()), window->id(), serial, this, fontSetFor(widget), 0, 0);
+}
+
+void kgiImeComposition::adopt(FX::FXWindow* widget, FX::FXComposeContext* context, FX::FXPoint spot)
+{
+    const FX::FXID old = context->id();
+    if (window == nullptr)
+        window = new kgiCompositionWindow(&app);
+    if (!window->id())
+        window->create();
+    watchMethod(context, widget);
+    const unsigned long serial = ++lastSerial;
+    void* made = nullptr;
+    bool told = false;
+    void* fontSet = nullptr;
+    if (!methodRefuses) {
+        switch (platform::bestStyle(handle(old))) {
+        case platform::PreeditStyle::CALLBACKS:
+            made = platform::createCallbackContext(handle(old), widget->id(), serial, this);
+            told = made != nullptr;
+            break;
+        case platform::PreeditStyle::SPOT:
+            fontSet = fontSetFor(widget);
+            // Without any font set the toolkit's context stays, whose
+            // method draws with whatever the server has.
+            drawsWithoutJapanese = fontSet == nullptr || fontSets.lacksJapanese(fontSet);
+            made = platform::createSpotContext(handle(old), widget->id(), serial, this, fontSet, spot.x, spot.y);
+            break;
+        case platform::PreeditStyle::NONE: break;
+        }
+    }
+    if (made == nullptr) {
+        // The toolkit's context stays, as it is, until the method changes.
+        methodRefuses = true;
+        return;
+    }
+    context->*kgiContextId::member() = reinterpret_cast<FX::FXID>(made);
+    // A context made here whose record was dropped goes the same way.
+    contexts.erase(platform::contextSerial(handle(old)));
+    platform::destroyContext(handle(old));
+    contexts[serial] = Context{context, widget->id(), told, kgiPreeditText(), spot, fontSet, true};
+    // The toolkit focuses a context only when its widget next gains the
+    // focus, so one made while the widget already had it (a click into a
+    // field of the active window) would not see the widget's keys.
+    if (widget->hasFocus())
+        context->focusIn();
+}
+
 void kgiImeComposition::place(FX::FXWindow* widget)
 {
     FX::FXComposeContext* context = contextOf(widget);
@@ -71,35 +149,24 @@ void kgiImeComposition::place(FX::FXWindow* widget)
         return;
     FX::FXPoint spot(0, 0);
     kgiCaretSpot(widget, spot);
-    auto known = std::find_if(contexts.begin(), contexts.end(), [&](const Context& c) {
-        return c.context == context && c.id == context->id();
-    });
-    if (known == contexts.end()) {
-        void* fontSet = fontSetFor(widget);
-        const FX::FXID old = context->id();
-        bool placing = platform::isSpotContext(handle(old));
-        if (!placing) {
-            if (void* made = platform::createSpotContext(handle(old), widget->id(), fontSet, spot.x, spot.y)) {
-                context->*kgiContextId::member() = reinterpret_cast<FX::FXID>(made);
-                platform::destroyContext(handle(old));
-                placing = true;
-            }
-        }
-        // The toolkit focuses a context only when its widget next gains the
-        // focus, so one made while the widget already had it (a click into
-        // a field of the active window) would not see the widget's keys.
-        if (widget->hasFocus())
-            context->focusIn();
-        contexts.push_back({context, context->id(), placing, spot, fontSet, true});
+    // Known by the serial its context carries: a new compose context at the
+    // address of a freed one, holding a new X context at the address of a
+    // freed one, carries none.
+    Context* known = contextFor(platform::contextSerial(handle(context->id())));
+    if (known == nullptr || known->context != context || known->widgetWindow != widget->id()) {
+        if (!methodRefuses)
+            adopt(widget, context, spot);
         return;
     }
     known->seen = true;
-    if (!known->placing)
+    if (spot.x == known->spot.x && spot.y == known->spot.y && known->told)
         return;
-    if (spot.x != known->spot.x || spot.y != known->spot.y) {
-        context->setSpot(spot.x, spot.y);
-        known->spot = spot;
-    }
+    const bool moved = spot.x != known->spot.x || spot.y != known->spot.y;
+    known->spot = spot;
+    if (known->told)
+        return;
+    if (moved)
+        platform::setContextSpot(handle(context->id()), spot.x, spot.y);
     void* fontSet = fontSetFor(widget);
     if (fontSet && fontSet != known->fontSet) {
         platform::setContextFont(handle(context->id()), fontSet);
@@ -107,26 +174,38 @@ void kgiImeComposition::place(FX::FXWindow* widget)
     }
 }
 
+bool kgiImeComposition::beforeEvent(FX::FXRawEvent& ev)
+{
+    if (window && platform::isWake(app.getDisplay(), &ev, window->id())) {
+        showTarget();
+        return true;
+    }
+    if (app.hasInputMethod())
+        return false;
+    return platform::filterMethodAnnouncement(&ev);
+}
+
 bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
 {
     if (!app.hasInputMethod())
         return false;
     const FX::FXID eventWindow = platform::keyEventWindow(&ev);
-    FX::FXWindow* window = eventWindow ? app.findWindowWithId(eventWindow) : nullptr;
-    if (window == nullptr)
+    FX::FXWindow* widgetWindow = eventWindow ? app.findWindowWithId(eventWindow) : nullptr;
+    if (widgetWindow == nullptr)
         return false;
-    FX::FXWindow* shell = window->getShell();
+    FX::FXWindow* shell = widgetWindow->getShell();
     // Keys for windows a modal one blocks are the toolkit's to refuse.
     FX::FXWindow* modal = app.getModalWindow();
     if (modal && modal != shell && !modal->isOwnerOf(shell))
         return false;
     FX::FXWindow* widget = focusedWidget(shell);
     // A key for the widget's own window went through the method already.
-    if (widget == window || !kgiIsTextWidget(widget) || contextOf(widget) == nullptr)
+    if (widget == widgetWindow || !kgiIsTextWidget(widget) || contextOf(widget) == nullptr)
         return false;
     place(widget);
     if (!platform::filterKeyEvent(&ev, widget->id()))
         return false;
+    warnWithoutJapaneseFonts();
     target = widget;
     targetWindow = widget->id();
     return true;
@@ -135,21 +214,36 @@ bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
 void kgiImeComposition::afterEvent()
 {
     if (!app.hasInputMethod()) {
+        if (methodOpen)
+            dropAllContexts();
+        methodOpen = false;
         target = nullptr;
         targetWindow = 0;
+        if (window)
+            window->conceal();
         return;
     }
-    for (Context& c : contexts)
-        c.seen = false;
+    const bool reopened = !methodOpen;
+    if (reopened) {
+        methodOpen = true;
+        methodRefuses = false;
+    }
+    for (auto& c : contexts)
+        c.second.seen = false;
     if (FX::FXWindow* root = app.getRootWindow()) {
         for (FX::FXWindow* shell = root->getFirst(); shell; shell = shell->getNext()) {
             FX::FXWindow* widget = focusedWidget(shell);
-            if (widget != shell && kgiIsTextWidget(widget))
-                place(widget);
+            if (widget == shell || !kgiIsTextWidget(widget))
+                continue;
+            // A method that came back while the widget had the focus: the
+            // toolkit makes contexts only when a widget takes the focus.
+            if (reopened && widget->getComposeContext() == nullptr)
+                widget->createComposeContext();
+            place(widget);
         }
     }
-    contexts.erase(std::remove_if(contexts.begin(), contexts.end(), [](const Context& c) { return !c.seen; }),
-                   contexts.end());
+    for (auto c = contexts.begin(); c != contexts.end();)
+        c = c->second.seen ? std::next(c) : contexts.erase(c);
 
     FX::FXWindow* focused = focusedWidget(app.getActiveWindow());
     FX::FXWindow* now = kgiIsTextWidget(focused) && contextOf(focused) ? focused : nullptr;
@@ -159,14 +253,127 @@ void kgiImeComposition::afterEvent()
         target = now;
         targetWindow = now->id();
     }
+    showTarget();
+}
+
+void kgiImeComposition::showTarget()
+{
+    Context* shown = nullptr;
+    // The target may have gone since the last event (a dialog closed by a
+    // timeout, say) when the method tells its text.
+    if (target && app.findWindowWithId(targetWindow) != target) {
+        target = nullptr;
+        targetWindow = 0;
+    }
+    if (FX::FXComposeContext* context = target ? contextOf(target) : nullptr) {
+        shown = contextFor(platform::contextSerial(handle(context->id())));
+        if (shown && shown->context != context)
+            shown = nullptr;
+    }
+    if (shown && shown->told && !shown->text.empty()) {
+        if (window == nullptr)
+            window = new kgiCompositionWindow(&app);
+        FX::FXPoint spot(0, 0);
+        kgiCaretSpot(target, spot);
+        window->showText(target, spot, shown->text);
+    } else if (window) {
+        window->conceal();
+    }
 }
 
 void kgiImeComposition::closeTarget()
 {
     // A widget that has gone is no longer registered under its window.
-    if (target && targetWindow && app.findWindowWithId(targetWindow) == target)
-        if (FX::FXComposeContext* context = contextOf(target))
+    if (target && targetWindow && app.findWindowWithId(targetWindow) == target) {
+        if (FX::FXComposeContext* context = contextOf(target)) {
             platform::resetContext(handle(context->id()));
+            if (Context* c = contextFor(platform::contextSerial(handle(context->id()))))
+                c->text.clear();
+        }
+    }
+    target = nullptr;
+    targetWindow = 0;
+    if (window)
+        window->conceal();
+}
+
+void kgiImeComposition::dropAllContexts()
+{
+    // Every context of the ended method was freed by the X library: the
+    // toolkit must neither use nor destroy one, so each compose context
+    // forgets its own before it goes.
+    everyWindow(app.getRootWindow(), [](FX::FXWindow* w) {
+        if (FX::FXComposeContext* context = w->getComposeContext()) {
+            context->*kgiContextId::member() = 0;
+            w->destroyComposeContext();
+        }
+    });
+    contexts.clear();
+    watch = nullptr;
+}
+
+void kgiImeComposition::warnWithoutJapaneseFonts()
+{
+    // Said once the method takes a key, not when the context is made: a
+    // method that composes nothing (the X library's own, for accents)
+    // never draws with the font set.
+    if (warned || !drawsWithoutJapanese)
+        return;
+    warned = true;
+    std::fprintf(stderr, "Warning: the X server has no Japanese fonts and the input method draws the text being "
+                         "composed itself: it may show as other characters.\n");
+}
+
+void kgiImeComposition::wake()
+{
+    // The method's calls come while the X library reads its message: the
+    // window is moved and drawn when the posted message arrives.
+    if (window && window->id())
+        platform::postWake(app.getDisplay(), window->id());
+}
+
+// --- what the method says ----------------------------------------------------------
+
+void kgiImeComposition::preeditStart(unsigned long serial)
+{
+    if (Context* c = contextFor(serial))
+        c->text.clear();
+}
+
+void kgiImeComposition::preeditDraw(unsigned long serial, const platform::PreeditChange& change)
+{
+    if (Context* c = contextFor(serial)) {
+        c->text.apply(change);
+        wake();
+    }
+}
+
+int kgiImeComposition::preeditCaret(unsigned long serial, platform::CaretMove move, int position)
+{
+    Context* c = contextFor(serial);
+    if (c == nullptr)
+        return position;
+    const int now = c->text.moveCaret(move, position);
+    wake();
+    return now;
+}
+
+void kgiImeComposition::preeditDone(unsigned long serial)
+{
+    if (Context* c = contextFor(serial)) {
+        c->text.clear();
+        wake();
+    }
+}
+
+void kgiImeComposition::contextGone(unsigned long)
+{
+    // Called once for each context made here, inside the X library while
+    // it drops the method; the first call does everything.
+    if (!methodOpen)
+        return;
+    dropAllContexts();
+    methodOpen = false;
     target = nullptr;
     targetWindow = 0;
 }

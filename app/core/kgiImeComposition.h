@@ -2,8 +2,8 @@
 // Composed text entry (Japanese typed as romaji and converted, say) in the
 // toolkit's text widgets through the X input method that the toolkit opens
 // at start-up (platform/inputmethod.h). The application object hands every
-// event to filterKey before the toolkit dispatches it and calls afterEvent
-// after each one it dispatched.
+// event to beforeEvent and filterKey before the toolkit dispatches it and
+// calls afterEvent after each one it dispatched.
 //
 // - The target (imeTarget) is the text widget the composition goes to: the
 //   deepest focused widget of the window that has the keyboard focus, when
@@ -11,80 +11,124 @@
 //   input box) with an input context; null otherwise. When the focus leaves
 //   it for any other widget, the composition is closed: the text being
 //   composed is dropped and nothing reaches a widget.
-// - A focused text widget's input context shows the text being composed at
-//   the widget's caret (kgiTextCaret), on the caret row's base line, in a
-//   font set of the widget's font (family, weight, slant and size, as far as
-//   the X server has such fonts); the point follows the caret after every
-//   event. A method that cannot place its text keeps the context the
-//   toolkit made.
+// - A focused text widget gets an input context whose method tells the
+//   program the text being composed (the pre-edit text); the program shows
+//   it in its composition window (kgiCompositionWindow) at the widget's
+//   caret (kgiTextCaret), in its own Japanese font, so that no field clips
+//   it and no font of the X server is needed. A method that offers no such
+//   context draws the text itself at the caret in a font set of the
+//   widget's font (as far as the X server has such fonts; one line on the
+//   standard error stream says when it has no Japanese ones); one that
+//   offers neither keeps the context the toolkit made.
 // - Every key for a window whose focused widget is a text widget goes to
 //   that widget's input method, wherever the pointer is.
 // - The composed text comes back from the method as one key press carrying
 //   the whole text, which the toolkit hands the focused widget as it does a
 //   typed character: the widget inserts it at the caret.
+// - When the method ends, every context of it is dropped (the X library has
+//   freed them) and the fields take plain keys; when it starts again, the
+//   focused text widgets get contexts of the new one, without a restart.
 // Without an input method (none running, or XMODIFIERS naming none) nothing
-// here acts.
+// here acts but the watch for one to start.
+#include "kgiCompositionWindow.h"
+#include "kgiPreeditText.h"
 #include "platform/inputmethod.h"
 
 #include <fx.h>
 
-#include <vector>
+#include <map>
 
 namespace FX {
 class FXComposeContext;
 }
 
-class kgiImeComposition {
+class kgiImeComposition : private platform::PreeditListener {
 public:
     explicit kgiImeComposition(FX::FXApp& app) : app(app) {}
-    // Frees the font sets while the display is open; after the display has
-    // closed there is nothing to free them on.
-    ~kgiImeComposition();
+    // Destroys what was made here on the display while it is open; after
+    // it has closed there is nothing to free them on.
+    ~kgiImeComposition() override;
     kgiImeComposition(const kgiImeComposition&) = delete;
     kgiImeComposition& operator=(const kgiImeComposition&) = delete;
 
+    // Before the toolkit dispatches ev: while there is no input method, an
+    // event through which one may announce itself goes to the X library;
+    // true when it took the event (the toolkit must then not see it).
+    bool beforeEvent(FX::FXRawEvent& ev);
     // Before the toolkit dispatches ev: a key press or release for a window
     // whose focused widget is a text widget with an input context goes to
     // that context's method (its caret placed first); true when the method
     // took it, and then the toolkit must not see it.
     bool filterKey(FX::FXRawEvent& ev);
     // After each event the toolkit dispatched: every window's focused text
-    // widget gets a context that places its text at the caret, its point
-    // follows the caret, and the target follows the focus (closing the
-    // composition of a target the focus left).
+    // widget gets a context of its own kind, its caret is followed, the
+    // target follows the focus (closing the composition of a target the
+    // focus left), and the composition window shows the target's text.
     void afterEvent();
 
     // The text widget the composition goes to; null when none.
     FX::FXWindow* getTarget() const { return target; }
+    // The window that shows the target's text; null before the first.
+    const kgiCompositionWindow* getWindow() const { return window; }
 
     // The deepest focused widget below a window (the window itself when
     // none of its children has the focus); null for null.
     static FX::FXWindow* focusedWidget(FX::FXWindow* window);
 
 private:
-    // A context the toolkit made for a focused text widget, as seen here.
+    // A context made here, in the compose context of a text widget, known
+    // by its serial (platform::contextSerial).
     struct Context {
-        const FX::FXComposeContext* context;
-        FX::FXID id;       // the X input context it holds now
-        bool placing;      // made here: the text follows the caret
-        FX::FXPoint spot;  // last point given
-        void* fontSet;     // last font set given
+        FX::FXComposeContext* context;  // holds it while it lives
+        FX::FXID widgetWindow;           // the widget's X window
+        bool told;                       // its pre-edit text comes here
+        kgiPreeditText text;
+        FX::FXPoint spot;                // last caret point
+        void* fontSet;                   // the method's font set (not told)
         bool seen;
     };
 
-    // Gives the focused text widget's context a placing one on first sight
-    // (or leaves the toolkit's when the method cannot place), focuses it
-    // when the widget has the focus, and moves its point to the caret.
+    // Gives the focused text widget's context one made here on first sight
+    // (or leaves the toolkit's when the method offers neither kind),
+    // focuses it when the widget has the focus, and follows its caret.
     void place(FX::FXWindow* widget);
+    void adopt(FX::FXWindow* widget, FX::FXComposeContext* context, FX::FXPoint spot);
     void* fontSetFor(FX::FXWindow* widget);
     // The composition of the target is dropped; no target afterwards.
     void closeTarget();
     FX::FXComposeContext* contextOf(FX::FXWindow* widget) const;
+    Context* contextFor(unsigned long serial);
+    // Shows the target's pre-edit text, or hides the window.
+    void showTarget();
+    // A context that only watches for the method's end, so that the
+    // contexts the toolkit made in widgets never focused are dropped too.
+    void watchMethod(FX::FXComposeContext* any, FX::FXWindow* widget);
+    void dropAllContexts();
+    // Has showTarget run once the method's call is over.
+    void wake();
+    // One line on the standard error stream the first time a method that
+    // draws the text itself, without a Japanese font of the server's, takes
+    // a key.
+    void warnWithoutJapaneseFonts();
+
+    void preeditStart(unsigned long serial) override;
+    void preeditDraw(unsigned long serial, const platform::PreeditChange& change) override;
+    int preeditCaret(unsigned long serial, platform::CaretMove move, int position) override;
+    void preeditDone(unsigned long serial) override;
+    void contextGone(unsigned long serial) override;
 
     FX::FXApp& app;
     // imeTarget, and its X window to find out whether it still exists.
     FX::FXWindow* target = nullptr;
     FX::FXID targetWindow = 0;
-    std::vector<Context> contexts;
+    std::map<unsigned long, Context> contexts;
+    unsigned long lastSerial = 0;
+    // The method as last seen: open, and whether it offers neither kind.
+    bool methodOpen = false;
+    bool methodRefuses = false;
+    bool drawsWithoutJapanese = false;
+    bool warned = false;
+    void* watch = nullptr;
+    kgiCompositionWindow* window = nullptr;
     platform::PreeditFontSets fontSets;
 };

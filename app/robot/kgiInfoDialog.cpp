@@ -4,6 +4,7 @@
 #include "kgiLangKeys.h"
 #include "kgiNarrowString.h"
 #include "kgiRobotConnection.h"
+#include "kgiTextSpring.h"
 
 using namespace FX;
 
@@ -53,8 +54,8 @@ kgiInfoDialog::kgiInfoDialog(FXWindow* owner, FXIcon* icon, int x, int y, const 
             FXHorizontalFrame* row = new FXHorizontalFrame(groups[g], LAYOUT_FILL_X, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
             // Caption and value share the row equally.
             const FXint weight = r == 0 ? 100 : 1;
-            FXSpring* left = new FXSpring(row, LAYOUT_FILL_X | LAYOUT_FILL_Y, weight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
-            FXSpring* right = new FXSpring(row, LAYOUT_FILL_X | LAYOUT_FILL_Y, weight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
+            FXSpring* left = new kgiTextSpring(row, LAYOUT_FILL_X | LAYOUT_FILL_Y, weight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
+            FXSpring* right = new kgiTextSpring(row, LAYOUT_FILL_X | LAYOUT_FILL_Y, weight, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4);
             captions[r] = new FXLabel(left, kgiDialogText(CAPTION_KEYS[r]), nullptr, LABEL_OPTIONS, 0, 0, 0, 0, 2, 2, 2, 2);
             values[r] = new FXLabel(right, FXString::null, nullptr, LABEL_OPTIONS, 0, 0, 0, 0, 2, 2, 2, 2);
             values[r]->setBackColor(FXRGB(255, 255, 255));

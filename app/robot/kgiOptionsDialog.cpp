@@ -8,6 +8,7 @@
 #include "kgiLangKeys.h"
 #include "kgiNarrowString.h"
 #include "kgiRobotJointTable.h"
+#include "kgiTextSpring.h"
 #include "kgiWorld.h"
 #include "kutPath.h"
 #include "ksgNode.h"
@@ -77,7 +78,7 @@ FXString text(const char* key) { return kgiDialogText(key); }
 
 FXSpring* spring(FXComposite* p, FXint relativeWidth)
 {
-    return new FXSpring(p, SPRING, relativeWidth, 0);
+    return new kgiTextSpring(p, SPRING, relativeWidth, 0);
 }
 
 FXButton* button(FXComposite* p, const char* key, FXObject* target, FXSelector id)

@@ -9,6 +9,7 @@
 #include "kgiCharacterServices.h"
 #include "kgiLanguageTable.h"
 #include "kgiNarrowString.h"
+#include "kgiWidgetFonts.h"
 
 #include "kutImg.h"
 #include "kutPath.h"
@@ -500,13 +501,7 @@ void kgiTimesheetWindow::applyLanguageFont(int language) {
     if (original.empty()) original = font->getFont();
     FX::FXString wanted = original;
     if (language == kgiLanguageTable::JAPANESE) {
-        // Xft draws a missing glyph as a box and does not fall back to
-        // another font, so Japanese needs a font that has both scripts.
-        FX::FXFontDesc desc;
-        font->getFontDesc(desc);
-        std::strncpy(desc.face, "IPAGothic", sizeof(desc.face) - 1);
-        desc.face[sizeof(desc.face) - 1] = '\0';
-        FX::FXFont probe(getApp(), desc);
+        FX::FXFont probe(getApp(), kgiJapaneseFontDesc(*font));
         wanted = probe.getFont();
     }
     if (wanted == font->getFont()) return;

@@ -1,18 +1,25 @@
 // Composition with a real input method (uim-xim with Anthy, ime_rig.h) in
 // the program's text widgets: romaji typed become hiragana being composed,
-// shown at the widget's caret, and Return commits them as one key press
-// carrying the whole text; Escape, or the focus moving to a widget that
-// takes no text, drops them. Then the same in the robot motion list's name
+// shown by the program's composition window at the widget's caret in its
+// own font, whole however narrow the field, and Return commits them as one
+// key press carrying the whole text; Escape, or the focus moving to a
+// widget that takes no text, drops them. The method ended and started again
+// while the program runs. Then the same in the robot motion list's name
 // box, down to the list file in code page 932. And the program without any
-// input method, where the fields take plain keys as ever.
+// input method, where the fields take plain keys as ever. The suite runs on
+// an X server with the usual fonts and on one with only its built-in ones
+// (tests/ime/CMakeLists.txt): the composition must look the same on both.
 #include "kgiApp.h"
 #include "kgiCharacter.h"
+#include "kgiCompositionWindow.h"
 #include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
 #include "kgiRobotSession.h"
 #include "kgiTextCaret.h"
+#include "kgiWidgetFonts.h"
 #include "kgiWorld.h"
 #include "platform/codepage.h"
+#include "platform/inputmethod.h"
 
 #include "core/child_process_test.h"
 #include "ime/ime_rig.h"
@@ -24,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -81,22 +89,133 @@ void hideCaret(FXWindow* w)
         static_cast<FXText*>(w)->setCursorColor(w->getBackColor());
 }
 
-// The composed text stands where the input method was told: from the
-// caret on, on the caret row's base line.
-void expectAtSpot(const FXPoint& spot, const kgiImeChange& change)
+const kgiCompositionWindow* compositionWindow() { return kgiImeTestApp()->getImeWindow(); }
+
+// Whether the composition window shows that text now.
+bool showing(const std::u32string& text)
 {
-    EXPECT_NEAR(change.left, spot.x, 3);
-    EXPECT_GT(change.right - change.left, 20) << "four characters are wider";
-    EXPECT_LT(change.top, spot.y);
-    EXPECT_GE(change.bottom, spot.y - 2);
-    EXPECT_LE(change.bottom, spot.y + 4);
+    const kgiCompositionWindow* cw = compositionWindow();
+    return cw && cw->shown() && cw->getText().text() == text;
 }
 
-void expectAtCaret(FXWindow* w, const kgiImeChange& change)
+bool compositionHidden()
+{
+    const kgiCompositionWindow* cw = compositionWindow();
+    return cw == nullptr || !cw->shown();
+}
+
+// Where a window is on the screen.
+FXPoint onScreen(const FXWindow* w, int x = 0, int y = 0)
+{
+    FXint rx = 0, ry = 0;
+    w->translateCoordinatesTo(rx, ry, w->getApp()->getRootWindow(), x, y);
+    return FXPoint(static_cast<FXshort>(rx), static_cast<FXshort>(ry));
+}
+
+// The composed text stands where the widget's caret is: its first
+// character where the next typed one would go, its base line on the caret
+// row's; and the whole window is on the screen.
+void expectAtSpot(FXWindow* w, const FXPoint& spot)
+{
+    const kgiCompositionWindow* cw = compositionWindow();
+    ASSERT_TRUE(cw && cw->getTextFont());
+    const FXPoint caret = onScreen(w, spot.x, spot.y);
+    const int inset = kgiCompositionWindow::BORDER + kgiCompositionWindow::PAD;
+    EXPECT_EQ(cw->getX() + inset, caret.x);
+    EXPECT_EQ(cw->getY() + inset + cw->getTextFont()->getFontAscent(), caret.y);
+    EXPECT_GE(cw->getX(), 0);
+    EXPECT_LE(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
+}
+
+void expectAtCaret(FXWindow* w)
 {
     FXPoint spot;
     ASSERT_TRUE(kgiCaretSpot(w, spot));
-    expectAtSpot(spot, change);
+    expectAtSpot(w, spot);
+}
+
+// Every composed character shows: the window is as wide as the whole
+// text in its font (and the caret after it).
+void expectWhole(const std::u32string& text)
+{
+    const kgiCompositionWindow* cw = compositionWindow();
+    ASSERT_TRUE(cw && cw->getTextFont());
+    EXPECT_EQ(cw->getText().text(), text);
+    const std::string utf8 = cw->getText().utf8();
+    const int width = cw->getTextFont()->getTextWidth(utf8.c_str(), static_cast<FXuint>(utf8.size()));
+    EXPECT_GE(cw->getWidth(), width + 2 * (kgiCompositionWindow::BORDER + kgiCompositionWindow::PAD));
+}
+
+// The text a composition window shows, drawn by the test into an image of
+// the window's size: the field's colours, the program's Japanese face of
+// the field's font, the marked segment in the selection colours, the whole
+// text underlined one pixel below the base line.
+void drawReference(FXImage& image, FXFont* font, const kgiPreeditText& text, FXTextField* field)
+{
+    FXDCWindow dc(&image);
+    dc.setForeground(field->getBackColor());
+    dc.fillRectangle(0, 0, image.getWidth(), image.getHeight());
+    dc.setFont(font);
+    const int inset = kgiCompositionWindow::BORDER + kgiCompositionWindow::PAD;
+    const int base = inset + font->getFontAscent();
+    for (const kgiPreeditText::Run& run : text.runs()) {
+        const std::string before = text.utf8(0, run.begin);
+        const std::string part = text.utf8(run.begin, run.end - run.begin);
+        const int x = inset + font->getTextWidth(before.c_str(), static_cast<FXuint>(before.size()));
+        const int w = font->getTextWidth(part.c_str(), static_cast<FXuint>(part.size()));
+        if (run.marked) {
+            dc.setForeground(field->getSelBackColor());
+            dc.fillRectangle(x, inset, w, font->getFontHeight());
+        }
+        dc.setForeground(run.marked ? field->getSelTextColor() : field->getTextColor());
+        dc.drawText(x, base, part.c_str(), static_cast<FXuint>(part.size()));
+        dc.fillRectangle(x, base + 1, w, 1);
+    }
+}
+
+kgiTestImage::Rgb rgbOf(FXColor c)
+{
+    return {static_cast<int>(FXREDVAL(c)), static_cast<int>(FXGREENVAL(c)), static_cast<int>(FXBLUEVAL(c))};
+}
+
+// The composition window's text area (inside its border and padding, left
+// of the caret) against the same text drawn by the test; its pixels also
+// differ from an empty window's.
+void expectDrawnInTheProgramsFont(FXTextField* field, const char* shotName)
+{
+    const kgiCompositionWindow* cw = compositionWindow();
+    ASSERT_TRUE(cw && cw->getTextFont());
+    const kgiPreeditText shown = cw->getText();
+    const kgiTestImage drawn = kgiTestGrab(cw);
+    drawn.save(shotName);
+    FXFont font(kgiImeTestApp(), kgiJapaneseFontDesc(*field->getFont()));
+    font.create();
+    EXPECT_EQ(std::string(cw->getTextFont()->getFont().text()), std::string(font.getFont().text()));
+    FXImage reference(kgiImeTestApp(), nullptr, IMAGE_KEEP, cw->getWidth(), cw->getHeight());
+    reference.create();
+    drawReference(reference, &font, shown, field);
+    reference.restore();
+
+    const int inset = kgiCompositionWindow::BORDER + kgiCompositionWindow::PAD;
+    const std::string all = shown.utf8();
+    const int textWidth = font.getTextWidth(all.c_str(), static_cast<FXuint>(all.size()));
+    const kgiTestImage::Rgb back = rgbOf(field->getBackColor());
+    // The caret, a line the test does not draw, stands at a character's
+    // left edge.
+    const std::string beforeCaret = shown.utf8(0, shown.getCaret());
+    const int caretX = inset + font.getTextWidth(beforeCaret.c_str(), static_cast<FXuint>(beforeCaret.size()));
+    int differing = 0, inked = 0;
+    for (int y = inset; y < inset + font.getFontHeight(); ++y)
+        for (int x = inset; x < inset + textWidth; ++x) {
+            if (x == caretX)
+                continue;
+            if (drawn.at(x, y) != rgbOf(reference.getPixel(x, y)))
+                ++differing;
+            if (drawn.at(x, y) != back)
+                ++inked;
+        }
+    EXPECT_EQ(differing, 0) << "see " << shotName << ".png";
+    EXPECT_GT(inked, 30) << "the window shows nothing";
 }
 
 // A window with a field, a text widget and a button, all keys of the two
@@ -108,9 +227,10 @@ struct Panel {
     FXText* text;
     FXButton* button;
 
-    Panel()
+    explicit Panel(int fieldWidth = 0)
     {
-        field = new FXTextField(win.shell(), 20, &keys, KeyRecorder::ID_WIDGET, FRAME_SUNKEN | LAYOUT_FILL_X);
+        field = new FXTextField(win.shell(), 20, &keys, KeyRecorder::ID_WIDGET,
+                                FRAME_SUNKEN | (fieldWidth ? LAYOUT_FIX_WIDTH : LAYOUT_FILL_X), 0, 0, fieldWidth);
         field->setText("ab");
         text = new FXText(win.shell(), &keys, KeyRecorder::ID_WIDGET, LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT, 0, 0,
                           300, 80);
@@ -118,6 +238,10 @@ struct Panel {
         button = new FXButton(win.shell(), "Button", nullptr, nullptr, 0, BUTTON_NORMAL | LAYOUT_FIX_WIDTH, 0, 0,
                               120);
         win.show();
+        // Clear of the screen's top, where the composition window of a
+        // large font would be held back.
+        win.shell()->move(0, 100);
+        win.settle();
     }
     // Focus and caret at the end of the widget's text; the pointer over
     // the widget itself or over the button.
@@ -136,28 +260,16 @@ struct Panel {
         win.movePointer(x, y);
         ASSERT_TRUE(win.runUntil([&] { return app->getImeTarget() == w; }, KGI_IME_PASSES));
     }
-    // Switches the method on and types the romaji; true once the composed
-    // text shows, with what changed in the widget.
-    bool compose(FXWindow* w, const char* romaji, kgiImeChange& change)
+    // Switches the method on and types the romaji; true once the
+    // composition window shows `composed`.
+    bool compose(const char* romaji, const std::u32string& composed)
     {
         kgiImeSwitchOn();
         win.settle();
-        const kgiTestImage before = kgiTestGrab(w);
         keys.presses.clear();
         kgiImeType(romaji);
-        const bool shown = win.runUntil([&] {
-            change = kgiImeDiff(before, kgiTestGrab(w));
-            return change.count > 30;
-        }, KGI_IME_PASSES);
-        lastBefore = before;
-        return shown;
+        return win.runUntil([&] { return showing(composed); }, KGI_IME_PASSES);
     }
-    // True once the widget shows exactly what it showed before composing.
-    bool backAsBefore(FXWindow* w)
-    {
-        return win.runUntil([&] { return kgiImeDiff(lastBefore, kgiTestGrab(w)).count == 0; }, KGI_IME_PASSES);
-    }
-    kgiTestImage lastBefore;
 };
 
 } // namespace
@@ -190,12 +302,11 @@ TEST(ImeComposition, CommittedTextArrivesAsOneKeyPressAtTheCaret)
             panel.win.settle();
         }
         panel.focus(w, c.pointerOverWidget);
-        kgiImeChange change;
-        ASSERT_TRUE(panel.compose(w, "nihongo", change)) << "no composed text showed";
-        expectAtCaret(w, change);
-        // In the widget's font, as far as the server has its size: a large
-        // font gets large composed text.
-        const int height = change.bottom - change.top + 1;
+        ASSERT_TRUE(panel.compose("nihongo", U"にほんご")) << "no composed text showed";
+        expectAtCaret(w);
+        // In the size of the widget's font: a large font gets large
+        // composed text.
+        const int height = compositionWindow()->getTextFont()->getFontHeight();
         if (c.fontPoints)
             EXPECT_GE(height, 20);
         else
@@ -210,6 +321,57 @@ TEST(ImeComposition, CommittedTextArrivesAsOneKeyPressAtTheCaret)
         ASSERT_TRUE(panel.win.runUntil([&] { return textOf(w) == c.after; }, KGI_IME_PASSES)) << textOf(w);
         ASSERT_EQ(panel.keys.presses.size(), 1u);
         EXPECT_EQ(panel.keys.presses[0].text, NIHONGO);
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
+    }
+}
+
+TEST(ImeComposition, TypedAndConvertedTextIsDrawnInTheProgramsFont)
+{
+    KGI_REQUIRE_IME_APP();
+    Panel panel;
+    panel.focus(panel.field, false);
+    ASSERT_TRUE(panel.compose("aruku", U"あるく"));
+    expectAtCaret(panel.field);
+    expectDrawnInTheProgramsFont(panel.field, "ime_composition_aruku");
+
+    kgiTestKey("space");
+    ASSERT_TRUE(panel.win.runUntil([] { return showing(U"歩く"); }, KGI_IME_PASSES))
+        << "shows " << (compositionWindow() ? compositionWindow()->getText().utf8() : std::string("nothing"));
+    EXPECT_NE(compositionWindow()->getText().runs().front().marked, false) << "the converted segment is marked";
+    expectDrawnInTheProgramsFont(panel.field, "ime_composition_converted");
+
+    kgiTestKey("Return");
+    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "ab歩く"; }, KGI_IME_PASSES));
+    EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
+}
+
+TEST(ImeComposition, CompositionWiderThanItsFieldShowsWholeOnTheScreen)
+{
+    KGI_REQUIRE_IME_APP();
+    // The joint value field's width; the window at the screen's left, and
+    // at its right edge, where the text would run off it.
+    for (bool atRightEdge : {false, true}) {
+        SCOPED_TRACE(atRightEdge ? "at the screen's right edge" : "at the left");
+        Panel panel(40);
+        if (atRightEdge) {
+            // The field's right edge on the screen's.
+            FXWindow* root = panel.win.shell()->getApp()->getRootWindow();
+            panel.win.shell()->move(root->getWidth() - onScreen(panel.field, panel.field->getWidth()).x, 100);
+            panel.win.settle();
+        }
+        panel.focus(panel.field, false);
+        ASSERT_TRUE(panel.compose("nihongowo", U"にほんごを"));
+        expectWhole(U"にほんごを");
+        const kgiCompositionWindow* cw = compositionWindow();
+        if (atRightEdge) {
+            EXPECT_EQ(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
+        } else {
+            expectAtCaret(panel.field);
+            EXPECT_GT(cw->getX() + cw->getWidth(), onScreen(panel.field, panel.field->getWidth()).x)
+                << "beyond the field's edge";
+        }
+        kgiTestKey("Escape");
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
     }
 }
 
@@ -218,10 +380,9 @@ TEST(ImeComposition, EscapeDropsTheComposedText)
     KGI_REQUIRE_IME_APP();
     Panel panel;
     panel.focus(panel.field, false);
-    kgiImeChange change;
-    ASSERT_TRUE(panel.compose(panel.field, "nihongo", change));
+    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
     kgiTestKey("Escape");
-    EXPECT_TRUE(panel.backAsBefore(panel.field));
+    EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
     panel.win.settle();
     EXPECT_EQ(textOf(panel.field), "ab");
     EXPECT_TRUE(panel.keys.presses.empty());
@@ -237,14 +398,12 @@ TEST(ImeComposition, FocusOnAWidgetThatTakesNoTextClosesTheComposition)
         SCOPED_TRACE(otherWindow ? "another window" : "the same window");
         Panel panel;
         panel.focus(panel.field, false);
-        kgiImeChange change;
-        ASSERT_TRUE(panel.compose(panel.field, "nihongo", change));
+        ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
 
         kgiTestWindow other(200, 60, "other");
         auto* otherButton = new FXButton(other.shell(), "Other");
         if (otherWindow) {
             other.show();
-            // Clear of the panel, whose pixels are compared.
             other.shell()->move(500, 400);
             otherButton->setFocus();
             other.focus();
@@ -252,7 +411,7 @@ TEST(ImeComposition, FocusOnAWidgetThatTakesNoTextClosesTheComposition)
             panel.button->setFocus();
         }
         ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == nullptr; }, KGI_IME_PASSES));
-        EXPECT_TRUE(panel.backAsBefore(panel.field)) << "the composed text still shows";
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES)) << "the composed text still shows";
         // Keys now go to the button as they are; nothing reaches the field.
         kgiImeType("ka");
         kgiTestKey("Return");
@@ -265,9 +424,67 @@ TEST(ImeComposition, FocusOnAWidgetThatTakesNoTextClosesTheComposition)
         panel.win.focus();
         EXPECT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }, KGI_IME_PASSES));
         panel.win.settle();
+        EXPECT_TRUE(compositionHidden());
         EXPECT_EQ(textOf(panel.field), "ab");
         EXPECT_TRUE(panel.keys.presses.empty());
     }
+}
+
+TEST(ImeComposition, MethodEndedAndStartedAgainComposesWithoutARestart)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    Panel panel;
+    panel.focus(panel.field, false);
+    ASSERT_TRUE(panel.compose("ka", U"か"));
+    kgiTestKey("Escape");
+    ASSERT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
+
+    // Ended: the field takes plain keys, and nothing is left to show.
+    kgiImeStopServer();
+    ASSERT_TRUE(panel.win.runUntil([&] { return !app->hasInputMethod(); }, KGI_IME_PASSES));
+    kgiImeType("ab");
+    ASSERT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abab"; }, KGI_IME_PASSES)) << textOf(panel.field);
+    EXPECT_TRUE(compositionHidden());
+    // The focus moving off and back drops and makes contexts as usual.
+    panel.button->setFocus();
+    panel.win.settle();
+    panel.field->setFocus();
+    panel.win.settle();
+
+    // Started again: the field, focused all along, composes again.
+    ASSERT_TRUE(kgiImeStartServer());
+    ASSERT_TRUE(panel.win.runUntil([&] { return app->hasInputMethod(); }, KGI_IME_PASSES))
+        << "the program did not take the method back";
+    panel.field->setCursorPos(panel.field->getText().length());
+    ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }, KGI_IME_PASSES));
+    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+    expectAtCaret(panel.field);
+    kgiTestKey("Return");
+    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abab" + NIHONGO; }, KGI_IME_PASSES))
+        << textOf(panel.field);
+}
+
+// Where a method offers no callbacks it draws the text itself with a font
+// set of the server's fonts: one without Japanese is told apart (and the
+// program says so once), as on a server with only its built-in fonts.
+TEST(ImeFallbackFonts, AFontSetWithoutJapaneseIsToldApart)
+{
+    KGI_REQUIRE_IME_APP();
+    const char* fonts = std::getenv("KGI_TEST_X_FONTS");
+    const bool builtInsOnly = fonts && std::string(fonts) == "built-ins";
+    platform::PreeditFontSets sets;
+    void* display = kgiImeTestApp()->getDisplay();
+    void* set = sets.get(display, platform::preeditFontNames("fixed", false, false, 14));
+    if (builtInsOnly) {
+        // No font set at all, or one that draws only Latin text.
+        EXPECT_TRUE(set == nullptr || sets.lacksJapanese(set));
+    } else {
+        ASSERT_NE(set, nullptr);
+        EXPECT_FALSE(sets.lacksJapanese(set));
+    }
+    EXPECT_EQ(sets.get(display, platform::preeditFontNames("fixed", false, false, 14)), set) << "made once";
+    sets.clear();
 }
 
 // --- the robot motion list's name box ---------------------------------------------
@@ -351,7 +568,7 @@ protected:
     // The steps up to composed text showing in the box: the box focused (no
     // window manager does it), the pointer off the field, the method
     // switched on, the romaji typed.
-    std::vector<kgiImeScript::Step> composeSteps(const char* romaji)
+    std::vector<kgiImeScript::Step> composeSteps(const char* romaji, const std::u32string& composed)
     {
         return {
             {"the name box", [this] { return app->getModalWindow() != nullptr; },
@@ -371,21 +588,13 @@ protected:
                  kgiTestMovePointer(box, 2, 2);
                  kgiImeSwitchOn();
              }},
-            {"the method switched on", nullptr,
-             [this, romaji] {
-                 nameField->repaint();
-                 before = kgiTestGrab(nameField);
-                 kgiImeType(romaji);
-             }},
-            {"the composed text showing",
-             [this] {
-                 change = kgiImeDiff(before, kgiTestGrab(nameField));
-                 return change.count > 30;
-             },
-             [this] {
-                 caretSpot = FXPoint(0, 0);
-                 kgiCaretSpot(nameField, caretSpot);
-                 shot = kgiTestGrab(box);
+            {"the method switched on", nullptr, [romaji] { kgiImeType(romaji); }},
+            {"the composed text showing", [composed] { return showing(composed); },
+             [this, composed] {
+                 // Checked while the box is there.
+                 expectAtCaret(nameField);
+                 expectWhole(composed);
+                 shot = kgiTestGrab(app->getRootWindow());
              }},
         };
     }
@@ -397,17 +606,14 @@ protected:
     FXWindow* box = nullptr;
     FXTextField* nameField = nullptr;
     std::string presetText;
-    kgiTestImage before;
     kgiTestImage shot;
-    kgiImeChange change;
-    FXPoint caretSpot;
 };
 
 } // namespace
 
 TEST_F(ImeNameBox, JapaneseNameIsStoredInCodePage932)
 {
-    std::vector<kgiImeScript::Step> steps = composeSteps("nihongo");
+    std::vector<kgiImeScript::Step> steps = composeSteps("nihongo", U"にほんご");
     steps.push_back({"", nullptr, [] { kgiTestKey("Return"); }});
     std::string committed;
     steps.push_back({"the name committed", [this] { return std::string(nameField->getText().text()) == NIHONGO; },
@@ -419,8 +625,6 @@ TEST_F(ImeNameBox, JapaneseNameIsStoredInCodePage932)
     EXPECT_EQ(rename(2, steps, failure), 1);
     ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
     shot.save("ime_name_box_composition");
-    // The box is gone: its caret point was taken while the text showed.
-    expectAtSpot(caretSpot, change);
     EXPECT_EQ(committed, NIHONGO);
 
     // The list shows the name, the list file keeps it in code page 932,
@@ -437,11 +641,10 @@ TEST_F(ImeNameBox, JapaneseNameIsStoredInCodePage932)
 TEST_F(ImeNameBox, EscapeLeavesTheBoxAsItWas)
 {
     const std::string list = readFile(folder / "remocon" / "list.txt");
-    std::vector<kgiImeScript::Step> steps = composeSteps("nihongo");
+    std::vector<kgiImeScript::Step> steps = composeSteps("nihongo", U"にほんご");
     steps.push_back({"", nullptr, [] { kgiTestKey("Escape"); }});
     std::string afterEscape;
-    steps.push_back({"the composed text gone",
-                     [this] { return kgiImeDiff(before, kgiTestGrab(nameField)).count == 0; },
+    steps.push_back({"the composed text gone", compositionHidden,
                      [&] {
                          afterEscape = nameField->getText().text();
                          // Nothing composed any more: Escape is the box's.
@@ -454,6 +657,45 @@ TEST_F(ImeNameBox, EscapeLeavesTheBoxAsItWas)
     EXPECT_EQ(afterEscape, "kick");
     EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(3).text()), "4:kick");
     EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+}
+
+TEST_F(ImeNameBox, TypedConvertedAndCommittedNameIsStored)
+{
+    // "aruku", Space, Return, as a user names an entry.
+    std::vector<kgiImeScript::Step> steps = composeSteps("aruku", U"あるく");
+    steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
+    kgiTestImage converted;
+    steps.push_back({"the conversion showing", [] { return showing(U"歩く"); },
+                     [&] {
+                         expectAtCaret(nameField);
+                         converted = kgiTestGrab(compositionWindow());
+                         kgiTestKey("Return");
+                     }});
+    steps.push_back({"the name committed", [this] { return std::string(nameField->getText().text()) == "歩く"; },
+                     [] { kgiTestKey("Return"); }});
+    std::string failure;
+    EXPECT_EQ(rename(1, steps, failure), 1);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    converted.save("ime_name_box_converted");
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
+}
+
+TEST_F(ImeNameBox, TwelveComposedCharactersShowWhole)
+{
+    const std::u32string twelve = U"あいうえおかきくけこさし";
+    std::vector<kgiImeScript::Step> steps = composeSteps("aiueokakikukekosasi", twelve);
+    steps.push_back({"", nullptr, [] { kgiTestKey("Return"); }});
+    std::string committed;
+    steps.push_back({"the name committed", [this] { return nameField->getText().length() > 12; },
+                     [&] {
+                         committed = nameField->getText().text();
+                         kgiTestKey("Escape");
+                     }});
+    std::string failure;
+    rename(2, steps, failure);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    shot.save("ime_name_box_twelve");
+    EXPECT_EQ(committed, "あいうえおかきくけこさし");
 }
 
 // --- without an input method ------------------------------------------------------

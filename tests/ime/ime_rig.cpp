@@ -54,7 +54,8 @@ void endHelpers()
     }
 }
 
-void stopServer()
+// The server and its helper, ended; the home folder stays.
+void endServer()
 {
     if (server > 0) {
         kill(server, SIGTERM);
@@ -62,6 +63,11 @@ void stopServer()
         server = -1;
     }
     endHelpers();
+}
+
+void stopServer()
+{
+    endServer();
     std::error_code ignored;
     if (!serverHome.empty())
         fs::remove_all(serverHome, ignored);
@@ -98,16 +104,11 @@ bool announced(Display* dpy)
     return found;
 }
 
-// uim-xim on the display DISPLAY names, with a home folder of its own (the
-// input method keeps its settings and its learning there); true once it
-// announces itself. It ends with the test process however that ends.
-bool startServer()
+// uim-xim on the display DISPLAY names, with the home folder serverHome
+// (the input method keeps its settings and its learning there); true once
+// it announces itself. It ends with the test process however that ends.
+bool launchServer()
 {
-    serverHome = (fs::current_path() / ("uim_home_" + std::to_string(getpid()))).string();
-    std::error_code ignored;
-    fs::remove_all(serverHome, ignored);
-    fs::create_directories(serverHome);
-    std::atexit(stopServer);
     const pid_t parent = getpid();
     server = fork();
     if (server == 0) {
@@ -142,6 +143,16 @@ bool startServer()
     if (!up)
         ADD_FAILURE() << "uim-xim did not start on " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return up;
+}
+
+bool startServer()
+{
+    serverHome = (fs::current_path() / ("uim_home_" + std::to_string(getpid()))).string();
+    std::error_code ignored;
+    fs::remove_all(serverHome, ignored);
+    fs::create_directories(serverHome);
+    std::atexit(stopServer);
+    return launchServer();
 }
 
 kgiApp* makeImeApp()
@@ -182,6 +193,10 @@ kgiApp* kgiImeTestApp()
     return app;
 }
 
+void kgiImeStopServer() { endServer(); }
+
+bool kgiImeStartServer() { return server <= 0 && launchServer(); }
+
 void kgiImeSwitchOn()
 {
     kgiTestKeyDown("Shift_L");
@@ -195,29 +210,6 @@ void kgiImeType(const char* letters)
         const char name[2] = {*p, '\0'};
         kgiTestKey(name);
     }
-}
-
-kgiImeChange kgiImeDiff(const kgiTestImage& before, const kgiTestImage& after)
-{
-    kgiImeChange c;
-    if (before.width != after.width || before.height != after.height)
-        return c;
-    for (int y = 0; y < after.height; ++y) {
-        for (int x = 0; x < after.width; ++x) {
-            if (before.at(x, y) == after.at(x, y))
-                continue;
-            if (c.count == 0) {
-                c.left = c.right = x;
-                c.top = c.bottom = y;
-            }
-            ++c.count;
-            c.left = std::min(c.left, x);
-            c.right = std::max(c.right, x);
-            c.top = std::min(c.top, y);
-            c.bottom = std::max(c.bottom, y);
-        }
-    }
-    return c;
 }
 
 // --- script ---------------------------------------------------------------------

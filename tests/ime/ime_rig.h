@@ -43,12 +43,11 @@ constexpr int KGI_IME_PASSES = 3000;
 void kgiImeSwitchOn();
 void kgiImeType(const char* letters);
 
-// Pixels of two grabs of one window that differ, and the box around them.
-struct kgiImeChange {
-    int count = 0;
-    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
-};
-kgiImeChange kgiImeDiff(const kgiTestImage& before, const kgiTestImage& after);
+// The input method's server ended (with the helper it left running), and
+// started again on the same display with the same home folder, while the
+// application runs on; the start is true once the server announces itself.
+void kgiImeStopServer();
+bool kgiImeStartServer();
 
 // Runs steps from toolkit timeouts, for a modal loop that the test cannot
 // drive from outside (the name box). Each step waits until its condition

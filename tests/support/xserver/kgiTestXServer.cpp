@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -41,7 +42,10 @@ std::string startServer(pid_t& pid)
     if (pid == 0) {
         close(fds[0]);
         prepareChild(parent, fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        const char* fonts = std::getenv("KGI_TEST_X_FONTS");
+        const bool builtIns = fonts && std::string(fonts) == "built-ins";
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0",  "1280x1024x24", "-nolisten",
+                              "tcp",  builtIns ? "-fp" : nullptr, "built-ins", nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }

@@ -10,7 +10,10 @@ namespace kgiTestX {
 
 // Xvfb with one 1280 x 1024 screen of 24 bits, without TCP, on a display
 // number it picks: ":N" once the server takes connections, with pid its
-// process; empty when it did not start (pid then -1).
+// process; empty when it did not start (pid then -1). With KGI_TEST_X_FONTS
+// set to "built-ins" in the environment the server has only its built-in
+// fonts (-fp built-ins), as a minimal or remote display may: a test run
+// that way shows that nothing the program draws needs the server's fonts.
 std::string startServer(pid_t& pid);
 
 // openbox on `display`, its settings, cache and data under `home` (so a

@@ -1,0 +1,63 @@
+#pragma once
+// The small window in which the program shows the text being composed in
+// an input method (kgiImeComposition): at the caret of the text widget the
+// text goes to, its base line on the caret row's, stacked above the field
+// and as wide as the text needs (beyond the field's edge if need be), kept
+// on the screen. It draws with the program's Japanese widget font
+// (kgiWidgetFonts.h), so what it shows depends on no font of the X server:
+// the text underlined, the segment being converted in the selection
+// colours, the caret as a line.
+//
+// It is override-redirect (no window manager frames or moves it) and never
+// takes the keyboard focus: the keys stay with the text widget.
+#include "kgiPreeditText.h"
+
+#include <fx.h>
+
+#include <memory>
+
+class kgiCompositionWindow : public FX::FXShell {
+    FXDECLARE(kgiCompositionWindow)
+public:
+    // Border and padding around the text, in pixels.
+    static constexpr int BORDER = 1;
+    static constexpr int PAD = 2;
+
+    explicit kgiCompositionWindow(FX::FXApp* app);
+    ~kgiCompositionWindow() override;
+
+    void create() override;
+    void destroy() override;
+    bool canFocus() const override { return false; }
+    FX::FXint getDefaultWidth() override;
+    FX::FXint getDefaultHeight() override;
+
+    // Shows `text` for `widget`, whose caret stands at `spot` (the widget's
+    // coordinates, on the caret row's base line), in the Japanese face of
+    // the widget's font and the widget's colours; hidden when the text is
+    // empty.
+    void showText(FX::FXWindow* widget, FX::FXPoint spot, const kgiPreeditText& text);
+    void conceal();
+
+    const kgiPreeditText& getText() const { return text; }
+    // The font it draws with now; null before the first text.
+    FX::FXFont* getTextFont() const { return font.get(); }
+
+    long onPaint(FX::FXObject*, FX::FXSelector, void*);
+
+protected:
+    kgiCompositionWindow() = default;
+    bool doesOverrideRedirect() const override { return true; }
+
+private:
+    void useFontOf(FX::FXWindow* widget);
+    int textWidth(int from, int to) const;
+
+    kgiPreeditText text;
+    std::unique_ptr<FX::FXFont> font;
+    FX::FXString fontName;  // the widget font it was made from
+    FX::FXColor back = 0;
+    FX::FXColor fore = 0;
+    FX::FXColor markBack = 0;
+    FX::FXColor markFore = 0;
+};

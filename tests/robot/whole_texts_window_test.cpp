@@ -1,0 +1,137 @@
+// Every button, label, check, tab and group title of the program's windows
+// shows its whole text, in English and in Japanese: the main window, its 3D
+// window, the Options window on each of its pages, the Robot Information
+// window with its values, and a box as the program shows one. A widget is
+// cut when it is narrower or lower than its text needs, or reaches beyond
+// the widget that holds it.
+#include "lesson_walk_rig.h"
+
+#include "kgiInfoDialog.h"
+#include "kgiLangKeys.h"
+#include "kgiLanguageTable.h"
+#include "kgiOptionsDialog.h"
+#include "kgiTimesheetWindow.h"
+#include "kgiViewCanvas.h"
+
+#include "support/window/kgiWindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Walk = kgiLessonWalk;
+
+bool showsText(const FX::FXWindow* w)
+{
+    return w->isMemberOf(FXMETACLASS(FX::FXLabel)) || w->isMemberOf(FXMETACLASS(FX::FXGroupBox)) ||
+           w->isMemberOf(FXMETACLASS(FX::FXMenuCaption));
+}
+
+std::string textOf(FX::FXWindow* w)
+{
+    if (w->isMemberOf(FXMETACLASS(FX::FXLabel)))
+        return static_cast<FX::FXLabel*>(w)->getText().text();
+    if (w->isMemberOf(FXMETACLASS(FX::FXGroupBox)))
+        return static_cast<FX::FXGroupBox*>(w)->getText().text();
+    return static_cast<FX::FXMenuCaption*>(w)->getText().text();
+}
+
+// The widgets below `window` whose text is cut, described. What a scrolled
+// area holds may reach beyond it by design, and is left out.
+void collectCut(FX::FXWindow* window, std::vector<std::string>& cut)
+{
+    for (FX::FXWindow* w = window->getFirst(); w; w = w->getNext()) {
+        if (!w->shown() || w->isMemberOf(FXMETACLASS(FX::FXScrollArea)))
+            continue;
+        if (showsText(w) && !textOf(w).empty()) {
+            const bool small = w->getWidth() < w->getDefaultWidth() || w->getHeight() < w->getDefaultHeight();
+            const bool outside = w->getX() < 0 || w->getY() < 0 || w->getX() + w->getWidth() > window->getWidth() ||
+                                 w->getY() + w->getHeight() > window->getHeight();
+            if (small || outside)
+                cut.push_back(std::string(w->getClassName()) + " \"" + textOf(w) + "\" " +
+                              std::to_string(w->getWidth()) + "x" + std::to_string(w->getHeight()) + " needs " +
+                              std::to_string(w->getDefaultWidth()) + "x" + std::to_string(w->getDefaultHeight()) +
+                              (outside ? " (beyond its holder)" : ""));
+        }
+        collectCut(w, cut);
+    }
+}
+
+void expectWhole(FX::FXWindow* shell, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    // A relabelled window is laid out again by a toolkit chore, which the
+    // test's passes do not run: done here as the program's idle loop would.
+    shell->layout();
+    kgiTestRunUntil([] { return false; }, 5);
+    std::vector<std::string> cut;
+    collectCut(shell, cut);
+    for (const std::string& c : cut)
+        ADD_FAILURE() << "cut: " << c;
+}
+
+class WholeTexts : public ::testing::TestWithParam<int> {};
+
+TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
+{
+    KGI_REQUIRE_TEST_APP();
+    const int language = GetParam();
+    Walk& walk = Walk::get();
+    kgiApp& app = walk.app();
+    kgiTimesheetWindow& main = walk.mainWindow();
+    main.changeLanguage(language);
+    const char* suffix = language == kgiLanguageTable::JAPANESE ? "japanese" : "english";
+
+    expectWhole(&main, "main window");
+    for (kgiViewCanvas* view : app.getCanvases())
+        if (auto* canvas = dynamic_cast<FX::FXWindow*>(view))
+            expectWhole(canvas->getShell(), "3D window");
+
+    app.showOptionsDialog(true);
+    auto* options = dynamic_cast<kgiOptionsDialog*>(app.getOptionsDialog());
+    ASSERT_NE(options, nullptr);
+    app.relabelOptionsDialog();
+    FX::FXTabBook* tabs = options->widgets().tabBook;
+    for (int page = 0; page < tabs->numChildren() / 2; ++page) {
+        tabs->setCurrent(page);
+        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestGrab(options).save(std::string("options_page") + std::to_string(page) + "_" + suffix);
+        expectWhole(options, "Options page " + std::to_string(page));
+    }
+
+    {
+        kgiInfoDialog info(&main, app.getAppIcon(), 0, 0, app.languageText(kgiLangKey::ROBOT_COM_Infomation));
+        info.create();
+        info.show();
+        std::array<std::uint32_t, kgiRobotConnection::INFO_WORDS> record{};
+        record.fill(1);
+        info.fill(record.data());
+        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestGrab(&info).save(std::string("robot_information_") + suffix);
+        expectWhole(&info, "Robot Information");
+    }
+
+    {
+        FX::FXMessageBox box(&app, app.languageText("Warning"), app.languageText(kgiLangKey::ROBOT_COM_Infomation),
+                             nullptr, FX::MBOX_YES_NO);
+        box.create();
+        box.show();
+        expectWhole(&box, "box");
+    }
+    app.deleteOptionsDialog();
+    main.changeLanguage(kgiLanguageTable::ENGLISH);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, WholeTexts,
+                         ::testing::Values(kgiLanguageTable::ENGLISH, kgiLanguageTable::JAPANESE),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == kgiLanguageTable::JAPANESE ? std::string("Japanese")
+                                                                             : std::string("English");
+                         });
+
+} // namespace
