@@ -3,21 +3,36 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "kgiRobotLink.h"
 #include "kgiSimBoard.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 
+namespace {
+// The port maps a test program wrote go when it ends, so that a run of the
+// whole suite leaves no files behind in /tmp.
+struct PortMapFiles {
+    std::vector<std::string> paths;
+    ~PortMapFiles()
+    {
+        for (const std::string& p : paths) std::remove(p.c_str());
+    }
+};
+} // namespace
+
 bool kgiPointPortAt(kgiRobotLink& link, unsigned port, const std::string& device)
 {
     // Unique per process and call: test programs run side by side.
     static const unsigned run = std::random_device{}();
     static std::atomic<int> counter{0};
+    static PortMapFiles written;
     const std::string path = "/tmp/kgi_comports_" + std::to_string(run) + "_" +
                              std::to_string(counter++) + ".txt";
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
+    written.paths.push_back(path);
     std::fprintf(f, "COM%u=%s\n", port, device.c_str());
     std::fclose(f);
     link.portMapFile = path;
