@@ -180,7 +180,12 @@ long kgiCompositionWindow::onPaint(FX::FXObject*, FX::FXSelector, void* ptr)
         // The whole pre-edit text is underlined, the marked segment too.
         dc.fillRectangle(x, baseLine + 1, w, 1);
     }
-    dc.setForeground(fore);
-    dc.fillRectangle(left + textWidth(0, text.getCaret()), top, 1, lineHeight);
+    // While a segment is converted the method still reports a caret (at
+    // the segment's start or end), but a line there would only cut into
+    // the marked segment, which already shows where the user is.
+    if (!text.hasMarked()) {
+        dc.setForeground(fore);
+        dc.fillRectangle(left + textWidth(0, text.getCaret()), top, 1, lineHeight);
+    }
     return 1;
 }

@@ -6,7 +6,8 @@
 // on the screen. It draws with the program's Japanese widget font
 // (kgiWidgetFonts.h), so what it shows depends on no font of the X server:
 // the text underlined, the segment being converted in the selection
-// colours, the caret as a line.
+// colours, the caret as a line while the text is being typed (none once a
+// segment is being converted: the marked segment shows where the user is).
 //
 // It is override-redirect (no window manager frames or moves it) and never
 // takes the keyboard focus: the keys stay with the text widget.

@@ -201,9 +201,12 @@ void expectDrawnInTheProgramsFont(FXTextField* field, const char* shotName)
     const int textWidth = font.getTextWidth(all.c_str(), static_cast<FXuint>(all.size()));
     const kgiTestImage::Rgb back = rgbOf(field->getBackColor());
     // The caret, a line the test does not draw, stands at a character's
-    // left edge.
+    // left edge while the text is typed; once a segment is converted there
+    // is none, and every column must match.
     const std::string beforeCaret = shown.utf8(0, shown.getCaret());
-    const int caretX = inset + font.getTextWidth(beforeCaret.c_str(), static_cast<FXuint>(beforeCaret.size()));
+    const int caretX = shown.hasMarked()
+                           ? -1
+                           : inset + font.getTextWidth(beforeCaret.c_str(), static_cast<FXuint>(beforeCaret.size()));
     int differing = 0, inked = 0;
     for (int y = inset; y < inset + font.getFontHeight(); ++y)
         for (int x = inset; x < inset + textWidth; ++x) {
