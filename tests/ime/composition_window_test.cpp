@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -376,6 +377,102 @@ TEST(ImeComposition, CompositionWiderThanItsFieldShowsWholeOnTheScreen)
         kgiTestKey("Escape");
         EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
     }
+}
+
+namespace {
+
+// A pop-up window of another program (its own connection to the X server),
+// as an input method's candidate list is: override-redirect, mapped.
+class ForeignPopup {
+public:
+    ForeignPopup(int x, int y, int w, int h)
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = BlackPixel(display, DefaultScreen(display));
+        window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
+                               static_cast<unsigned>(h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(display, window);
+        XFlush(display);
+    }
+    ~ForeignPopup()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    ForeignPopup(const ForeignPopup&) = delete;
+    ForeignPopup& operator=(const ForeignPopup&) = delete;
+    bool made() const { return display != nullptr && window != 0; }
+    void move(int x, int y)
+    {
+        XMoveWindow(display, window, x, y);
+        XFlush(display);
+    }
+    void hide()
+    {
+        XUnmapWindow(display, window);
+        XFlush(display);
+    }
+
+private:
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+bool overlaps(const FXWindow* w, int x, int y, int width, int height)
+{
+    return w->getX() < x + width && x < w->getX() + w->getWidth() && w->getY() < y + height &&
+           y < w->getY() + w->getHeight();
+}
+
+} // namespace
+
+// A method that shows a list of its own puts it below the point it was
+// told, just below the composition window, or, with no room there, above
+// it with its bottom on that point, over the caret's row: the composition
+// window then goes just below the list, in the caret's column, and back to
+// the caret once the list has gone.
+TEST(ImeComposition, AnotherProgramsPopupNeverCoversTheComposition)
+{
+    KGI_REQUIRE_IME_APP();
+    Panel panel;
+    panel.focus(panel.field, false);
+    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+    const kgiCompositionWindow* cw = compositionWindow();
+    const int homeX = cw->getX(), homeY = cw->getY(), bottom = cw->getY() + cw->getHeight();
+    const int listX = homeX - 30, listW = 300, listH = 200;
+
+    // Below it, where the method was told: it stays at the caret.
+    {
+        ForeignPopup below(listX, bottom, listW, listH);
+        ASSERT_TRUE(below.made());
+        panel.win.settle(30);
+        expectAtCaret(panel.field);
+    }
+    // Above the point, over the caret's row.
+    ForeignPopup over(listX, bottom - listH, listW, listH);
+    ASSERT_TRUE(over.made());
+    ASSERT_TRUE(panel.win.runUntil([&] { return !overlaps(cw, listX, bottom - listH, listW, listH); }, KGI_IME_PASSES))
+        << "the list covers the composition";
+    EXPECT_EQ(cw->getX(), homeX) << "in the caret's column";
+    EXPECT_EQ(cw->getY(), bottom) << "just below the list";
+    EXPECT_TRUE(showing(U"にほんご"));
+    expectWhole(U"にほんご");
+    kgiTestGrab(kgiImeTestApp()->getRootWindow()).save("ime_composition_below_a_list");
+
+    // The list moves away, then goes: the composition is back at the caret.
+    over.move(listX, bottom + 100);
+    ASSERT_TRUE(panel.win.runUntil([&] { return cw->getY() == homeY; }, KGI_IME_PASSES));
+    over.hide();
+    panel.win.settle(30);
+    expectAtCaret(panel.field);
+
+    kgiTestKey("Return");
+    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "ab" + NIHONGO; }, KGI_IME_PASSES));
 }
 
 TEST(ImeComposition, EscapeDropsTheComposedText)
