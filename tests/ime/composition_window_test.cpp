@@ -798,6 +798,124 @@ TEST_F(ImeNameBox, TwelveComposedCharactersShowWhole)
     EXPECT_EQ(committed, "あいうえおかきくけこさし");
 }
 
+// --- the focus, with and without a window manager ---------------------------------
+
+namespace {
+
+FXWindow* childOfKind(FXWindow* parent, const FXMetaClass* kind)
+{
+    for (FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(kind))
+            return w;
+        if (FXWindow* c = childOfKind(w, kind))
+            return c;
+    }
+    return nullptr;
+}
+
+// A click of button 1 into the middle of a widget, as a user makes it.
+void clickInto(const FXWindow* widget)
+{
+    kgiTestMovePointer(widget, widget->getWidth() / 2, widget->getHeight() / 2);
+    kgiTestPressButton(1);
+    kgiTestReleaseButton(1);
+}
+
+// Clicks and keys only: the window manager, or without one the program's
+// focus keeper, gives the focus. The composition window shows at the
+// caret and never takes the focus, which stays with the window typed in.
+class ImeFocus : public ImeNameBox, public ::testing::WithParamInterface<kgiTestWm> {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_IME_APP();
+        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+        ImeNameBox::SetUp();
+    }
+
+    // While the composition shows: at the caret of `field`, the X focus on
+    // `shell`'s window (not the composition window's).
+    void expectComposingIn(FXTextField* field, const FXWindow* shell)
+    {
+        expectAtCaret(field);
+        const unsigned long focus = kgiTestFocusWindow();
+        EXPECT_NE(focus, static_cast<unsigned long>(compositionWindow()->id())) << "the composition has the focus";
+        EXPECT_EQ(focus, static_cast<unsigned long>(shell->id()));
+    }
+};
+
+} // namespace
+
+TEST_P(ImeFocus, NameTypedInTheBoxAfterAClickIsStored)
+{
+    FXTextField* field = nullptr;
+    const std::vector<kgiImeScript::Step> steps = {
+        {"the name box", [this] { return app->getModalWindow() != nullptr && app->getModalWindow()->shown(); },
+         [&] {
+             box = app->getModalWindow();
+             field = static_cast<FXTextField*>(childOfKind(box, FXMETACLASS(FXTextField)));
+             field->setText("");
+             clickInto(field);
+         }},
+        {"the field as the composition's target", [&] { return field && app->getImeTarget() == field; },
+         [] { kgiImeSwitchOn(); }},
+        {"", nullptr, [] { kgiImeType("aruku"); }},
+        {"the typed text at the caret", [] { return showing(U"あるく"); },
+         [&] {
+             expectComposingIn(field, box);
+             kgiTestKey("space");
+         }},
+        {"the conversion at the caret", [] { return showing(U"歩く"); },
+         [&] {
+             expectComposingIn(field, box);
+             kgiTestKey("Return");
+         }},
+        {"the name committed", [&] { return std::string(field->getText().text()) == "歩く"; },
+         [&] {
+             EXPECT_TRUE(compositionHidden());
+             EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(box->id()));
+             kgiTestKey("Return");
+         }},
+    };
+    std::string failure;
+    EXPECT_EQ(rename(1, steps, failure), 1);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
+}
+
+TEST_P(ImeFocus, TheJointValueFieldComposesAtItsCaretAfterAClick)
+{
+    // The joint page, as a user opens it.
+    clickInto(dialog->widgets().jointTab);
+    FXTextField* field = dialog->widgets().valueFields[0];
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(field).empty() && !field->getText().empty(); },
+                                KGI_IME_PASSES));
+    const std::string value = field->getText().text();
+    clickInto(field);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return app->getImeTarget() == field; }, KGI_IME_PASSES));
+    field->setCursorPos(field->getText().length());
+    kgiImeSwitchOn();
+    kgiTestRunUntil([] { return false; }, 10);
+    kgiImeType("aruku");
+    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"あるく"); }, KGI_IME_PASSES));
+    expectComposingIn(field, dialog);
+    expectWhole(U"あるく");
+    kgiTestKey("space");
+    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"歩く"); }, KGI_IME_PASSES));
+    expectComposingIn(field, dialog);
+    // A servo value takes no Japanese: the committed text is refused and
+    // the value stays.
+    kgiTestKey("Return");
+    ASSERT_TRUE(kgiTestRunUntil(compositionHidden, KGI_IME_PASSES));
+    kgiTestRunUntil([] { return false; }, 10);
+    EXPECT_EQ(std::string(field->getText().text()), value);
+    EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(dialog->id()));
+    kgiImeSwitchOn();
+}
+
+KGI_BOTH_WAYS(ImeFocus);
+
 // --- without an input method ------------------------------------------------------
 
 namespace {
