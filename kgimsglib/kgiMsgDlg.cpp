@@ -183,7 +183,12 @@ bool kgiMsgDlg::say(const char* text, const char* speech)
     // wider, and the window made higher when the host counted fewer lines
     // than there are (it counts no line for a last one without its line
     // break).
-    label->setText(wrapped(platform::cp932ToUtf8(text ? text : ""), getWidth()));
+    std::string lines = platform::cp932ToUtf8(text ? text : "");
+    // A page's last line ends in a line break, after which the label would
+    // count an empty line that shows nothing.
+    if (!lines.empty() && lines.back() == '\n')
+        lines.pop_back();
+    label->setText(wrapped(lines, getWidth()));
     if (getHeight() < label->getDefaultHeight())
         resize(getWidth(), label->getDefaultHeight());
     const std::string spoken = speech ? speech : "";

@@ -69,7 +69,8 @@ public:
     // them (never narrower or lower than its owner made it). The engine's
     // answer: false when the speech could not start.
     bool say(const char* text, const char* speech);
-    // The text shown, in UTF-8, with the line breaks where it shows them.
+    // The text shown, in UTF-8, with the line breaks where it shows them
+    // (none after the last line).
     FX::FXString getText() const;
 
     // Background of the window and its text, redrawn at once.
