@@ -46,12 +46,12 @@ public:
     // it would stand for `widget` with its caret at `spot`, under the
     // text's first character; in the widget's coordinates. A method puts
     // the list's top there, or, when the list would run off the screen's
-    // bottom, its bottom (it knows no more than a point).
+    // bottom, its bottom: the X library takes no area for a method that
+    // tells the program its text, only this point.
     FX::FXPoint methodSpot(FX::FXWindow* widget, FX::FXPoint spot);
     // Other programs' pop-up windows (screen rectangles) the window keeps
-    // clear of: a method's list put above the point above (its bottom
-    // there) covers the caret's row, and then the window goes just below
-    // it instead, in the same column.
+    // clear of. A method's list that ends at that point covers the caret's
+    // row; the window then goes just below the list, in the same column.
     void setObstacles(std::vector<FX::FXRectangle> rects);
 
     // The window's place: `home` when no obstacle meets it; else the
