@@ -147,9 +147,50 @@ void kgiMsgDlg::setClock(std::function<double()> c)
     clock = c ? std::move(c) : std::function<double()>(platform::monotonicSeconds);
 }
 
+FXString kgiMsgDlg::wrapped(const std::string& text, FXint width) const
+{
+    // Character by character, as the host counts a line that runs past
+    // its 70 half-width characters as two: the face is fixed-pitch, so a
+    // character's width never depends on its neighbours.
+    std::string out;
+    FXint used = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > text.size())
+            length = text.size() - i;
+        const std::string character = text.substr(i, length);
+        i += length;
+        if (character == "\n") {
+            out += character;
+            used = 0;
+            continue;
+        }
+        const FXint w = font->getTextWidth(character.c_str(), static_cast<FXuint>(character.size()));
+        if (used > 0 && used + w > width) {
+            out += '\n';
+            used = 0;
+        }
+        out += character;
+        used += w;
+    }
+    return FXString(out.c_str());
+}
+
 bool kgiMsgDlg::say(const char* text, const char* speech)
 {
-    label->setText(platform::cp932ToUtf8(text ? text : "").c_str());
+    // Whole in the window the host sized for it: wrapped where a line is
+    // wider, and the window made higher when the host counted fewer lines
+    // than there are (it counts no line for a last one without its line
+    // break).
+    std::string lines = platform::cp932ToUtf8(text ? text : "");
+    // A page's last line ends in a line break, after which the label would
+    // count an empty line that shows nothing.
+    if (!lines.empty() && lines.back() == '\n')
+        lines.pop_back();
+    label->setText(wrapped(lines, getWidth()));
+    if (getHeight() < label->getDefaultHeight())
+        resize(getWidth(), label->getDefaultHeight());
     const std::string spoken = speech ? speech : "";
     readingTime = kgiSpeechEngine::readingSeconds(spoken);
     // The page stands from the moment it shows.

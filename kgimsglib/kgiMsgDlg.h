@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kgi {
 
@@ -63,9 +64,13 @@ public:
     FX::FXbool close(FX::FXbool notify = FALSE) override;
 
     // Shows `text` and speaks `speech` (both CP932; null counts as empty).
-    // The engine's answer: false when the speech could not start.
+    // The text shows whole in the window's width: a line wider than that
+    // goes on in the next; and a window lower than its lines grows to hold
+    // them (never narrower or lower than its owner made it). The engine's
+    // answer: false when the speech could not start.
     bool say(const char* text, const char* speech);
-    // The text shown, in UTF-8.
+    // The text shown, in UTF-8, with the line breaks where it shows them
+    // (none after the last line).
     FX::FXString getText() const;
 
     // Background of the window and its text, redrawn at once.
@@ -97,6 +102,10 @@ protected:
     kgiMsgDlg() = default;
 
 private:
+    // `text` (UTF-8) with a line break wherever a line would run past
+    // `width` pixels in the text's font.
+    FX::FXString wrapped(const std::string& text, FX::FXint width) const;
+
     FX::FXLabel* label = nullptr;
     FX::FXFont* font = nullptr;
     std::unique_ptr<kgiSpeechEngine> engine;

@@ -278,4 +278,69 @@ void floatWithoutFocus(void* display, unsigned long window)
     XFlush(d);
 }
 
+std::vector<PopupWindow> popupWindows(void* display)
+{
+    std::vector<PopupWindow> popups;
+    Display* d = static_cast<Display*>(display);
+    if (d == nullptr)
+        return popups;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return popups;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        // A window that went meanwhile answers nothing, and is no pop-up.
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || !a.override_redirect)
+            continue;
+        PopupWindow p;
+        p.id = children[i];
+        p.rect.x = a.x;
+        p.rect.y = a.y;
+        p.rect.width = a.width + 2 * a.border_width;
+        p.rect.height = a.height + 2 * a.border_width;
+        popups.push_back(p);
+    }
+    if (children)
+        XFree(children);
+    return popups;
+}
+
+void watchTopLevelWindows(void* display, bool on)
+{
+    Display* d = static_cast<Display*>(display);
+    if (d == nullptr)
+        return;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, DefaultRootWindow(d), &a))
+        return;
+    const long mask = on ? (a.your_event_mask | SubstructureNotifyMask) : (a.your_event_mask & ~SubstructureNotifyMask);
+    if (mask != a.your_event_mask)
+        XSelectInput(d, DefaultRootWindow(d), mask);
+}
+
+bool isTopLevelNews(void* display, const void* event)
+{
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    Display* d = static_cast<Display*>(display);
+    // The event's own display field is not to be trusted: the toolkit hands
+    // on events of its own making too.
+    if (ev == nullptr || d == nullptr || ev->xany.window != DefaultRootWindow(d))
+        return false;
+    // Reported to the root window, about one of its children: the event's
+    // own window is the root, its subject another.
+    switch (ev->type) {
+    case CreateNotify: return ev->xcreatewindow.window != ev->xany.window;
+    case DestroyNotify: return ev->xdestroywindow.window != ev->xany.window;
+    case MapNotify: return ev->xmap.window != ev->xany.window;
+    case UnmapNotify: return ev->xunmap.window != ev->xany.window;
+    case ConfigureNotify: return ev->xconfigure.window != ev->xany.window;
+    case ReparentNotify: return ev->xreparent.window != ev->xany.window;
+    case GravityNotify: return ev->xgravity.window != ev->xany.window;
+    case CirculateNotify: return ev->xcirculate.window != ev->xany.window;
+    default: return false;
+    }
+}
+
 } // namespace platform

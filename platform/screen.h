@@ -75,4 +75,28 @@ void setFullScreen(void* display, unsigned long window, bool on);
 // changes.
 void floatWithoutFocus(void* display, unsigned long window);
 
+// A pop-up window on the screen: a viewable top-level window that no
+// window manager handles (override-redirect), as menus, tips and an input
+// method's candidate list are; its rectangle includes its border.
+struct PopupWindow {
+    unsigned long id = 0;
+    ScreenRect rect;
+};
+
+// The pop-up windows on the screen now, bottom of the stack first (a
+// round trip to the server for each top-level window).
+std::vector<PopupWindow> popupWindows(void* display);
+
+// Whether the program hears of every top-level window of any program that
+// is mapped, moved, resized, unmapped or destroyed (SubstructureNotify on
+// the root window): on, or off again. What else the program hears of the
+// root window stays as it was.
+void watchTopLevelWindows(void* display, bool on);
+
+// Whether the event (the X event the toolkit read) is such news of a
+// top-level window, reported to the root window of the display. The
+// toolkit must not see it: it would take it for news of its root window
+// itself.
+bool isTopLevelNews(void* display, const void* event);
+
 } // namespace platform

@@ -97,6 +97,99 @@ FX::FXint kgiCompositionWindow::getDefaultHeight()
     return 2 * (BORDER + PAD) + (font ? font->getFontHeight() : 0);
 }
 
+FX::FXRectangle kgiCompositionWindow::homeFor(FX::FXWindow* widget, FX::FXPoint spot)
+{
+    FX::FXWindow* root = getApp()->getRootWindow();
+    FX::FXint x = 0, y = 0;
+    widget->translateCoordinatesTo(x, y, root, spot.x, spot.y);
+    const int w = getDefaultWidth();
+    const int h = getDefaultHeight();
+    // The text's base line on the caret's, its first character where the
+    // next typed one would stand; moved in only as far as the screen ends.
+    x -= BORDER + PAD;
+    y -= BORDER + PAD + (font ? font->getFontAscent() : 0);
+    if (x + w > root->getWidth())
+        x = root->getWidth() - w;
+    if (y + h > root->getHeight())
+        y = root->getHeight() - h;
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    return FX::FXRectangle(static_cast<FX::FXshort>(x), static_cast<FX::FXshort>(y), static_cast<FX::FXshort>(w),
+                           static_cast<FX::FXshort>(h));
+}
+
+FX::FXPoint kgiCompositionWindow::methodSpot(FX::FXWindow* widget, FX::FXPoint spot)
+{
+    if (widget == nullptr)
+        return spot;
+    useFontOf(widget);
+    const FX::FXRectangle home = homeFor(widget, spot);
+    FX::FXint x = 0, y = 0;
+    getApp()->getRootWindow()->translateCoordinatesTo(x, y, widget, home.x + BORDER + PAD, home.y + home.h);
+    return FX::FXPoint(static_cast<FX::FXshort>(x), static_cast<FX::FXshort>(y));
+}
+
+namespace {
+
+bool meets(const FX::FXRectangle& a, const FX::FXRectangle& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+} // namespace
+
+FX::FXRectangle kgiCompositionWindow::dodge(const FX::FXRectangle& home, const std::vector<FX::FXRectangle>& obstacles,
+                                            int screenHeight)
+{
+    auto free = [&obstacles](const FX::FXRectangle& r) {
+        for (const FX::FXRectangle& o : obstacles)
+            if (meets(r, o))
+                return false;
+        return true;
+    };
+    if (free(home))
+        return home;
+    // Just below or just above some obstacle, in the same column; the
+    // nearest place to home that is on the screen and clear of them all.
+    FX::FXRectangle best = home;
+    int bestDistance = -1;
+    for (const FX::FXRectangle& o : obstacles) {
+        for (int y : {o.y + o.h, o.y - home.h}) {
+            FX::FXRectangle r = home;
+            r.y = static_cast<FX::FXshort>(y);
+            if (y < 0 || y + home.h > screenHeight || !free(r))
+                continue;
+            const int distance = y > home.y ? y - home.y : home.y - y;
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = r;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+void kgiCompositionWindow::setObstacles(std::vector<FX::FXRectangle> rects)
+{
+    obstacles = std::move(rects);
+}
+
+bool kgiCompositionWindow::sameLook(const kgiPreeditText& a, const kgiPreeditText& b)
+{
+    if (a.text() != b.text() || a.getCaret() != b.getCaret())
+        return false;
+    const std::vector<kgiPreeditText::Run> ra = a.runs();
+    const std::vector<kgiPreeditText::Run> rb = b.runs();
+    if (ra.size() != rb.size())
+        return false;
+    for (size_t i = 0; i < ra.size(); ++i)
+        if (ra[i].begin != rb[i].begin || ra[i].end != rb[i].end || ra[i].marked != rb[i].marked)
+            return false;
+    return true;
+}
+
 void kgiCompositionWindow::showText(FX::FXWindow* widget, FX::FXPoint spot, const kgiPreeditText& preedit)
 {
     if (widget == nullptr || preedit.empty()) {
@@ -108,34 +201,18 @@ void kgiCompositionWindow::showText(FX::FXWindow* widget, FX::FXPoint spot, cons
     useFontOf(widget);
     if (!font)
         return;
-    const bool changed = preedit.text() != text.text() || preedit.getCaret() != text.getCaret() ||
-                         preedit.runs().size() != text.runs().size();
+    const bool changed = !sameLook(preedit, text);
     text = preedit;
     back = widget->getBackColor();
     widgetColours(widget, fore, markBack, markFore);
 
-    FX::FXWindow* root = getApp()->getRootWindow();
-    FX::FXint x = 0, y = 0;
-    widget->translateCoordinatesTo(x, y, root, spot.x, spot.y);
-    const int w = getDefaultWidth();
-    const int h = getDefaultHeight();
-    // The text's base line on the caret's, its first character where the
-    // next typed one would stand; moved in only as far as the screen ends.
-    x -= BORDER + PAD;
-    y -= BORDER + PAD + font->getFontAscent();
-    if (x + w > root->getWidth())
-        x = root->getWidth() - w;
-    if (y + h > root->getHeight())
-        y = root->getHeight() - h;
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
+    const FX::FXRectangle place =
+        dodge(homeFor(widget, spot), obstacles, getApp()->getRootWindow()->getHeight());
     // Called after every event: only a change reaches the server, or the
     // window's own events would call for it again without end.
-    const bool moved = x != getX() || y != getY() || w != getWidth() || h != getHeight();
+    const bool moved = place.x != getX() || place.y != getY() || place.w != getWidth() || place.h != getHeight();
     if (moved)
-        position(x, y, w, h);
+        position(place.x, place.y, place.w, place.h);
     if (!shown()) {
         show();
         raise();
@@ -180,7 +257,12 @@ long kgiCompositionWindow::onPaint(FX::FXObject*, FX::FXSelector, void* ptr)
         // The whole pre-edit text is underlined, the marked segment too.
         dc.fillRectangle(x, baseLine + 1, w, 1);
     }
-    dc.setForeground(fore);
-    dc.fillRectangle(left + textWidth(0, text.getCaret()), top, 1, lineHeight);
+    // While a segment is converted the method still reports a caret (at
+    // the segment's start or end), but a line there would only cut into
+    // the marked segment, which already shows where the user is.
+    if (!text.hasMarked()) {
+        dc.setForeground(fore);
+        dc.fillRectangle(left + textWidth(0, text.getCaret()), top, 1, lineHeight);
+    }
     return 1;
 }

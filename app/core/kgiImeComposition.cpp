@@ -1,6 +1,7 @@
 #include "kgiImeComposition.h"
 
 #include "kgiTextCaret.h"
+#include "platform/screen.h"
 
 #include <FXComposeContext.h>
 
@@ -44,6 +45,8 @@ kgiImeComposition::~kgiImeComposition()
     if (app.getDisplay() != nullptr) {
         if (methodOpen && watch)
             platform::destroyContext(watch);
+        if (watchingPopups)
+            platform::watchTopLevelWindows(app.getDisplay(), false);
         fontSets.clear();
         delete window;
     } else {
@@ -134,7 +137,7 @@ void kgiImeComposition::adopt(FX::FXWindow* widget, FX::FXComposeContext* contex
     // A context made here whose record was dropped goes the same way.
     contexts.erase(platform::contextSerial(handle(old)));
     platform::destroyContext(handle(old));
-    contexts[serial] = Context{context, widget->id(), told, kgiPreeditText(), spot, fontSet, true};
+    contexts[serial] = Context{context, widget->id(), told, kgiPreeditText(), spot, fontSet, true, false};
     // The toolkit focuses a context only when its widget next gains the
     // focus, so one made while the widget already had it (a click into a
     // field of the active window) would not see the widget's keys.
@@ -159,12 +162,20 @@ void kgiImeComposition::place(FX::FXWindow* widget)
         return;
     }
     known->seen = true;
-    if (spot.x == known->spot.x && spot.y == known->spot.y && known->told)
-        return;
     const bool moved = spot.x != known->spot.x || spot.y != known->spot.y;
-    known->spot = spot;
-    if (known->told)
+    if (known->told) {
+        // The method is told where its own list should go (below the
+        // composition window) before the composition starts; asked of it
+        // only when the caret moved, since the method answers every change.
+        if (window && (moved || !known->spotTold)) {
+            const FX::FXPoint below = window->methodSpot(widget, spot);
+            platform::setContextSpot(handle(context->id()), below.x, below.y);
+            known->spotTold = true;
+        }
+        known->spot = spot;
         return;
+    }
+    known->spot = spot;
     if (moved)
         platform::setContextSpot(handle(context->id()), spot.x, spot.y);
     void* fontSet = fontSetFor(widget);
@@ -178,6 +189,15 @@ bool kgiImeComposition::beforeEvent(FX::FXRawEvent& ev)
 {
     if (window && platform::isWake(app.getDisplay(), &ev, window->id())) {
         showTarget();
+        return true;
+    }
+    if (platform::isTopLevelNews(app.getDisplay(), &ev)) {
+        // A pop-up of another program came, moved or went while the
+        // composition shows: its window keeps clear of it.
+        if (watchingPopups) {
+            window->setObstacles(foreignPopups());
+            showTarget();
+        }
         return true;
     }
     if (app.hasInputMethod())
@@ -219,8 +239,7 @@ void kgiImeComposition::afterEvent()
         methodOpen = false;
         target = nullptr;
         targetWindow = 0;
-        if (window)
-            window->conceal();
+        hideWindow();
         return;
     }
     const bool reopened = !methodOpen;
@@ -273,11 +292,17 @@ void kgiImeComposition::showTarget()
     if (shown && shown->told && !shown->text.empty()) {
         if (window == nullptr)
             window = new kgiCompositionWindow(&app);
+        if (!watchingPopups) {
+            // The method's list may be up already; later ones are heard of.
+            platform::watchTopLevelWindows(app.getDisplay(), true);
+            watchingPopups = true;
+            window->setObstacles(foreignPopups());
+        }
         FX::FXPoint spot(0, 0);
         kgiCaretSpot(target, spot);
         window->showText(target, spot, shown->text);
-    } else if (window) {
-        window->conceal();
+    } else {
+        hideWindow();
     }
 }
 
@@ -293,8 +318,30 @@ void kgiImeComposition::closeTarget()
     }
     target = nullptr;
     targetWindow = 0;
+    hideWindow();
+}
+
+void kgiImeComposition::hideWindow()
+{
     if (window)
         window->conceal();
+    if (watchingPopups) {
+        platform::watchTopLevelWindows(app.getDisplay(), false);
+        watchingPopups = false;
+        if (window)
+            window->setObstacles({});
+    }
+}
+
+std::vector<FX::FXRectangle> kgiImeComposition::foreignPopups() const
+{
+    std::vector<FX::FXRectangle> rects;
+    for (const platform::PopupWindow& p : platform::popupWindows(app.getDisplay()))
+        // The program's own menus and tips never cover the composition.
+        if (app.findWindowWithId(static_cast<FX::FXID>(p.id)) == nullptr)
+            rects.emplace_back(static_cast<FX::FXshort>(p.rect.x), static_cast<FX::FXshort>(p.rect.y),
+                               static_cast<FX::FXshort>(p.rect.width), static_cast<FX::FXshort>(p.rect.height));
+    return rects;
 }
 
 void kgiImeComposition::dropAllContexts()

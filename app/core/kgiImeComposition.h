@@ -15,11 +15,15 @@
 //   program the text being composed (the pre-edit text); the program shows
 //   it in its composition window (kgiCompositionWindow) at the widget's
 //   caret (kgiTextCaret), in its own Japanese font, so that no field clips
-//   it and no font of the X server is needed. A method that offers no such
-//   context draws the text itself at the caret in a font set of the
-//   widget's font (as far as the X server has such fonts; one line on the
-//   standard error stream says when it has no Japanese ones); one that
-//   offers neither keeps the context the toolkit made.
+//   it and no font of the X server is needed. Such a method is told the
+//   spot just below that window, where a method that shows a list of its
+//   own (candidates) puts it; and while the window shows, it keeps clear of
+//   other programs' pop-ups, such a list put above the spot among them. A
+//   method that offers no such context draws the text itself at the caret
+//   in a font set of the widget's font (as far as the X server has such
+//   fonts; one line on the standard error stream says when it has no
+//   Japanese ones); one that offers neither keeps the context the toolkit
+//   made.
 // - Every key for a window whose focused widget is a text widget goes to
 //   that widget's input method, wherever the pointer is.
 // - The composed text comes back from the method as one key press carrying
@@ -37,6 +41,7 @@
 #include <fx.h>
 
 #include <map>
+#include <vector>
 
 namespace FX {
 class FXComposeContext;
@@ -86,6 +91,7 @@ private:
         FX::FXPoint spot;                // last caret point
         void* fontSet;                   // the method's font set (not told)
         bool seen;
+        bool spotTold;                   // the method knows where its list goes
     };
 
     // Gives the focused text widget's context one made here on first sight
@@ -106,6 +112,11 @@ private:
     void dropAllContexts();
     // Has showTarget run once the method's call is over.
     void wake();
+    // Hides the composition window and stops watching for pop-ups.
+    void hideWindow();
+    // Other programs' pop-up windows now (an input method's list among
+    // them), screen rectangles.
+    std::vector<FX::FXRectangle> foreignPopups() const;
     // One line on the standard error stream the first time a method that
     // draws the text itself, without a Japanese font of the server's, takes
     // a key.
@@ -128,6 +139,9 @@ private:
     bool methodRefuses = false;
     bool drawsWithoutJapanese = false;
     bool warned = false;
+    // Whether other programs' pop-up windows are heard of (while the
+    // composition window shows).
+    bool watchingPopups = false;
     void* watch = nullptr;
     kgiCompositionWindow* window = nullptr;
     platform::PreeditFontSets fontSets;

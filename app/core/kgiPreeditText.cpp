@@ -96,3 +96,11 @@ std::vector<kgiPreeditText::Run> kgiPreeditText::runs() const
     }
     return out;
 }
+
+bool kgiPreeditText::hasMarked() const
+{
+    for (unsigned f : feedback)
+        if (f & (REVERSE | HIGHLIGHT))
+            return true;
+    return false;
+}

@@ -48,6 +48,8 @@ public:
         bool marked;
     };
     std::vector<Run> runs() const;
+    // Whether some character is marked (a segment is being converted).
+    bool hasMarked() const;
 
 private:
     std::u32string chars;

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -201,9 +202,12 @@ void expectDrawnInTheProgramsFont(FXTextField* field, const char* shotName)
     const int textWidth = font.getTextWidth(all.c_str(), static_cast<FXuint>(all.size()));
     const kgiTestImage::Rgb back = rgbOf(field->getBackColor());
     // The caret, a line the test does not draw, stands at a character's
-    // left edge.
+    // left edge while the text is typed; once a segment is converted there
+    // is none, and every column must match.
     const std::string beforeCaret = shown.utf8(0, shown.getCaret());
-    const int caretX = inset + font.getTextWidth(beforeCaret.c_str(), static_cast<FXuint>(beforeCaret.size()));
+    const int caretX = shown.hasMarked()
+                           ? -1
+                           : inset + font.getTextWidth(beforeCaret.c_str(), static_cast<FXuint>(beforeCaret.size()));
     int differing = 0, inked = 0;
     for (int y = inset; y < inset + font.getFontHeight(); ++y)
         for (int x = inset; x < inset + textWidth; ++x) {
@@ -373,6 +377,102 @@ TEST(ImeComposition, CompositionWiderThanItsFieldShowsWholeOnTheScreen)
         kgiTestKey("Escape");
         EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
     }
+}
+
+namespace {
+
+// A pop-up window of another program (its own connection to the X server),
+// as an input method's candidate list is: override-redirect, mapped.
+class ForeignPopup {
+public:
+    ForeignPopup(int x, int y, int w, int h)
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = BlackPixel(display, DefaultScreen(display));
+        window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
+                               static_cast<unsigned>(h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(display, window);
+        XFlush(display);
+    }
+    ~ForeignPopup()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    ForeignPopup(const ForeignPopup&) = delete;
+    ForeignPopup& operator=(const ForeignPopup&) = delete;
+    bool made() const { return display != nullptr && window != 0; }
+    void move(int x, int y)
+    {
+        XMoveWindow(display, window, x, y);
+        XFlush(display);
+    }
+    void hide()
+    {
+        XUnmapWindow(display, window);
+        XFlush(display);
+    }
+
+private:
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+bool overlaps(const FXWindow* w, int x, int y, int width, int height)
+{
+    return w->getX() < x + width && x < w->getX() + w->getWidth() && w->getY() < y + height &&
+           y < w->getY() + w->getHeight();
+}
+
+} // namespace
+
+// A method that shows a list of its own puts it below the point it was
+// told, just below the composition window, or, with no room there, above
+// it with its bottom on that point, over the caret's row: the composition
+// window then goes just below the list, in the caret's column, and back to
+// the caret once the list has gone.
+TEST(ImeComposition, AnotherProgramsPopupNeverCoversTheComposition)
+{
+    KGI_REQUIRE_IME_APP();
+    Panel panel;
+    panel.focus(panel.field, false);
+    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+    const kgiCompositionWindow* cw = compositionWindow();
+    const int homeX = cw->getX(), homeY = cw->getY(), bottom = cw->getY() + cw->getHeight();
+    const int listX = homeX - 30, listW = 300, listH = 200;
+
+    // Below it, where the method was told: it stays at the caret.
+    {
+        ForeignPopup below(listX, bottom, listW, listH);
+        ASSERT_TRUE(below.made());
+        panel.win.settle(30);
+        expectAtCaret(panel.field);
+    }
+    // Above the point, over the caret's row.
+    ForeignPopup over(listX, bottom - listH, listW, listH);
+    ASSERT_TRUE(over.made());
+    ASSERT_TRUE(panel.win.runUntil([&] { return !overlaps(cw, listX, bottom - listH, listW, listH); }, KGI_IME_PASSES))
+        << "the list covers the composition";
+    EXPECT_EQ(cw->getX(), homeX) << "in the caret's column";
+    EXPECT_EQ(cw->getY(), bottom) << "just below the list";
+    EXPECT_TRUE(showing(U"にほんご"));
+    expectWhole(U"にほんご");
+    kgiTestGrab(kgiImeTestApp()->getRootWindow()).save("ime_composition_below_a_list");
+
+    // The list moves away, then goes: the composition is back at the caret.
+    over.move(listX, bottom + 100);
+    ASSERT_TRUE(panel.win.runUntil([&] { return cw->getY() == homeY; }, KGI_IME_PASSES));
+    over.hide();
+    panel.win.settle(30);
+    expectAtCaret(panel.field);
+
+    kgiTestKey("Return");
+    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "ab" + NIHONGO; }, KGI_IME_PASSES));
 }
 
 TEST(ImeComposition, EscapeDropsTheComposedText)
@@ -697,6 +797,124 @@ TEST_F(ImeNameBox, TwelveComposedCharactersShowWhole)
     shot.save("ime_name_box_twelve");
     EXPECT_EQ(committed, "あいうえおかきくけこさし");
 }
+
+// --- the focus, with and without a window manager ---------------------------------
+
+namespace {
+
+FXWindow* childOfKind(FXWindow* parent, const FXMetaClass* kind)
+{
+    for (FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(kind))
+            return w;
+        if (FXWindow* c = childOfKind(w, kind))
+            return c;
+    }
+    return nullptr;
+}
+
+// A click of button 1 into the middle of a widget, as a user makes it.
+void clickInto(const FXWindow* widget)
+{
+    kgiTestMovePointer(widget, widget->getWidth() / 2, widget->getHeight() / 2);
+    kgiTestPressButton(1);
+    kgiTestReleaseButton(1);
+}
+
+// Clicks and keys only: the window manager, or without one the program's
+// focus keeper, gives the focus. The composition window shows at the
+// caret and never takes the focus, which stays with the window typed in.
+class ImeFocus : public ImeNameBox, public ::testing::WithParamInterface<kgiTestWm> {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_IME_APP();
+        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+        ImeNameBox::SetUp();
+    }
+
+    // While the composition shows: at the caret of `field`, the X focus on
+    // `shell`'s window (not the composition window's).
+    void expectComposingIn(FXTextField* field, const FXWindow* shell)
+    {
+        expectAtCaret(field);
+        const unsigned long focus = kgiTestFocusWindow();
+        EXPECT_NE(focus, static_cast<unsigned long>(compositionWindow()->id())) << "the composition has the focus";
+        EXPECT_EQ(focus, static_cast<unsigned long>(shell->id()));
+    }
+};
+
+} // namespace
+
+TEST_P(ImeFocus, NameTypedInTheBoxAfterAClickIsStored)
+{
+    FXTextField* field = nullptr;
+    const std::vector<kgiImeScript::Step> steps = {
+        {"the name box", [this] { return app->getModalWindow() != nullptr && app->getModalWindow()->shown(); },
+         [&] {
+             box = app->getModalWindow();
+             field = static_cast<FXTextField*>(childOfKind(box, FXMETACLASS(FXTextField)));
+             field->setText("");
+             clickInto(field);
+         }},
+        {"the field as the composition's target", [&] { return field && app->getImeTarget() == field; },
+         [] { kgiImeSwitchOn(); }},
+        {"", nullptr, [] { kgiImeType("aruku"); }},
+        {"the typed text at the caret", [] { return showing(U"あるく"); },
+         [&] {
+             expectComposingIn(field, box);
+             kgiTestKey("space");
+         }},
+        {"the conversion at the caret", [] { return showing(U"歩く"); },
+         [&] {
+             expectComposingIn(field, box);
+             kgiTestKey("Return");
+         }},
+        {"the name committed", [&] { return std::string(field->getText().text()) == "歩く"; },
+         [&] {
+             EXPECT_TRUE(compositionHidden());
+             EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(box->id()));
+             kgiTestKey("Return");
+         }},
+    };
+    std::string failure;
+    EXPECT_EQ(rename(1, steps, failure), 1);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
+}
+
+TEST_P(ImeFocus, TheJointValueFieldComposesAtItsCaretAfterAClick)
+{
+    // The joint page, as a user opens it.
+    clickInto(dialog->widgets().jointTab);
+    FXTextField* field = dialog->widgets().valueFields[0];
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(field).empty() && !field->getText().empty(); },
+                                KGI_IME_PASSES));
+    const std::string value = field->getText().text();
+    clickInto(field);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return app->getImeTarget() == field; }, KGI_IME_PASSES));
+    field->setCursorPos(field->getText().length());
+    kgiImeSwitchOn();
+    kgiTestRunUntil([] { return false; }, 10);
+    kgiImeType("aruku");
+    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"あるく"); }, KGI_IME_PASSES));
+    expectComposingIn(field, dialog);
+    expectWhole(U"あるく");
+    kgiTestKey("space");
+    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"歩く"); }, KGI_IME_PASSES));
+    expectComposingIn(field, dialog);
+    // A servo value takes no Japanese: the committed text is refused and
+    // the value stays.
+    kgiTestKey("Return");
+    ASSERT_TRUE(kgiTestRunUntil(compositionHidden, KGI_IME_PASSES));
+    kgiTestRunUntil([] { return false; }, 10);
+    EXPECT_EQ(std::string(field->getText().text()), value);
+    EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(dialog->id()));
+    kgiImeSwitchOn();
+}
+
+KGI_BOTH_WAYS(ImeFocus);
 
 // --- without an input method ------------------------------------------------------
 

@@ -2,6 +2,8 @@
 #include "kgiMsgWindowImpl.h"
 #include "kgiSpeechSynth.h"
 
+#include "platform/codepage.h"
+
 #include "support/fox/kgiFoxTestApp.h"
 #include "support/fox/kgiRootProperties.h"
 
@@ -193,6 +195,48 @@ TEST_F(MsgWindowTest, SayShowsTheTextAndSpeaksTheOther)
     EXPECT_TRUE(w->say(nullptr, nullptr));
     EXPECT_EQ(w->dialog()->getText(), FXString(""));
     EXPECT_EQ(spoken.back(), "");
+}
+
+TEST_F(MsgWindowTest, TheTextShowsWholeInTheWindowTheHostSizesForIt)
+{
+    // The host's window: 564 + 4 wide, 16 pixels a line plus 6, where it
+    // counts a line for each line break and one more for every 70
+    // characters (CP932 bytes) a line runs to.
+    std::string fullWidth;
+    for (int i = 0; i < 45; ++i)
+        fullWidth += "\x82\xA0"; // a, hiragana: 90 half-width cells
+    struct Case {
+        const char* what;
+        std::string text;
+        int hostLines;
+    };
+    const Case cases[] = {
+        {"a line of 69 characters", std::string(69, 'x') + "\n", 1},
+        {"a line of 100 characters", std::string(100, 'x') + "\n", 2},
+        {"a line of 45 full-width characters", fullWidth + "\n", 2},
+        {"two lines, the second of 140 characters", "Step\n" + std::string(140, 'y') + "\n", 4},
+        {"one line without its line break", "Press the Options button.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kgi::kgiMsgWindow* w = kgi::createMsgWindow(10, 20, 564, c.hostLines * 16 + 6);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->say(c.text.c_str(), ""));
+        kgi::kgiMsgDlg* dlg = static_cast<kgi::kgiMsgWindowImpl*>(w)->dialog();
+        FXLabel* label = dynamic_cast<FXLabel*>(dlg->getFirst());
+        ASSERT_NE(label, nullptr);
+        dlg->layout();
+        EXPECT_EQ(dlg->getWidth(), 568);
+        EXPECT_LE(label->getDefaultWidth(), label->getWidth()) << "cut at the right";
+        EXPECT_LE(label->getDefaultHeight(), label->getHeight()) << "cut at the bottom";
+        EXPECT_GE(dlg->getHeight(), c.hostLines * 16 + 6);
+        // Every character shows, only line breaks added.
+        FXString shown = dlg->getText();
+        shown.substitute("\n", "");
+        FXString typed(platform::cp932ToUtf8(c.text).c_str());
+        typed.substitute("\n", "");
+        EXPECT_EQ(shown, typed);
+    }
 }
 
 // Speech on the test's clock: each text runs (plays, or the outside

@@ -136,8 +136,11 @@ TEST(LessonSpeech, APageTurnsOnlyOnceItsSpeechWouldHaveBeenHeard) {
         manager.setWaiting(true);
         manager.setStepTimer(0.0f);
         manager.showText(kgiLessonManager::MESSAGE_X, kgiLessonManager::MESSAGE_Y_UPPER, 0);
-        EXPECT_EQ(platform::cp932ToUtf8(manager.getTexts().get(0, 0, 0, 1)),
-                  window.dialog()->getText().text());
+        // Every character of the page, wrapped where it runs past the
+        // window's width.
+        FX::FXString page(platform::cp932ToUtf8(manager.getTexts().get(0, 0, 0, 1)).c_str());
+        FX::FXString shown = window.dialog()->getText();
+        EXPECT_EQ(page.substitute("\n", ""), shown.substitute("\n", ""));
 
         // The engine's own work (the synthesiser's thread, trying the sound
         // device) runs in real time: the clock stands still until it is
@@ -173,7 +176,7 @@ TEST(LessonSpeech, APageTurnsOnlyOnceItsSpeechWouldHaveBeenHeard) {
         }
         EXPECT_GE(turned, earliest - 1e-3f) << "the page turned before its speech was over";
         EXPECT_LE(turned, latest) << "the page stood longer than its speech";
-        EXPECT_EQ(window.dialog()->getText(), FX::FXString("the next page\n"));
+        EXPECT_EQ(window.dialog()->getText(), FX::FXString("the next page"));
         window.stopSpeech();
         current = nullptr;
     }

@@ -1,16 +1,21 @@
 // Every button, label, check, tab and group title of the program's windows
-// shows its whole text, in English and in Japanese: the main window, its 3D
-// window, the Options window on each of its pages, the Robot Information
-// window with its values, and a box as the program shows one. A widget is
-// cut when it is narrower or lower than its text needs, or reaches beyond
-// the widget that holds it.
+// shows its whole text, in English and in Japanese: the main window with
+// its menus, its 3D window, the Options window on each of its pages, the
+// Robot Information window with its values, the version box, the name box
+// and the boxes of the key and joint limits as the program shows them; and
+// every page of every lesson in the message plug-in's window, at the size
+// the program asks for it. A widget is cut when it is narrower or lower
+// than its text needs, or reaches beyond the widget that holds it.
 #include "lesson_walk_rig.h"
 
 #include "kgiInfoDialog.h"
 #include "kgiLangKeys.h"
 #include "kgiLanguageTable.h"
+#include "kgiLessonManager.h"
+#include "kgiMsgWindowHost.h"
 #include "kgiOptionsDialog.h"
 #include "kgiTimesheetWindow.h"
+#include "kgiVersionDialog.h"
 #include "kgiViewCanvas.h"
 
 #include "support/window/kgiWindowTest.h"
@@ -19,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +81,42 @@ void expectWhole(FX::FXWindow* shell, const std::string& name)
         ADD_FAILURE() << "cut: " << c;
 }
 
+// Every menu pane of the menu bar, a cascade's pane too, laid out as it
+// pops up.
+void collectPanes(FX::FXWindow* window, std::vector<FX::FXPopup*>& panes)
+{
+    for (FX::FXWindow* w = window->getFirst(); w; w = w->getNext()) {
+        FX::FXPopup* pane = nullptr;
+        if (w->isMemberOf(FXMETACLASS(FX::FXMenuTitle)))
+            pane = static_cast<FX::FXMenuTitle*>(w)->getMenu();
+        else if (w->isMemberOf(FXMETACLASS(FX::FXMenuCascade)))
+            pane = static_cast<FX::FXMenuCascade*>(w)->getMenu();
+        if (pane) {
+            panes.push_back(pane);
+            collectPanes(pane, panes);
+        }
+        collectPanes(w, panes);
+    }
+}
+
+// A box as showMessage shows it.
+void expectWholeBox(kgiApp& app, const std::string& caption, const std::string& text)
+{
+    FX::FXMessageBox box(&app, caption.c_str(), text.c_str(), nullptr, FX::MBOX_OK);
+    box.create();
+    box.show();
+    expectWhole(&box, "box " + caption);
+}
+
+// The message plug-in's window (its class, made in the plug-in).
+FX::FXWindow* messageWindow(kgiApp& app)
+{
+    for (FX::FXWindow* w = app.getRootWindow()->getFirst(); w; w = w->getNext())
+        if (std::string(w->getClassName()) == "kgiMsgDlg")
+            return w;
+    return nullptr;
+}
+
 class WholeTexts : public ::testing::TestWithParam<int> {};
 
 TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
@@ -88,6 +130,13 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
     const char* suffix = language == kgiLanguageTable::JAPANESE ? "japanese" : "english";
 
     expectWhole(&main, "main window");
+    std::vector<FX::FXPopup*> panes;
+    collectPanes(main.getMenuBar(), panes);
+    ASSERT_GE(panes.size(), 6u) << "File, View, Pose, Keys, Tools, Help";
+    for (FX::FXPopup* pane : panes) {
+        pane->resize(pane->getDefaultWidth(), pane->getDefaultHeight());
+        expectWhole(pane, "menu");
+    }
     for (kgiViewCanvas* view : app.getCanvases())
         if (auto* canvas = dynamic_cast<FX::FXWindow*>(view))
             expectWhole(canvas->getShell(), "3D window");
@@ -123,8 +172,57 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
         box.show();
         expectWhole(&box, "box");
     }
+    expectWholeBox(app, "Warning - 153", app.languageText(kgiLangKey::Wr_Keys_Max).text());
+    expectWholeBox(app, "Warning - 160",
+                   std::string(app.languageText(kgiLangKey::Wr_OutOfRange).text()) + "   RShoulder:  max=180  min=20");
+    {
+        FX::FXInputDialog box(&main, "Input Name", "", nullptr, FX::INPUTDIALOG_STRING);
+        box.create();
+        box.show();
+        expectWhole(&box, "name box");
+    }
+    {
+        std::unique_ptr<FX::FXTopWindow> version(kgiVersionDialog::make(&main, app.getAppIcon()));
+        version->create();
+        version->show();
+        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestGrab(version.get()).save(std::string("version_box_") + suffix);
+        expectWhole(version.get(), "version box");
+    }
     app.deleteOptionsDialog();
     main.changeLanguage(kgiLanguageTable::ENGLISH);
+}
+
+TEST_P(WholeTexts, EveryPageOfTheLessonsShowsWhole)
+{
+    KGI_REQUIRE_TEST_APP();
+    const int language = GetParam();
+    kgiApp& app = Walk::get().app();
+    // The program's own host of the real plug-in, as a lesson shows its
+    // pages, and the lesson files as they ship.
+    kgiMsgWindowHost host;
+    ASSERT_TRUE(host.isBound()) << "the plug-in beside the test program";
+    int pages = 0;
+    for (int mode : {1, 2, 3, 4, 5, 6, 7, 9}) {
+        const std::string path = kgiLessonManager::stepFilePath(app.getBaseDir(), app.getModelId(), language, mode);
+        kgiLessonTexts texts;
+        ASSERT_TRUE(texts.readFile(path, language == kgiLanguageTable::ENGLISH)) << path;
+        for (int bank = 0; bank < kgiLessonTexts::BANKS; ++bank)
+            for (int step = 0; step < kgiLessonTexts::STEPS; ++step)
+                for (int page = 0; page < kgiLessonTexts::PAGES; ++page) {
+                    if (!texts.isPresent(bank, 0, page, step))
+                        continue;
+                    host.showText(texts.get(bank, 0, page, step), "", kgiLessonManager::MESSAGE_X,
+                                  kgiLessonManager::MESSAGE_Y_UPPER, bank);
+                    FX::FXWindow* window = messageWindow(app);
+                    ASSERT_NE(window, nullptr);
+                    expectWhole(window, "lesson " + std::to_string(mode) + " bank " + std::to_string(bank) +
+                                            " step " + std::to_string(step) + " page " + std::to_string(page));
+                    ++pages;
+                }
+    }
+    EXPECT_GT(pages, 80) << "the pages of eight lessons";
+    host.hideWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, WholeTexts,
