@@ -831,6 +831,9 @@ protected:
         KGI_REQUIRE_IME_APP();
         KGI_REQUIRE_WINDOW_MANAGER(GetParam());
         ImeNameBox::SetUp();
+        // A window manager maps the window when it has framed and placed
+        // it: a click before that lands wherever the window is not yet.
+        ASSERT_TRUE(kgiTestRunUntil([this] { return !kgiTestGrab(dialog).empty(); }, KGI_IME_PASSES));
     }
 
     // While the composition shows: at the caret of `field`, the X focus on
@@ -850,7 +853,11 @@ TEST_P(ImeFocus, NameTypedInTheBoxAfterAClickIsStored)
 {
     FXTextField* field = nullptr;
     const std::vector<kgiImeScript::Step> steps = {
-        {"the name box", [this] { return app->getModalWindow() != nullptr && app->getModalWindow()->shown(); },
+        {"the name box",
+         [this] {
+             const FXWindow* modal = app->getModalWindow();
+             return modal != nullptr && modal->shown() && !kgiTestGrab(modal).empty();
+         },
          [&] {
              box = app->getModalWindow();
              field = static_cast<FXTextField*>(childOfKind(box, FXMETACLASS(FXTextField)));
