@@ -88,8 +88,7 @@ bool takesFocus(void* display, unsigned long window)
     bool takes = false;
     ignoringErrors(d, [&] {
         XWindowAttributes attributes{};
-        takes = XGetWindowAttributes(d, window, &attributes) && attributes.map_state == IsViewable &&
-                !attributes.override_redirect;
+        takes = XGetWindowAttributes(d, window, &attributes) && attributes.map_state == IsViewable;
         // Without the hint a window takes input (ICCCM).
         XWMHints* hints = takes ? XGetWMHints(d, window) : nullptr;
         if (hints) {

@@ -39,9 +39,12 @@ FocusEvent focusEventOf(const void* event);
 unsigned long focusedWindow(void* display);
 
 // Whether the top-level `window` can take the focus now: it is shown
-// (viewable), the window manager would see it (not override-redirect, as
-// menus, tips and pop-ups are) and it takes input (its WM hints do not say
-// otherwise, as a note that floats above the others says).
+// (viewable) and it takes input (its WM hints do not say otherwise, as a
+// note that floats above the others says). Override-redirect does not rule
+// a window out: the caller tells its own windows from menus, tips and
+// pop-ups, and without a window manager a program's full-screen window is
+// override-redirect too (the only way to keep it above the others), yet it
+// takes keys as a managed one does.
 bool takesFocus(void* display, unsigned long window);
 
 // Gives `window` the focus (it reverts to the pointer's root should the

@@ -42,7 +42,8 @@ public:
 
 private:
     // The program's top-level window that holds `window` when it is one
-    // that can take the focus (a managed, shown window that takes input);
+    // that can take the focus (a shown top window that takes input: not a
+    // menu, tip or pop-up, but the video window while it is full screen);
     // null otherwise.
     FX::FXWindow* focusable(FX::FXWindow* window) const;
     // The program's top-level window for an X id (any of its windows),

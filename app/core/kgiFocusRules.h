@@ -12,8 +12,8 @@
 // - a window of another program that has the focus keeps it when one of
 //   the program's windows opens or closes; only a click takes it back.
 // Windows are X ids; 0 is none. Only windows that can take the focus are
-// passed in (shown, managed, taking input): the lesson's message window and
-// the menus never are. The adapter (kgiFocusKeeper) gathers the state and
+// passed in (shown top windows taking input): the lesson's message window
+// and the menus never are. The adapter (kgiFocusKeeper) gathers the state and
 // carries the answer out.
 #include <vector>
 

@@ -107,6 +107,9 @@ bool kgiTimesheetWindow::hasKeysToSave() {
 }
 
 bool kgiTimesheetWindow::mayDiscardEdits(const char* labelKey) {
+    // While robot communication is on the command is refused ("Warning -
+    // 141") whatever the answer: a question first would only be in the way.
+    if (application->checkRobotComOff(false)) return true;
     kgiCharacter* c = currentCharacter();
     if (!c || !c->hasUnsavedEdits()) return true;
     kgiCharacterServices& services = kgiCharacterServices::current();

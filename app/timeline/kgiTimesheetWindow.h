@@ -204,9 +204,10 @@ private:
     // The current character's keys, or "Warning - 150" and false.
     bool hasKeysToSave();
     // Before a command that replaces the motion: true when the current
-    // character holds no edit since it was last saved or loaded, else the
-    // user's answer to Me_NewCheck in a box titled with the command's
-    // label (labelKey).
+    // character holds no edit since it was last saved or loaded (or robot
+    // communication is on, which refuses the command), else the user's
+    // answer to Me_NewCheck in a box titled with the command's label
+    // (labelKey).
     bool mayDiscardEdits(const char* labelKey);
     // The current character's motion is the one on disk now.
     void markSaved();

@@ -35,6 +35,10 @@ TEST_F(TimesheetCommands, SavesWithoutKeysWarnAndWriteNothing) {
 
 TEST_F(TimesheetCommands, WithCommunicationOnTheProjectCommandsAreRefused) {
     keyAt({0, 24});
+    // A pose edit not saved: still no question before the refusal.
+    send(W::ID_POSE_RESET);
+    ASSERT_TRUE(robot->hasUnsavedEdits());
+    joints.record.clear();
     media.tracks = 2;
     app->setRobotCommunication(true);
     ASSERT_TRUE(app->isRobotCom());
