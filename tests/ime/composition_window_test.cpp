@@ -5,7 +5,8 @@
 // key press carrying the whole text; Backspace takes them one by one before
 // it reaches the field; Escape, or the focus moving to a widget that takes
 // no text, drops them. The method ended and started again while the
-// program runs, and started only after it. Then the same in the robot
+// program runs, and started only after it; the program ended while text is
+// composed. Then the same in the robot
 // motion list's name box, down to the list file in code page 932. And the
 // program without any input method, where the fields take plain keys as
 // ever. The suite runs on an X server with the usual fonts and on one with
@@ -1068,6 +1069,33 @@ void composeOnceTheMethodStarts()
 }
 
 } // namespace
+
+namespace {
+
+// The program ends while text is being composed in a field: the method's
+// calls for the field's context (its last draw, its done) reach nothing
+// that has gone, and the end waits for nothing.
+void endWhileComposing()
+{
+    kgiApp* app = kgiImeTestApp();
+    CHILD_CHECK(app != nullptr);
+    // Left to the application, which deletes its windows as it ends.
+    auto* panel = new Panel;
+    panel->focus(panel->field, false);
+    const bool composing = panel->compose("nihongo", U"にほんご");
+    if (composing)
+        delete app;
+    kgiImeRemoveServer();
+    CHILD_CHECK(composing);
+}
+
+} // namespace
+
+TEST(ImeEnd, TheProgramEndsWhileTextIsComposed)
+{
+    KGI_REQUIRE_IME_APP();
+    EXPECT_IN_CHILD(endWhileComposing);
+}
 
 TEST(ImeLateStart, AMethodStartedAfterTheProgramComposesWithoutARestart)
 {
