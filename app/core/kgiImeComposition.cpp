@@ -43,8 +43,11 @@ void everyWindow(FX::FXWindow* window, const Visit& visit)
 kgiImeComposition::~kgiImeComposition()
 {
     if (app.getDisplay() != nullptr) {
-        if (methodOpen && watch)
-            platform::destroyContext(watch);
+        if (methodOpen) {
+            destroyOwnContexts();
+            if (watch)
+                platform::destroyContext(watch);
+        }
         if (watchingPopups)
             platform::watchTopLevelWindows(app.getDisplay(), false);
         fontSets.clear();
@@ -357,6 +360,22 @@ void kgiImeComposition::dropAllContexts()
     });
     contexts.clear();
     watch = nullptr;
+}
+
+void kgiImeComposition::destroyOwnContexts()
+{
+    for (auto& entry : contexts) {
+        Context& c = entry.second;
+        // Only a widget that still holds the context made here: a record
+        // may outlive its widget until the next event.
+        FX::FXWindow* widget = app.findWindowWithId(c.widgetWindow);
+        if (widget == nullptr || widget->getComposeContext() != c.context || c.context->id() == 0 ||
+            platform::contextSerial(handle(c.context->id())) != entry.first)
+            continue;
+        platform::destroyContext(handle(c.context->id()));
+        c.context->*kgiContextId::member() = 0;
+    }
+    contexts.clear();
 }
 
 void kgiImeComposition::warnWithoutJapaneseFonts()

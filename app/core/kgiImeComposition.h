@@ -50,8 +50,10 @@ class FXComposeContext;
 class kgiImeComposition : private platform::PreeditListener {
 public:
     explicit kgiImeComposition(FX::FXApp& app) : app(app) {}
-    // Destroys what was made here on the display while it is open; after
-    // it has closed there is nothing to free them on.
+    // Destroys what was made here on the display while it is open (the
+    // contexts the widgets hold among them, whose method must not call an
+    // object that has gone); after it has closed there is nothing to free
+    // them on.
     ~kgiImeComposition() override;
     kgiImeComposition(const kgiImeComposition&) = delete;
     kgiImeComposition& operator=(const kgiImeComposition&) = delete;
@@ -110,6 +112,11 @@ private:
     // contexts the toolkit made in widgets never focused are dropped too.
     void watchMethod(FX::FXComposeContext* any, FX::FXWindow* widget);
     void dropAllContexts();
+    // Destroys the contexts made here that widgets still hold, whose
+    // callbacks would reach this object after it has gone; the widgets'
+    // compose contexts are left without one (the toolkit then has nothing
+    // to destroy).
+    void destroyOwnContexts();
     // Has showTarget run once the method's call is over.
     void wake();
     // Hides the composition window and stops watching for pop-ups.

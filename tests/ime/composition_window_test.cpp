@@ -2,13 +2,16 @@
 // the program's text widgets: romaji typed become hiragana being composed,
 // shown by the program's composition window at the widget's caret in its
 // own font, whole however narrow the field, and Return commits them as one
-// key press carrying the whole text; Escape, or the focus moving to a
-// widget that takes no text, drops them. The method ended and started again
-// while the program runs. Then the same in the robot motion list's name
-// box, down to the list file in code page 932. And the program without any
-// input method, where the fields take plain keys as ever. The suite runs on
-// an X server with the usual fonts and on one with only its built-in ones
-// (tests/ime/CMakeLists.txt): the composition must look the same on both.
+// key press carrying the whole text; Backspace takes them one by one before
+// it reaches the field; Escape, or the focus moving to a widget that takes
+// no text, drops them. The method ended and started again while the
+// program runs, and started only after it; the program ended while text is
+// composed. Then the same in the robot
+// motion list's name box, down to the list file in code page 932. And the
+// program without any input method, where the fields take plain keys as
+// ever. The suite runs on an X server with the usual fonts and on one with
+// only its built-in ones (tests/ime/CMakeLists.txt): the composition must
+// look the same on both.
 #include "kgiApp.h"
 #include "kgiCharacter.h"
 #include "kgiCompositionWindow.h"
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -91,6 +95,15 @@ void hideCaret(FXWindow* w)
 }
 
 const kgiCompositionWindow* compositionWindow() { return kgiImeTestApp()->getImeWindow(); }
+
+// A picture's name, told apart for the run on the server with only its
+// built-in fonts, so that the two runs' pictures can be looked at side by
+// side.
+std::string shotName(const std::string& name)
+{
+    const char* fonts = std::getenv("KGI_TEST_X_FONTS");
+    return fonts && std::string(fonts) == "built-ins" ? name + "_builtins" : name;
+}
 
 // Whether the composition window shows that text now.
 bool showing(const std::u32string& text)
@@ -182,13 +195,13 @@ kgiTestImage::Rgb rgbOf(FXColor c)
 // The composition window's text area (inside its border and padding, left
 // of the caret) against the same text drawn by the test; its pixels also
 // differ from an empty window's.
-void expectDrawnInTheProgramsFont(FXTextField* field, const char* shotName)
+void expectDrawnInTheProgramsFont(FXTextField* field, const std::string& shot)
 {
     const kgiCompositionWindow* cw = compositionWindow();
     ASSERT_TRUE(cw && cw->getTextFont());
     const kgiPreeditText shown = cw->getText();
     const kgiTestImage drawn = kgiTestGrab(cw);
-    drawn.save(shotName);
+    drawn.save(shotName(shot));
     FXFont font(kgiImeTestApp(), kgiJapaneseFontDesc(*field->getFont()));
     font.create();
     EXPECT_EQ(std::string(cw->getTextFont()->getFont().text()), std::string(font.getFont().text()));
@@ -218,7 +231,7 @@ void expectDrawnInTheProgramsFont(FXTextField* field, const char* shotName)
             if (drawn.at(x, y) != back)
                 ++inked;
         }
-    EXPECT_EQ(differing, 0) << "see " << shotName << ".png";
+    EXPECT_EQ(differing, 0) << "see " << shotName(shot) << ".png";
     EXPECT_GT(inked, 30) << "the window shows nothing";
 }
 
@@ -316,7 +329,7 @@ TEST(ImeComposition, CommittedTextArrivesAsOneKeyPressAtTheCaret)
         else
             EXPECT_LE(height, 19);
         if (&c == &cases[0])
-            kgiTestGrab(panel.win.shell()).save("ime_composition_at_caret");
+            kgiTestGrab(panel.win.shell()).save(shotName("ime_composition_at_caret"));
         // The romaji went to the input method, not to the widget.
         EXPECT_TRUE(panel.keys.presses.empty());
         EXPECT_NE(textOf(w), c.after);
@@ -462,7 +475,7 @@ TEST(ImeComposition, AnotherProgramsPopupNeverCoversTheComposition)
     EXPECT_EQ(cw->getY(), bottom) << "just below the list";
     EXPECT_TRUE(showing(U"にほんご"));
     expectWhole(U"にほんご");
-    kgiTestGrab(kgiImeTestApp()->getRootWindow()).save("ime_composition_below_a_list");
+    kgiTestGrab(kgiImeTestApp()->getRootWindow()).save(shotName("ime_composition_below_a_list"));
 
     // The list moves away, then goes: the composition is back at the caret.
     over.move(listX, bottom + 100);
@@ -486,6 +499,31 @@ TEST(ImeComposition, EscapeDropsTheComposedText)
     panel.win.settle();
     EXPECT_EQ(textOf(panel.field), "ab");
     EXPECT_TRUE(panel.keys.presses.empty());
+}
+
+TEST(ImeComposition, BackspaceTakesComposedCharactersFirstThenTheFields)
+{
+    KGI_REQUIRE_IME_APP();
+    Panel panel;
+    panel.focus(panel.field, false);
+    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+    // The window follows the text as it shrinks, at the caret.
+    kgiTestKey("BackSpace");
+    ASSERT_TRUE(panel.win.runUntil([] { return showing(U"にほん"); }, KGI_IME_PASSES))
+        << "shows " << (compositionWindow() ? compositionWindow()->getText().utf8() : std::string("nothing"));
+    expectAtCaret(panel.field);
+    expectWhole(U"にほん");
+    // The last composed character gone: nothing shows, the field is as it was.
+    for (int i = 0; i < 3; ++i)
+        kgiTestKey("BackSpace");
+    EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
+    panel.win.settle();
+    EXPECT_EQ(textOf(panel.field), "ab");
+    EXPECT_TRUE(panel.keys.presses.empty());
+    // With nothing composed the key is the field's.
+    kgiTestKey("BackSpace");
+    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "a"; }, KGI_IME_PASSES)) << textOf(panel.field);
+    EXPECT_TRUE(compositionHidden());
 }
 
 TEST(ImeComposition, FocusOnAWidgetThatTakesNoTextClosesTheComposition)
@@ -724,7 +762,7 @@ TEST_F(ImeNameBox, JapaneseNameIsStoredInCodePage932)
     std::string failure;
     EXPECT_EQ(rename(2, steps, failure), 1);
     ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-    shot.save("ime_name_box_composition");
+    shot.save(shotName("ime_name_box_composition"));
     EXPECT_EQ(committed, NIHONGO);
 
     // The list shows the name, the list file keeps it in code page 932,
@@ -761,14 +799,18 @@ TEST_F(ImeNameBox, EscapeLeavesTheBoxAsItWas)
 
 TEST_F(ImeNameBox, TypedConvertedAndCommittedNameIsStored)
 {
-    // "aruku", Space, Return, as a user names an entry.
+    // "aruku", Space, Return, as a user names an entry: the typed text,
+    // then the converted one, at the caret in the program's font, whole.
     std::vector<kgiImeScript::Step> steps = composeSteps("aruku", U"あるく");
-    steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
-    kgiTestImage converted;
+    steps.push_back({"", nullptr, [this] {
+                         expectDrawnInTheProgramsFont(nameField, "ime_name_box_aruku");
+                         kgiTestKey("space");
+                     }});
     steps.push_back({"the conversion showing", [] { return showing(U"歩く"); },
                      [&] {
                          expectAtCaret(nameField);
-                         converted = kgiTestGrab(compositionWindow());
+                         expectWhole(U"歩く");
+                         expectDrawnInTheProgramsFont(nameField, "ime_name_box_converted");
                          kgiTestKey("Return");
                      }});
     steps.push_back({"the name committed", [this] { return std::string(nameField->getText().text()) == "歩く"; },
@@ -776,7 +818,6 @@ TEST_F(ImeNameBox, TypedConvertedAndCommittedNameIsStored)
     std::string failure;
     EXPECT_EQ(rename(1, steps, failure), 1);
     ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-    converted.save("ime_name_box_converted");
     EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
 }
 
@@ -794,7 +835,7 @@ TEST_F(ImeNameBox, TwelveComposedCharactersShowWhole)
     std::string failure;
     rename(2, steps, failure);
     ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-    shot.save("ime_name_box_twelve");
+    shot.save(shotName("ime_name_box_twelve"));
     EXPECT_EQ(committed, "あいうえおかきくけこさし");
 }
 
@@ -973,6 +1014,97 @@ void typeWithoutInputMethod(const char* modifiers)
 }
 
 } // namespace
+
+namespace {
+
+// The program in Japanese started before the input method (as at a login
+// that starts the method after it): once the method announces itself, a
+// focused field composes at its caret, without a restart.
+void composeOnceTheMethodStarts()
+{
+    for (const char* v : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
+        unsetenv(v);
+    setenv("LOCPATH", KGI_IME_LOCALE_DIR, 1);
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    setenv("XMODIFIERS", "@im=uim", 1);
+    // The server goes whatever the outcome: this process ends by _Exit.
+    auto check = [](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "check failed: %s\n", what);
+            kgiImeRemoveServer();
+            std::_Exit(1);
+        }
+    };
+    kgiApp* app = kgiTestApp();
+    platform::keepOnlyCharacterLocale();
+    check(app != nullptr, "the application");
+    check(!app->hasInputMethod(), "no input method before it starts");
+    {
+        kgiTestWindow win(300, 80);
+        auto* field = new FXTextField(win.shell(), 20, nullptr, 0, FRAME_SUNKEN | LAYOUT_FILL_X);
+        win.show();
+        field->setFocus();
+        win.settle();
+
+        check(kgiImeStartServer(), "the method started");
+        check(win.runUntil([&] { return app->hasInputMethod(); }, KGI_IME_PASSES), "the method taken");
+        check(win.runUntil([&] { return app->getImeTarget() == field; }, KGI_IME_PASSES), "the field as target");
+        kgiImeSwitchOn();
+        win.settle();
+        kgiImeType("aruku");
+        check(win.runUntil(
+                  [&] {
+                      const kgiCompositionWindow* cw = app->getImeWindow();
+                      return cw && cw->shown() && cw->getText().text() == U"あるく";
+                  },
+                  KGI_IME_PASSES),
+              "the composition showing");
+        kgiTestKey("Return");
+        check(win.runUntil([&] { return std::string(field->getText().text()) == "あるく"; }, KGI_IME_PASSES),
+              "the text committed");
+    }
+    // Only after the field has gone with its input context: a context
+    // destroyed after its server waits for the server's answer.
+    kgiImeRemoveServer();
+}
+
+} // namespace
+
+namespace {
+
+// The program ends while text is being composed in a field: the method's
+// calls for the field's context (its last draw, its done) reach nothing
+// that has gone, and the end waits for nothing.
+void endWhileComposing()
+{
+    kgiApp* app = kgiImeTestApp();
+    CHILD_CHECK(app != nullptr);
+    // Left to the application, which deletes its windows as it ends.
+    auto* panel = new Panel;
+    panel->focus(panel->field, false);
+    const bool composing = panel->compose("nihongo", U"にほんご");
+    if (composing)
+        delete app;
+    kgiImeRemoveServer();
+    CHILD_CHECK(composing);
+}
+
+} // namespace
+
+TEST(ImeEnd, TheProgramEndsWhileTextIsComposed)
+{
+    KGI_REQUIRE_IME_APP();
+    EXPECT_IN_CHILD(endWhileComposing);
+}
+
+TEST(ImeLateStart, AMethodStartedAfterTheProgramComposesWithoutARestart)
+{
+    if (!kgiImeLocalesBuilt() || !hasDisplay()) {
+        if (kgiTestEnvRequired()) FAIL() << "no test locales or display";
+        GTEST_SKIP() << "no test locales or display";
+    }
+    EXPECT_IN_CHILD(composeOnceTheMethodStarts);
+}
 
 TEST(ImeAbsent, FieldsTakePlainKeysAndNothingIsSaid)
 {

@@ -195,7 +195,14 @@ kgiApp* kgiImeTestApp()
 
 void kgiImeStopServer() { endServer(); }
 
-bool kgiImeStartServer() { return server <= 0 && launchServer(); }
+bool kgiImeStartServer()
+{
+    if (serverHome.empty())
+        return startServer();
+    return server <= 0 && launchServer();
+}
+
+void kgiImeRemoveServer() { stopServer(); }
 
 void kgiImeSwitchOn()
 {

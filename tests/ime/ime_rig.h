@@ -46,8 +46,13 @@ void kgiImeType(const char* letters);
 // The input method's server ended (with the helper it left running), and
 // started again on the same display with the same home folder, while the
 // application runs on; the start is true once the server announces itself.
+// In a process whose application opened without the server (the program
+// started before the method), the start makes the home folder first.
 void kgiImeStopServer();
 bool kgiImeStartServer();
+// The server ended and its home folder removed, as at the process's normal
+// end: for a process that ends without it (std::_Exit).
+void kgiImeRemoveServer();
 
 // Runs steps from toolkit timeouts, for a modal loop that the test cannot
 // drive from outside (the name box). Each step waits until its condition

@@ -5,7 +5,9 @@
 // and the boxes of the key and joint limits as the program shows them; and
 // every page of every lesson in the message plug-in's window, at the size
 // the program asks for it. A widget is cut when it is narrower or lower
-// than its text needs, or reaches beyond the widget that holds it.
+// than its text needs, or reaches beyond the widget that holds it. The
+// Options window's joint fields keep their fixed widths meanwhile, and the
+// window stays on the screen.
 #include "lesson_walk_rig.h"
 
 #include "kgiInfoDialog.h"
@@ -152,6 +154,23 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
         kgiTestGrab(options).save(std::string("options_page") + std::to_string(page) + "_" + suffix);
         expectWhole(options, "Options page " + std::to_string(page));
     }
+    // Sized from their texts, the captions leave the joint fields as wide
+    // as they are made (a name, a servo value) in either language.
+    int jointFields = 0;
+    for (size_t row = 0; row < options->widgets().valueFields.size(); ++row) {
+        const FX::FXTextField* name = options->widgets().nameFields[row];
+        const FX::FXTextField* value = options->widgets().valueFields[row];
+        if (name == nullptr || value == nullptr)
+            continue;
+        EXPECT_EQ(name->getWidth(), 96) << "row " << row;
+        EXPECT_EQ(value->getWidth(), 40) << "row " << row;
+        ++jointFields;
+    }
+    EXPECT_GT(jointFields, 0) << "the robot's joints";
+    // And the window stays on the screen where it is put.
+    FX::FXWindow* root = app.getRootWindow();
+    EXPECT_LE(options->getX() + options->getWidth(), root->getWidth());
+    EXPECT_LE(options->getY() + options->getHeight(), root->getHeight());
 
     {
         kgiInfoDialog info(&main, app.getAppIcon(), 0, 0, app.languageText(kgiLangKey::ROBOT_COM_Infomation));
