@@ -1,5 +1,6 @@
 #include "kgiMessage.h"
 
+#include "kgiMessageBox.h"
 #include "kgiNarrowString.h"
 #include "platform/codepage.h"
 
@@ -27,9 +28,9 @@ void showMessage(const std::string& title, const std::string& text) {
     }
     const FX::FXString caption = kgiNarrowString::toWideText(title);
     const FX::FXString message = kgiNarrowString::toWideText(text);
-    // The message is passed as an argument, never as the format, so a '%'
-    // in a file name or language text is shown as it stands.
-    FX::FXMessageBox::information(app, FX::MBOX_OK, caption.text(), "%s", message.text());
+    // The text is never a format: a '%' in a file name or language text is
+    // shown as it stands.
+    kgiMessageBox::run(app, caption, message, FX::MBOX_OK, false);
 }
 
 bool askYesNo(const std::string& title, const std::string& text) {
@@ -40,8 +41,7 @@ bool askYesNo(const std::string& title, const std::string& text) {
     }
     const FX::FXString caption = kgiNarrowString::toWideText(title);
     const FX::FXString message = kgiNarrowString::toWideText(text);
-    return FX::FXMessageBox::question(app, FX::MBOX_YES_NO, caption.text(), "%s", message.text()) ==
-           FX::MBOX_CLICKED_YES;
+    return kgiMessageBox::run(app, caption, message, FX::MBOX_YES_NO, true) == FX::MBOX_CLICKED_YES;
 }
 
 bool inputText(FX::FXWindow* owner, const std::string& caption, const std::string& prompt,

@@ -14,6 +14,7 @@
 #include "kgiLangKeys.h"
 #include "kgiLanguageTable.h"
 #include "kgiLessonManager.h"
+#include "kgiMessageBox.h"
 #include "kgiMsgWindowHost.h"
 #include "kgiOptionsDialog.h"
 #include "kgiTimesheetWindow.h"
@@ -101,13 +102,17 @@ void collectPanes(FX::FXWindow* window, std::vector<FX::FXPopup*>& panes)
     }
 }
 
-// A box as showMessage shows it.
+// A box as showMessage shows it: its texts whole, and room for its caption
+// in a window manager's title bar (a short Japanese text makes a box
+// narrower than "Warning - 150").
 void expectWholeBox(kgiApp& app, const std::string& caption, const std::string& text)
 {
-    FX::FXMessageBox box(&app, caption.c_str(), text.c_str(), nullptr, FX::MBOX_OK);
+    kgiMessageBox box(&app, caption.c_str(), text.c_str(), nullptr, FX::MBOX_OK);
     box.create();
     box.show();
     expectWhole(&box, "box " + caption);
+    EXPECT_GE(box.getWidth(), app.getNormalFont()->getTextWidth(caption.c_str()) + kgiMessageBox::TITLE_BAR_EXTRA)
+        << caption;
 }
 
 // The message plug-in's window (its class, made in the plug-in).
@@ -191,6 +196,7 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
         box.show();
         expectWhole(&box, "box");
     }
+    expectWholeBox(app, "Warning - 150", app.languageText(kgiLangKey::Wr_No_Data).text());
     expectWholeBox(app, "Warning - 153", app.languageText(kgiLangKey::Wr_Keys_Max).text());
     expectWholeBox(app, "Warning - 160",
                    std::string(app.languageText(kgiLangKey::Wr_OutOfRange).text()) + "   RShoulder:  max=180  min=20");

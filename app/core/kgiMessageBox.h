@@ -1,0 +1,29 @@
+#pragma once
+// The toolkit's message box, wide enough for its caption. A window manager
+// draws the caption in the box's title bar beside its own buttons and cuts
+// it when the box is narrower, and a short text (a Japanese one above all)
+// makes a box narrower than a caption such as "Warning - 150".
+#include <fx.h>
+
+class kgiMessageBox : public FX::FXMessageBox {
+public:
+    // A free-floating box with the toolkit's title and border, as its own
+    // information and question boxes have: `opts` holds the MBOX_ buttons,
+    // `icon` is shown beside the text (may be null; not owned).
+    kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXIcon* icon,
+                  FX::FXuint opts);
+
+    // The toolkit's width, or the room the caption needs in a title bar.
+    FX::FXint getDefaultWidth() override;
+
+    // Room for a title bar's icon and buttons besides the caption itself,
+    // whose font is the window manager's, not the program's: the caption is
+    // measured in the program's font and given a quarter more.
+    static const FX::FXint TITLE_BAR_EXTRA = 112;
+
+    // Shows the box centred on the screen until it is answered; gives the
+    // MBOX_CLICKED_ value of the button pressed. `question` picks the
+    // toolkit's question picture, else its information picture.
+    static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
+                          bool question);
+};
