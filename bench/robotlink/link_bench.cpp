@@ -2,7 +2,8 @@
 // board. A pseudo-terminal moves bytes without a line's pacing, so beside the
 // wall time each run reports the ticks, the time they stand for at the robot
 // session's pacing (one tick per 0.015 s, or longer when the link's own call
-// takes longer: its waits for a quiet line count), the bytes on the wire, and
+// takes longer: its waits for a quiet line count), that time over the pacing
+// alone (ticks x 0.015 s) and the longest call, the bytes on the wire, and
 // the physical floor of those bytes at 115200 baud (10 bits per byte).
 #include <benchmark/benchmark.h>
 
@@ -59,10 +60,12 @@ struct Rig {
         const uint64_t before = link->wireOut[CH] + link->wireIn[CH];
         ticks = 0;
         paced = 0.0;
+        longestCall = 0.0;
         while (!idle() && ticks < 1000000) {
             double linkSeconds = 0.0;
             kgiPumpLink(*link, board, CH, true, &linkSeconds);
             paced += std::max(TICK_SECONDS, linkSeconds);
+            longestCall = std::max(longestCall, linkSeconds);
             ++ticks;
         }
         bytes = link->wireOut[CH] + link->wireIn[CH] - before;
@@ -73,6 +76,8 @@ struct Rig {
     {
         state.counters["ticks"] = ticks;
         state.counters["paced_s"] = paced;
+        state.counters["paced_over_ticks"] = ticks ? paced / (ticks * TICK_SECONDS) : 0;
+        state.counters["longest_call_ms"] = longestCall * 1000.0;
         state.counters["wire_bytes"] = static_cast<double>(bytes);
         state.counters["floor_s"] = bytes * FLOOR_SECONDS_PER_BYTE;
         state.counters["paced_over_floor"] = bytes ? paced / (bytes * FLOOR_SECONDS_PER_BYTE) : 0;
@@ -80,6 +85,7 @@ struct Rig {
 
     int ticks = 0;
     double paced = 0.0;
+    double longestCall = 0.0;
     uint64_t bytes = 0;
 };
 

@@ -223,6 +223,47 @@ TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/list.txt"));
 }
 
+TEST_F(SessionOnBoard, AnAnswerThatDoesNotReadIsAFailedTransferNotARefusal)
+{
+    // A garbled answer is no refusal: the user hears that the transfer
+    // failed, and what the robot holds as far as the program knows it: its
+    // old motions while no block has gone out, after that perhaps the new
+    // ones (write them again). Communication stays on either way.
+    struct Case {
+        const char* what;
+        uint32_t blocksFirst;  // blocks written before the garbled answer (0: the opening FA's)
+        const char* held;
+    } cases[] = {
+        {"the opening byte", 0, "ROBOT_COM_Wr_NotWritten"},
+        // Leaves the board waiting at the transfer speed: the last case.
+        {"a block's answer", 2, "ROBOT_COM_Wr_MayBeWritten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(updateUntil([this] { return idle(); }));
+        services.captions.clear();
+        services.texts.clear();
+        kgiSimBoard::Faults f;
+        f.wrongAnswers = 1;
+        if (c.blocksFirst == 0) board.setFaults(f);
+        session->setDownloadRequest(1);
+        if (c.blocksFirst > 0) {
+            ASSERT_TRUE(updateUntil([&] { return link().blockIndex[CH] == c.blocksFirst; }));
+            board.setFaults(f);
+        }
+        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
+        EXPECT_EQ(session->getStatusWord(), "Fail ");
+        EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Wr_TransferBroken");
+        EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
+        EXPECT_EQ(services.texts, std::vector<std::string>{std::string("ROBOT_COM_Wr_TransferBroken\n") + c.held});
+        ASSERT_TRUE(updateUntil([this] { return idle(); }));
+        EXPECT_FALSE(session->isLinkFailed());
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+        EXPECT_TRUE(board.image().empty());
+        board.setFaults(kgiSimBoard::Faults());
+    }
+}
+
 TEST_F(SessionOnBoard, ABoardFallingSilentInATransferSaysTheMotionsWereNotWritten)
 {
     session->setDownloadRequest(1);

@@ -6,13 +6,19 @@
 // A late answer is held back by the board until the link has given up
 // waiting for it (past the reply wait of 100 steps), and then sent. A stray
 // byte is written by the board after the link has read a reply and written
-// the next packet, before the board's answer to that packet.
+// the next packet, before the board's answer to that packet: together with
+// the answer (STRAY), or a byte time ahead of it (STRAY_AHEAD), so that a
+// link that takes it for the answer writes its next packet before the
+// board has answered (in a pose or a play, whose echoes carry no value, the
+// board would see nothing else amiss).
 #include "robot/session_fixture_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,7 +26,7 @@ namespace {
 using kgiTestSession::SessionFixture;
 
 enum class Exchange { INFO_AT_SWITCH_ON, INFO_WINDOW, POSE_SEND, POSE_READ, DOWNLOAD, REMOTE_PLAY };
-enum class Fault { LATE, STRAY };
+enum class Fault { LATE, STRAY, STRAY_AHEAD };
 
 struct Row {
     const char* name;
@@ -46,17 +52,27 @@ const Row ROWS[] = {
     {"RobotInformationWindow/Late", Exchange::INFO_WINDOW, Fault::LATE, 5, LOST},
     {"RobotInformationWindow/Stray", Exchange::INFO_WINDOW, Fault::STRAY, 5, "ROBOT_COM_Info_NotRead"},
     {"PoseSend/Late", Exchange::POSE_SEND, Fault::LATE, 10, LOST},
-    {"PoseSend/Stray", Exchange::POSE_SEND, Fault::STRAY, 10, "ROBOT_COM_Me_CommandFailed"},
+    {"PoseSend/StrayAhead", Exchange::POSE_SEND, Fault::STRAY_AHEAD, 10, "ROBOT_COM_Me_CommandFailed"},
     {"PoseRead/Late", Exchange::POSE_READ, Fault::LATE, 36, LOST},
     {"PoseRead/Stray", Exchange::POSE_READ, Fault::STRAY, 36, "ROBOT_COM_Pose_ReadFailed"},
     {"Download/Late", Exchange::DOWNLOAD, Fault::LATE, 4, LOST},
     {"Download/Stray", Exchange::DOWNLOAD, Fault::STRAY, 9, "Error"},
     {"RemoteControlPlay/Late", Exchange::REMOTE_PLAY, Fault::LATE, 2, LOST},
-    {"RemoteControlPlay/Stray", Exchange::REMOTE_PLAY, Fault::STRAY, 2, "ROBOT_COM_Me_CommandFailed"},
+    {"RemoteControlPlay/StrayAhead", Exchange::REMOTE_PLAY, Fault::STRAY_AHEAD, 2, "ROBOT_COM_Me_CommandFailed"},
 };
 
 const uint8_t STRAY_BYTE = 0x3C;
 const int PLAYED = 2;  // playMotion(2) asks the board for motion 3
+
+// Link steps a third of a millisecond apart: the link looks at the line
+// several times within a byte time at 9600, as it does right after it has
+// read an answer. (The replies still have 100 steps, over 30 ms, to come.)
+double quickClock()
+{
+    static double t = 5000.0;
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return t += 0.016;
+}
 
 class SessionFault : public SessionFixture, public ::testing::WithParamInterface<Row> {
 protected:
@@ -124,6 +140,16 @@ protected:
     void inject(const Row& row, const std::function<void()>& start)
     {
         kgiSimBoard::Faults f;
+        if (row.fault == Fault::STRAY_AHEAD) {
+            // The board sends it on its own; the link is stepped quickly
+            // enough to see the stray byte before the answer.
+            session->setTimeSource(quickClock);
+            f.strayAhead = row.answer;
+            f.strayByte = STRAY_BYTE;
+            board.setFaults(f);
+            start();
+            return;
+        }
         f.holdAnswer = row.answer;
         board.setFaults(f);
         start();

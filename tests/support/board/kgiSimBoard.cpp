@@ -44,6 +44,16 @@ void kgiSimBoard::answer(uint8_t b)
         return;
     }
     if (fault.holdAnswer > 0) --fault.holdAnswer;
+    if (fault.strayAhead == 0) {
+        fault.strayAhead = -1;
+        write(&fault.strayByte, 1);
+        // One byte time: 10 bits at the board's speed.
+        std::this_thread::sleep_for(std::chrono::microseconds(10000000 / boardSpeed));
+        // Whatever the link wrote meanwhile did not wait for this answer.
+        earlyBytes = std::max(0, platform::serialBytesWaiting(master));
+    } else if (fault.strayAhead > 0) {
+        --fault.strayAhead;
+    }
     if (fault.lateAnswers > 0) {
         --fault.lateAnswers;
         late.push_back({b, fault.lateServes});
@@ -120,7 +130,8 @@ void kgiSimBoard::take(uint8_t b)
         return;
     }
     // Every byte is answered before the next may come (block data aside).
-    if (!held.empty() || !late.empty()) misplaced(b, "before the last answer");
+    if (!held.empty() || !late.empty() || earlyBytes > 0) misplaced(b, "before the last answer");
+    if (earlyBytes > 0) --earlyBytes;
     // A query of the states that ask for 00.
     if ((mode == ANSWER_STATUS || mode == ANSWER_BANK || mode == ANSWER_SERVO || mode == ANSWER_TABLE ||
          mode == ANSWER_IMAGE) && b != 0x00)

@@ -36,7 +36,9 @@
 // command's fixed argument that is wrong (B2's EB 00 18, F7's 04, F2's 00, a
 // servo number past 23); at 115200 anything but "?" after the two length
 // bytes. Bytes taken as a command's arguments or a block's data can be
-// anything else.
+// anything else. (A byte sent before the board has answered the last one
+// is seen while an answer is held back, late, or on its way behind a stray
+// byte.)
 //
 // Single-threaded use: call serve() after each link step (see kgiBoardPump.h);
 // or start() the board's own thread, for tests of code that paces the link.
@@ -64,6 +66,13 @@ public:
         // The answer to the "?" that opens a download; any other than "!"
         // refuses the transfer, and the board goes back to 9600.
         uint8_t questionAnswer = '!';
+        // The n-th answer from now (0: the next) has a byte the board does
+        // not owe (strayByte) just ahead of it: the stray byte goes out at
+        // once, the answer one byte time later (about 1 ms at 9600), as a
+        // real line would bring them. A byte the link writes in between
+        // came before the answer, and counts as out of place.
+        int strayAhead = -1;
+        uint8_t strayByte = 0x3C;
     };
 
     struct Received { uint8_t byte; unsigned baud; bool garbled; };
@@ -150,6 +159,8 @@ private:
     struct Held { uint8_t byte; int servesLeft; };
     std::vector<Held> late;
     std::vector<uint8_t> held;
+    // Bytes the link wrote while an answer was still on its way (strayAhead).
+    int earlyBytes = 0;
     std::vector<std::string> misplacedLog;
     std::vector<Received> log;
     uint64_t inCount = 0, outCount = 0;
