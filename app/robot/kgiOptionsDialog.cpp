@@ -231,8 +231,7 @@ void kgiOptionsDialog::buildRobotTab()
 
     FXHorizontalFrame* statusRow = new FXHorizontalFrame(page, LAYOUT_FILL_X, 0, 0, 0, 0, DEFAULT_SPACING,
                                                          DEFAULT_SPACING, DEFAULT_SPACING, DEFAULT_SPACING, 5);
-    w.status = new FXLabel(statusRow, "State:", nullptr, JUSTIFY_LEFT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X, 0, 0,
-                           0, 0, 0, 0, 0, 0);
+    w.status = new kgiWrapLabel(statusRow, "State:", JUSTIFY_LEFT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X, 0, 0, 0, 0);
     w.status->setBackColor(STATUS_COLOUR);
 
     w.writeTmp = button(page, kgiLangKey::ROBOT_COM_WriteTMP, this, ID_WRITE_TMP);
@@ -519,6 +518,13 @@ void kgiOptionsDialog::uncheckRobotSync()
 void kgiOptionsDialog::setStatusText(const FXString& t)
 {
     w.status->setText("Status: " + t);
+    // A status longer than the line takes more lines: the window grows to
+    // show them (never shrinks under the person's hands).
+    if (id()) {
+        const FXint h = FXMAX(getHeight(), getDefaultHeight());
+        if (h != getHeight())
+            resize(getWidth(), h);
+    }
     update();
 }
 

@@ -21,6 +21,7 @@
 #include "kgiFreedTreeNotice.h"
 #include "kgiOptionsData.h"
 #include "kgiRobotOptions.h"
+#include "kgiWrapLabel.h"
 
 class kgiApp;
 class kgiCharacter;
@@ -274,7 +275,7 @@ public:
         FX::FXMenuCheck* robotCom = nullptr;
         FX::FXComboBox* comPort = nullptr;
         FX::FXButton* robotInfo = nullptr;
-        FX::FXLabel* status = nullptr;
+        kgiWrapLabel* status = nullptr;
         FX::FXButton* writeTmp = nullptr;
         FX::FXGroupBox* motionGroup = nullptr;
         FX::FXButton* playRemocon = nullptr;

@@ -172,6 +172,29 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
         ++jointFields;
     }
     EXPECT_GT(jointFields, 0) << "the robot's joints";
+    // A status longer than its line goes on in the next, and the window
+    // grows to show it: every robot text the session may put there.
+    kgiWrapLabel* status = options->widgets().status;
+    tabs->setCurrent(2);  // robot communication
+    for (const char* key : kgiLangKey::APP_KEYS) {
+        if (std::string(key).rfind("ROBOT_COM_", 0) != 0)
+            continue;
+        SCOPED_TRACE(key);
+        const FX::FXString text = FX::FXString("[Fail ] : ") + app.languageText(key);
+        options->setStatusText(text);
+        expectWhole(options, "Options status");
+        if (std::string(key) == kgiLangKey::ROBOT_COM_Wr_TransferFail)
+            kgiTestGrab(options).save(std::string("options_long_status_") + suffix);
+        EXPECT_EQ(status->getText(), "Status: " + text);
+        const FX::FXString shown = status->FX::FXLabel::getText();
+        const FX::FXint room = status->getWidth() - status->getPadLeft() - status->getPadRight() -
+                               2 * status->getBorderWidth();
+        for (FX::FXint line = 0; line < shown.contains('\n') + 1; ++line) {
+            const FX::FXString part = shown.section('\n', line);
+            EXPECT_LE(status->getFont()->getTextWidth(part), room) << part.text();
+        }
+    }
+    options->setStatusText("");
     // And the window stays on the screen where it is put.
     FX::FXWindow* root = app.getRootWindow();
     EXPECT_LE(options->getX() + options->getWidth(), root->getWidth());

@@ -1,0 +1,34 @@
+#pragma once
+// A label for a status line of changing text: the text is broken into lines
+// at the label's own width (a Latin word moves to the next line whole, and
+// Japanese breaks between any two characters), so a long status shows
+// whole in a window sized for its captions, and the label never makes the
+// window wider. The window decides whether it grows to the new height.
+#include <fx.h>
+
+class kgiWrapLabel : public FX::FXLabel {
+    FXDECLARE(kgiWrapLabel)
+public:
+    kgiWrapLabel(FX::FXComposite* parent, const FX::FXString& text, FX::FXuint opts, FX::FXint pl, FX::FXint pr,
+                 FX::FXint pt, FX::FXint pb);
+
+    // These hide the label's own: they take and give the whole text, as it
+    // was set; the label shows it broken into lines.
+    void setText(const FX::FXString& text);
+    FX::FXString getText() const { return whole; }
+
+    // Only the room of its frame and padding: the width comes from the row.
+    FX::FXint getDefaultWidth() override;
+    void layout() override;
+
+    // `text` broken into lines no wider than `width` in `font` (a word or
+    // character wider than that stands alone on its line).
+    static FX::FXString wrapped(FX::FXFont* font, const FX::FXString& text, FX::FXint width);
+
+protected:
+    kgiWrapLabel() = default;
+
+private:
+    void rewrap();
+    FX::FXString whole;
+};
