@@ -1,7 +1,5 @@
 #include "kgiWrapLabel.h"
 
-#include <string>
-
 FXIMPLEMENT(kgiWrapLabel, FX::FXLabel, nullptr, 0)
 
 kgiWrapLabel::kgiWrapLabel(FX::FXComposite* parent, const FX::FXString& text, FX::FXuint opts, FX::FXint pl,
@@ -37,46 +35,36 @@ void kgiWrapLabel::rewrap()
 
 FX::FXString kgiWrapLabel::wrapped(FX::FXFont* font, const FX::FXString& text, FX::FXint width)
 {
-    const std::string in(text.text(), static_cast<size_t>(text.length()));
-    std::string out;
-    std::string line;      // the line being filled
-    size_t blank = std::string::npos;  // its last blank
-    const auto lineWidth = [font](const std::string& s) {
-        return font->getTextWidth(s.c_str(), static_cast<FX::FXuint>(s.size()));
-    };
-    for (size_t i = 0; i < in.size();) {
-        const unsigned char lead = static_cast<unsigned char>(in[i]);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (i + length > in.size())
-            length = in.size() - i;
-        const std::string character = in.substr(i, length);
-        i += length;
+    FX::FXString out;
+    FX::FXString line;   // the line being filled
+    FX::FXint blank = -1;  // its last blank
+    for (FX::FXint i = 0; i < text.length(); i = text.inc(i)) {
+        const FX::FXString character = text.mid(i, text.inc(i) - i);
         if (character == "\n") {
             out += line + "\n";
             line.clear();
-            blank = std::string::npos;
+            blank = -1;
             continue;
         }
-        if (!line.empty() && lineWidth(line + character) > width) {
+        if (!line.empty() && font->getTextWidth(line + character) > width) {
             // Japanese breaks between any two characters; a Latin word
             // moves to the next line whole.
-            const bool wide = lead >= 0x80;
-            if (!wide && blank != std::string::npos && blank > 0) {
+            const bool wide = static_cast<FX::FXuchar>(text[i]) >= 0x80;
+            if (!wide && blank > 0) {
                 // Between words: the blank ends the line.
-                out += line.substr(0, blank) + "\n";
-                line = line.substr(blank + 1);
+                out += line.left(blank) + "\n";
+                line = line.mid(blank + 1, line.length());
             } else {
                 out += line + "\n";
                 line.clear();
             }
-            blank = std::string::npos;
+            blank = -1;
             if (line.empty() && character == " ")
                 continue;
         }
         if (character == " ")
-            blank = line.size();
+            blank = line.length();
         line += character;
     }
-    out += line;
-    return FX::FXString(out.c_str());
+    return out + line;
 }
