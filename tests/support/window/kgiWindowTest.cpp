@@ -185,24 +185,6 @@ bool shellsFramed(bool framed)
     return true;
 }
 
-// The window manager frames a window mapped now: it is past its start-up
-// and takes new windows. Seen with openbox on a loaded machine: it owns its
-// selection and has framed the windows there were, yet a window mapped just
-// after that is neither framed nor mapped until some other event reaches
-// the manager; a probe of our own, mapped and waited for, is that event.
-bool wmFramesANewWindow()
-{
-    Display* dpy = xDisplay();
-    const Window root = DefaultRootWindow(dpy);
-    const Window probe = XCreateSimpleWindow(dpy, root, 0, 0, 8, 8, 0, 0, 0);
-    XMapWindow(dpy, probe);
-    XFlush(dpy);
-    const bool framed = kgiTestRunUntil([&] { return parentOf(dpy, probe) != root; }, WM_WAIT_PASSES);
-    XDestroyWindow(dpy, probe);
-    XFlush(dpy);
-    return framed;
-}
-
 void stopWindowManager()
 {
     if (windowManager <= 0)
@@ -287,7 +269,7 @@ bool kgiTestUseWindowManager(kgiTestWm wm)
         runningWm = kgiTestWm::NONE;
         return false;
     }
-    if (!up || !wmFramesANewWindow()) {
+    if (!up || !kgiTestX::managerFramesNewWindows(xDisplay(), [] { settleEvents(1); }, WM_WAIT_PASSES * 5)) {
         stopWindowManager();
         return false;
     }

@@ -1,10 +1,12 @@
 #include "support/xserver/kgiTestXServer.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -80,6 +82,42 @@ pid_t startOpenbox(const std::string& display, const std::string& home)
     const char* argv[] = {"openbox", "--sm-disable", nullptr};
     execvp(argv[0], const_cast<char* const*>(argv));
     _exit(127);
+}
+
+bool managerFramesNewWindows(void* display, const std::function<void()>& pass, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    Display* d = static_cast<Display*>(display);
+    const Window rootWindow = DefaultRootWindow(d);
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Window probe = 0;
+    Clock::time_point mapped;
+    bool framed = false;
+    while (!framed && Clock::now() < end) {
+        if (probe && Clock::now() - mapped >= std::chrono::milliseconds(500)) {
+            XDestroyWindow(d, probe);
+            probe = 0;
+        }
+        if (!probe) {
+            probe = XCreateSimpleWindow(d, rootWindow, 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(d, probe);
+            XFlush(d);
+            mapped = Clock::now();
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(d, probe, &root, &parent, &children, &n)) {
+            if (children)
+                XFree(children);
+            framed = parent != root;
+        }
+        if (!framed)
+            pass();
+    }
+    if (probe)
+        XDestroyWindow(d, probe);
+    XFlush(d);
+    return framed;
 }
 
 void quietStandardStreams()

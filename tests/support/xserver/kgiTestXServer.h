@@ -3,6 +3,7 @@
 // window manager (openbox) on it. Each runs as a child that ends with the
 // test process however that ends (a crashed test leaves no server holding
 // the test runner's output open); their output goes to /dev/null.
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -21,6 +22,16 @@ std::string startServer(pid_t& pid);
 // not be started. It is up once it frames windows, which the caller waits
 // for in its own way.
 pid_t startOpenbox(const std::string& display, const std::string& home);
+
+// Whether the window manager on `display` (an open Xlib Display*) frames a
+// window mapped now: it is past its start-up and takes new windows. Owning
+// its selection and framing the windows already there is not enough: openbox
+// on a loaded machine was seen to leave a window mapped while it still
+// started up unmapped for good. So a probe window is mapped and, when it is
+// not framed within half a second, replaced by a new one, until one is
+// framed or `timeoutMs` has passed. `pass` runs between looks (the caller's
+// event pass, or a short sleep).
+bool managerFramesNewWindows(void* display, const std::function<void()>& pass, int timeoutMs);
 
 // In a child about to run a program: standard input, output and error go
 // to /dev/null, so that neither it nor a process it leaves behind holds the
