@@ -128,6 +128,12 @@ bool kgiApp::getNextEvent(FX::FXRawEvent& ev, bool blocking) {
         stop(0);
         return false;
     }
+    // A loop that has just started asks first: counted once per window.
+    const FX::FXWindow* modal = getModalWindow();
+    if (modal != lastModal) {
+        if (modal) ++modalStarts;
+        lastModal = modal;
+    }
     return FX::FXApp::getNextEvent(ev, blocking);
 }
 
