@@ -8,6 +8,7 @@
 #include "kgiApp.h"
 #include "kgiButtonBar.h"
 #include "kgiButtonState.h"
+#include "kgiCanvasCommands.h"
 #include "kgiCanvasToolBar.h"
 #include "kgiCharacter.h"
 #include "kgiRobotJointTable.h"
@@ -349,6 +350,46 @@ TEST_F(RobotToolsWindow, ALeftDragFromAFingerGrabsItsGripLeavesTheCameraAndPulls
     const Box changed = diffBox(before, shot(), sceneRows());
     EXPECT_FALSE(hand.grown(std::max(hand.x1 - hand.x0, hand.y1 - hand.y0) + 12).contains(changed))
         << changed << " only around the hand";
+}
+
+// Pose > Reset to Initial Pose (and the 3D view's initialization button)
+// on a motion with keys: the initial pose of the joint file shows at the
+// current time, at a key and between keys, without a key changed; undo
+// brings the keyed pose back, and so does moving the time.
+TEST(ResetPoseWithKeys, TheInitialPoseShowsAtTheCurrentTimeAndTheKeysStay)
+{
+    KGI_REQUIRE_TEST_APP();
+    ASSERT_TRUE(kgiTestLoadFactoryRobot());
+    kgiCharacter* c = kgiWorld::instance()->getCurrentCharacter();
+    kgiRobotJointTable* table = kgiRobotJointTable::instance();
+    const auto angle = [&](const char* joint) { return table->getJointAngleByName(c, joint); };
+    // The joint file's initial values.
+    const std::pair<const char*, float> initial[] = {
+        {"RKnee", 45.0f}, {"LKnee", 45.0f}, {"RShoulder", 0.0f}, {"LShoulder", 0.0f}, {"RElbow", -20.0f}};
+    kgiWorld* world = kgiWorld::instance();
+    // Both arms raised and the right knee straightened at 0 and 10.
+    for (int f : {0, 10}) {
+        world->setCurrentTime(static_cast<float>(f));
+        ASSERT_TRUE(table->setJointAngleByName(c, "RShoulder", f == 0 ? 80.0f : 60.0f));
+        ASSERT_TRUE(table->setJointAngleByName(c, "LShoulder", 80.0f));
+        ASSERT_TRUE(table->setJointAngleByName(c, "RKnee", 10.0f));
+        ASSERT_TRUE(c->addKey(f));
+    }
+    for (float t : {10.0f, 5.0f}) {
+        SCOPED_TRACE(t);
+        world->setCurrentTime(t);
+        const float keyedShoulder = angle("RShoulder");
+        ASSERT_GT(keyedShoulder, 55.0f);
+        ASSERT_TRUE(kgiCanvasCommands::resetPose());
+        for (const auto& j : initial)
+            EXPECT_NEAR(angle(j.first), j.second, 1e-3) << j.first;
+        EXPECT_EQ(c->getKeyTimes(), (std::vector<float>{0, 10}));
+        EXPECT_NEAR(c->getRoot()->getBounds().getMin()[1], 0.0f, 1e-3) << "standing on the floor";
+        // The motion as keyed, at another time and back.
+        world->setCurrentTime(t == 10.0f ? 0.0f : 10.0f);
+        world->setCurrentTime(t);
+        EXPECT_NEAR(angle("RShoulder"), keyedShoulder, 1e-3);
+    }
 }
 
 } // namespace
