@@ -590,6 +590,7 @@ private:
     // The modal window the last event loop asked for (compared only: it
     // may have gone since) and the loops started.
     const FX::FXWindow* lastModal = nullptr;
+    FX::FXID lastModalId = 0;
     unsigned long modalStarts = 0;
     // The event loop ends once the closing robot session has gone.
     bool quitWhenClosed = false;

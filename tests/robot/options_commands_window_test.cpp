@@ -502,6 +502,7 @@ TEST_F(OptionsSamples, ReadAsksBeforeEditsNotSavedGoAndNoKeepsEverything)
         SCOPED_TRACE(r.what);
         ASSERT_TRUE(kgiTestLoadFactoryRobot());
         robot = kgiWorld::instance()->getCurrentCharacter();
+        app->setModelFolders("SPL1");
         if (r.communication)
             communicationOn();
         // Keys as Space makes them (with their undo entries) and a pose
@@ -554,7 +555,7 @@ TEST_F(OptionsSamples, AppendAsksNothing)
     d->refreshAll();
     send(kgiOptionsDialog::ID_SAMPLE_ADD);
     EXPECT_TRUE(services->boxes.empty());
-    EXPECT_EQ(robot->getKeyTimes().size(), 4u);
+    EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 8, 16})) << "the sample's keys from frame 0";
 }
 
 TEST_F(OptionsSamples, AFailedReadLeavesKeysAndHistoryAsTheyWere)
