@@ -279,8 +279,14 @@ protected:
             if (main->getButton(b)->getSelector() == Ids::ID_OPTIONS) options = main->getButton(b);
         if (!options) return nullptr;
         clickMiddle(options);
-        auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
-        if (!d || !kgiTestRunUntil([&] { return viewable(d); })) return nullptr;
+        // The click may still wait behind the drawing of a main window just
+        // made (as each test makes one): the window is waited for.
+        kgiOptionsDialog* d = nullptr;
+        if (!kgiTestRunUntil([&] {
+                d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+                return d && viewable(d);
+            }))
+            return nullptr;
         auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(d, FXMETACLASS(FX::FXTabBook)));
         if (!tabs) return nullptr;
         clickMiddle(static_cast<FX::FXWindow*>(tabs->childAtIndex(2)));
