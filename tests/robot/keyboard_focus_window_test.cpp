@@ -28,6 +28,7 @@
 #include "kgiCollisionCheckParts.h"
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
+#include "kgiMessageBox.h"
 #include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
 #include "kgiTimesheetCanvas.h"
@@ -662,6 +663,62 @@ TEST_P(KeyboardFocus, OpenMotionTakesTheNameTypedWithoutItsExtensionAndSaysSoWhe
     EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 12})) << "first.mdm was not opened";
     EXPECT_EQ(fs::path(app->getCurrentFile()).filename(), "first.mdm");
     fs::remove(folder / "first.mdm");
+}
+
+TEST_P(KeyboardFocus, AQuestionBeforeEditsGoHasNoAsItsFocusedDefaultAndAShiftedSpacePressesNothing) {
+    // The program's own boxes, shown on the screen, and a key made with
+    // Space: an edit not saved, which File > New asks about.
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    clickTimeLineAt(6);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 6.0f; }));
+    kgiTestKey("space");
+    ASSERT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(6); }));
+    ASSERT_TRUE(robot->hasUnsavedEdits());
+    const struct Row {
+        const char* answer;
+    } rows[] = {{"space"}, {"Return"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answer);
+        bool noFocused = false, noDefault = false, stayedAfterShiftSpace = false, closed = false;
+        const bool shown = chooseAndWorkIn(Ids::ID_NEW, FXMETACLASS(FX::FXMessageBox), [&](FX::FXWindow* w) {
+            auto* box = dynamic_cast<kgiMessageBox*>(w);
+            FX::FXButton* no = box ? box->findButton(FX::FXMessageBox::ID_CLICKED_NO) : nullptr;
+            FX::FXButton* yes = box ? box->findButton(FX::FXMessageBox::ID_CLICKED_YES) : nullptr;
+            if (!no || !yes) return;
+            noFocused = no->hasFocus() && !yes->hasFocus();
+            noDefault = no->isDefault() && !yes->isDefault();
+            // Shift+Space switches an input method on and off.
+            kgiTestKeyDown("Shift_L");
+            kgiTestKey("space");
+            kgiTestKeyUp("Shift_L");
+            settle();
+            stayedAfterShiftSpace = box->shown();
+            kgiTestKey(r.answer);
+            closed = kgiTestRunUntil([&] { return !box->shown(); });
+        });
+        ASSERT_TRUE(shown) << "no question";
+        EXPECT_TRUE(noFocused) << "No is not the focused button";
+        EXPECT_TRUE(noDefault) << "No is not the default button";
+        EXPECT_TRUE(stayedAfterShiftSpace) << "Shift+Space pressed a button";
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(world->getCurrentCharacter(), robot) << "the project was replaced";
+        EXPECT_TRUE(hasKeyAt(6)) << "the key went";
+    }
+    kgiCharacterServices::install(services.get());
+}
+
+TEST_P(KeyboardFocus, EscapeClosesTheOptionsWindowAndItsButtonShowsItAgain) {
+    kgiOptionsDialog* options = showAndUseOptions();
+    ASSERT_NE(options, nullptr);
+    kgiTestKey("Escape");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return !options->shown(); })) << "Escape left the options window open";
+    // The keys are the main window's again.
+    clickTimeLineAt(14);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 14.0f; }));
+    kgiTestKey("space");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(14); }));
+    EXPECT_EQ(showAndUseOptions(), options) << "the options window did not come back";
 }
 
 KGI_BOTH_WAYS(KeyboardFocus);
