@@ -28,7 +28,6 @@
 #include "kgiCollisionCheckParts.h"
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
-#include "kgiMessageBox.h"
 #include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
 #include "kgiTimesheetCanvas.h"
@@ -163,6 +162,15 @@ FX::FXWindow* childOfKind(FX::FXWindow* parent, const FX::FXMetaClass* kind) {
     for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
         if (w->isMemberOf(kind)) return w;
         if (FX::FXWindow* c = childOfKind(w, kind)) return c;
+    }
+    return nullptr;
+}
+
+// The widget below `parent` that sends `id` (a box's button).
+FX::FXWindow* childSending(FX::FXWindow* parent, FX::FXSelector id) {
+    for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FX::FXButton)) && w->getSelector() == id) return w;
+        if (FX::FXWindow* c = childSending(w, id)) return c;
     }
     return nullptr;
 }
@@ -682,9 +690,9 @@ TEST_P(KeyboardFocus, AQuestionBeforeEditsGoHasNoAsItsFocusedDefaultAndAShiftedS
         SCOPED_TRACE(r.answer);
         bool noFocused = false, noDefault = false, stayedAfterShiftSpace = false, closed = false;
         const bool shown = chooseAndWorkIn(Ids::ID_NEW, FXMETACLASS(FX::FXMessageBox), [&](FX::FXWindow* w) {
-            auto* box = dynamic_cast<kgiMessageBox*>(w);
-            FX::FXButton* no = box ? box->findButton(FX::FXMessageBox::ID_CLICKED_NO) : nullptr;
-            FX::FXButton* yes = box ? box->findButton(FX::FXMessageBox::ID_CLICKED_YES) : nullptr;
+            FX::FXWindow* box = w;
+            FX::FXWindow* no = childSending(box, FX::FXMessageBox::ID_CLICKED_NO);
+            FX::FXWindow* yes = childSending(box, FX::FXMessageBox::ID_CLICKED_YES);
             if (!no || !yes) return;
             noFocused = no->hasFocus() && !yes->hasFocus();
             noDefault = no->isDefault() && !yes->isDefault();
