@@ -999,6 +999,29 @@ TEST_F(OptionsCommands, EveryCommandIsRoutedAndTheKeysAreNot)
 
 // --- keys (not routed) ---
 
+TEST_F(OptionsCommands, EscapeClosesTheWindowAsItsCloseBoxDoesAndInALessonLeavesItOpen)
+{
+    FX::FXEvent escape{};
+    escape.code = KEY_Escape;
+    const auto press = [&] {
+        d->handle(d, FXSEL(FX::SEL_KEYPRESS, 0), &escape);
+        d->handle(d, FXSEL(FX::SEL_KEYRELEASE, 0), &escape);
+    };
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(d->shown());
+    press();
+    EXPECT_FALSE(d->shown()) << "without a window manager Escape is the only way to close it";
+
+    // A lesson may need the window: neither its close box nor Escape hides it.
+    open();
+    fakes.lesson.mode = 1;
+    d->handle(d, FXSEL(FX::SEL_CLOSE, 0), nullptr);
+    EXPECT_TRUE(d->shown());
+    press();
+    EXPECT_TRUE(d->shown()) << "Escape closed it in a lesson";
+    fakes.lesson.mode = 0;
+}
+
 TEST_F(OptionsCommands, KeyHandlersEditAndPlayAsThePartGivesThem)
 {
     ASSERT_NE(open(), nullptr);

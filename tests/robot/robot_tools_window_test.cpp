@@ -1,8 +1,8 @@
 // The robot's parts and hand tools as a user sees them in the 3D window,
 // with the program's joint table over the factory robot: the part under the
 // pointer drawn inverted, the left hand closed and opened from the joint
-// pop-up, the hit colour of two parts that touch, and the centre-of-gravity
-// cone on the floor. Every picture is read back from the screen.
+// pop-up, the hit colour of two parts that touch, the centre-of-gravity
+// cone on the floor, and Reset to Initial Pose on a motion with keys. Every picture is read back from the screen.
 #include "kgi3dCanvas.h"
 #include "kgi3dWindow.h"
 #include "kgiApp.h"
@@ -25,6 +25,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -353,42 +354,46 @@ TEST_F(RobotToolsWindow, ALeftDragFromAFingerGrabsItsGripLeavesTheCameraAndPulls
 }
 
 // Pose > Reset to Initial Pose (and the 3D view's initialization button)
-// on a motion with keys: the initial pose of the joint file shows at the
-// current time, at a key and between keys, without a key changed; undo
-// brings the keyed pose back, and so does moving the time.
-TEST(ResetPoseWithKeys, TheInitialPoseShowsAtTheCurrentTimeAndTheKeysStay)
+// on a motion with keys made as a user makes them (the left hand dragged
+// up, Space at 0 and at 10): the initial pose of the joint file shows at
+// the current time, at a key and between keys, also once the view has
+// drawn again, without a key changed; moving the time brings the keyed
+// pose back.
+TEST_F(RobotToolsWindow, ResetToInitialPoseOnAMotionWithKeysShowsTheInitialPoseAndKeepsTheKeys)
 {
-    KGI_REQUIRE_TEST_APP();
-    ASSERT_TRUE(kgiTestLoadFactoryRobot());
-    kgiCharacter* c = kgiWorld::instance()->getCurrentCharacter();
-    kgiRobotJointTable* table = kgiRobotJointTable::instance();
-    const auto angle = [&](const char* joint) { return table->getJointAngleByName(c, joint); };
+    const auto angle = [&](const char* joint) { return table->getJointAngleByName(robot, joint); };
     // The joint file's initial values.
     const std::pair<const char*, float> initial[] = {
-        {"RKnee", 45.0f}, {"LKnee", 45.0f}, {"RShoulder", 0.0f}, {"LShoulder", 0.0f}, {"RElbow", -20.0f}};
+        {"LShoulder", 0.0f}, {"LElbow", -20.0f}, {"RShoulder", 0.0f}, {"RKnee", 45.0f}, {"LKnee", 45.0f}};
+    const std::pair<int, int> grip = pixelOf("L_GR1");
+    const std::pair<int, int> start{grip.first, grip.second + 10};
+    pointAt(start);
+    kgiTestPressButton(1);
+    for (int i = 1; i <= 5; ++i)
+        pointAt({start.first + 10 * i, start.second - 30 * i});
+    kgiTestReleaseButton(1);
+    pointAway();
+    ASSERT_GT(std::fabs(angle("LShoulder")), 10.0f) << "the drag did not raise the arm";
     kgiWorld* world = kgiWorld::instance();
-    // Both arms raised and the right knee straightened at 0 and 10.
-    for (int f : {0, 10}) {
-        world->setCurrentTime(static_cast<float>(f));
-        ASSERT_TRUE(table->setJointAngleByName(c, "RShoulder", f == 0 ? 80.0f : 60.0f));
-        ASSERT_TRUE(table->setJointAngleByName(c, "LShoulder", 80.0f));
-        ASSERT_TRUE(table->setJointAngleByName(c, "RKnee", 10.0f));
-        ASSERT_TRUE(c->addKey(f));
+    for (float f : {0.0f, 10.0f}) {
+        world->setCurrentTime(f);
+        ASSERT_TRUE(kgiCanvasCommands::addKeyAtCurrentFrame());
     }
     for (float t : {10.0f, 5.0f}) {
         SCOPED_TRACE(t);
         world->setCurrentTime(t);
-        const float keyedShoulder = angle("RShoulder");
-        ASSERT_GT(keyedShoulder, 55.0f);
+        const float keyedShoulder = angle("LShoulder");
+        ASSERT_GT(std::fabs(keyedShoulder), 10.0f);
         ASSERT_TRUE(kgiCanvasCommands::resetPose());
+        shot();
         for (const auto& j : initial)
             EXPECT_NEAR(angle(j.first), j.second, 1e-3) << j.first;
-        EXPECT_EQ(c->getKeyTimes(), (std::vector<float>{0, 10}));
-        EXPECT_NEAR(c->getRoot()->getBounds().getMin()[1], 0.0f, 1e-3) << "standing on the floor";
+        EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 10}));
+        EXPECT_NEAR(robot->getRoot()->getBounds().getMin()[1], 0.0f, 1e-3) << "standing on the floor";
         // The motion as keyed, at another time and back.
         world->setCurrentTime(t == 10.0f ? 0.0f : 10.0f);
         world->setCurrentTime(t);
-        EXPECT_NEAR(angle("RShoulder"), keyedShoulder, 1e-3);
+        EXPECT_NEAR(angle("LShoulder"), keyedShoulder, 1e-3);
     }
 }
 
