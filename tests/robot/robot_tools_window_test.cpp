@@ -2,7 +2,8 @@
 // with the program's joint table over the factory robot: the part under the
 // pointer drawn inverted, the left hand closed and opened from the joint
 // pop-up, the hit colour of two parts that touch, the centre-of-gravity
-// cone on the floor, and Reset to Initial Pose on a motion with keys. Every picture is read back from the screen.
+// cone on the floor, and Reset to Initial Pose on a motion with keys.
+// Every picture is read back from the screen.
 #include "kgi3dCanvas.h"
 #include "kgi3dWindow.h"
 #include "kgiApp.h"
