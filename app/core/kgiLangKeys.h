@@ -67,7 +67,8 @@
     /* questions, warnings and errors */                                                           \
     X(Me_File_SaveCheckT) X(Me_File_SaveCheck) X(Me_QuitCheck) X(Me_Confirmation) X(Wr_No_Data)   \
     X(Wr_OutOfRange) X(Wr_No_Data_Bfore) X(Wr_No_Data_Area) X(Wr_Load_fail) X(Wr_Keys_Max)         \
-    X(Er_TS_fail) X(Er_KMD_File) X(Er_Media_Load) X(Er_Media_Func) X(Er_Media_Play) X(Er_INI_Data_File)            \
+    X(Er_TS_fail) X(Er_KMD_File) X(Er_Media_Load) X(Er_Media_Func) X(Er_Media_Play)                \
+    X(Er_INI_Data_File)                                                                            \
     /* robot files of which no line, or only some lines, could be read */                          \
     X(Er_Robot_File) X(Wr_Lines_Skipped)                                                           \
     /* robot session outcomes: a failed download, no base image, a motion too long */              \
