@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 namespace platform {
 
@@ -31,15 +32,60 @@ bool windowManagerRuns(void* display)
     return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
-FocusEvent focusEventOf(const void* event)
+int watchClicks(void* display)
 {
-    const XEvent& ev = *static_cast<const XEvent*>(event);
+    Display* d = static_cast<Display*>(display);
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(d, "XInputExtension", &opcode, &firstEvent, &firstError))
+        return -1;
+    // Raw events came with version 2.0; a server that offers less answers
+    // with its own version, which must then be 2.0 or more.
+    int major = 2, minor = 0;
+    if (XIQueryVersion(d, &major, &minor) != Success || major < 2)
+        return -1;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask;
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof bits;
+    mask.mask = bits;
+    if (XISelectEvents(d, DefaultRootWindow(d), &mask, 1) != Success)
+        return -1;
+    return opcode;
+}
+
+FocusEvent focusEventOf(void* display, void* event, int clickOpcode)
+{
+    XEvent& ev = *static_cast<XEvent*>(event);
     FocusEvent e;
     switch (ev.type) {
     case ButtonPress:
         e.kind = FocusEvent::BUTTON_PRESS;
         e.window = ev.xbutton.window;
+        e.time = ev.xbutton.time;
         break;
+    case KeyPress:
+        e.kind = FocusEvent::KEY_PRESS;
+        e.window = ev.xkey.window;
+        e.time = ev.xkey.time;
+        break;
+    case GenericEvent: {
+        XGenericEventCookie& cookie = ev.xcookie;
+        if (clickOpcode < 0 || cookie.extension != clickOpcode || cookie.evtype != XI_RawButtonPress)
+            break;
+        Display* d = static_cast<Display*>(display);
+        if (!XGetEventData(d, &cookie))
+            break;
+        const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+        // Buttons 4 to 7 are a wheel's steps: scrolling over a window is
+        // no click into it.
+        if (raw->detail >= 1 && raw->detail <= 3) {
+            e.kind = FocusEvent::CLICK;
+            e.time = raw->time;
+        }
+        XFreeEventData(d, &cookie);
+        break;
+    }
     // Only the reports to the window itself: a parent that watches its
     // children hears of theirs as well.
     case MapNotify:
@@ -82,6 +128,19 @@ unsigned long focusedWindow(void* display)
     return focus;
 }
 
+unsigned long windowUnderPointer(void* display)
+{
+    Display* d = static_cast<Display*>(display);
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    // False only when the pointer is on another screen: over no window of
+    // this one.
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &buttons))
+        return 0;
+    return child;
+}
+
 bool takesFocus(void* display, unsigned long window)
 {
     Display* d = static_cast<Display*>(display);
@@ -100,11 +159,18 @@ bool takesFocus(void* display, unsigned long window)
     return takes;
 }
 
-void giveFocus(void* display, unsigned long window)
+void giveFocus(void* display, unsigned long window, unsigned long time)
 {
     Display* d = static_cast<Display*>(display);
     // Unmapped since it was asked about: the server refuses (BadMatch).
-    ignoringErrors(d, [&] { XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime); });
+    ignoringErrors(d, [&] { XSetInputFocus(d, window, RevertToPointerRoot, time); });
+}
+
+void giveFocusBack(void* display, unsigned long time)
+{
+    Display* d = static_cast<Display*>(display);
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, time);
+    XFlush(d);
 }
 
 std::vector<unsigned long> stackingOrder(void* display)

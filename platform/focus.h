@@ -18,11 +18,21 @@ namespace platform {
 // can). It then decides where the focus goes, and the program must not.
 bool windowManagerRuns(void* display);
 
+// Has the server report every press of a pointer button anywhere on the
+// screen to this client (XInput 2 raw events on the root window), so that a
+// click into another program's window can be told from the pointer merely
+// passing over it. The extension's opcode, which focusEventOf needs to read
+// those reports; -1 when the server has no XInput 2.
+int watchClicks(void* display);
+
 // What an event means for the focus.
 struct FocusEvent {
     enum Kind {
         OTHER,
         BUTTON_PRESS,  // a pointer button pressed in `window`
+        KEY_PRESS,     // a key pressed in `window`
+        CLICK,         // a button (1 to 3: not a wheel's step) pressed
+                       // anywhere; `window` is not known
         MAPPED,        // `window` became visible (reported to itself)
         UNMAPPED,      // `window` was hidden or destroyed (reported to itself)
         FOCUSED,       // `window` took the focus (not as the window under the
@@ -30,13 +40,22 @@ struct FocusEvent {
     };
     Kind kind = OTHER;
     unsigned long window = 0;
+    // The server's time of a press (0, "now", for the other kinds).
+    unsigned long time = 0;
 };
-FocusEvent focusEventOf(const void* event);
+// `clickOpcode` is watchClicks' answer. A raw report's data is fetched and
+// freed here.
+FocusEvent focusEventOf(void* display, void* event, int clickOpcode);
 
-// The window that has the focus now; 0 when no window has it (none, the
-// pointer's root, or the root window itself: keys then reach no program
-// that has not grabbed them).
+// The window that has the focus now; 0 when no window has it: none, the
+// pointer's root or the root window itself (keys then go to the window
+// under the pointer, whichever program's it is).
 unsigned long focusedWindow(void* display);
+
+// The child of the root window under the pointer (a top-level window, or
+// its window manager's frame); 0 when the pointer is over the root window
+// itself.
+unsigned long windowUnderPointer(void* display);
 
 // Whether the top-level `window` can take the focus now: it is shown
 // (viewable) and it takes input (its WM hints do not say otherwise, as a
@@ -48,8 +67,14 @@ unsigned long focusedWindow(void* display);
 bool takesFocus(void* display, unsigned long window);
 
 // Gives `window` the focus (it reverts to the pointer's root should the
-// window go). A window that is no longer viewable is passed over quietly.
-void giveFocus(void* display, unsigned long window);
+// window go), as of `time`, the server time of the act it answers (0:
+// now); a request older than the focus's last change is ignored by the
+// server. A window that is no longer viewable is passed over quietly.
+void giveFocus(void* display, unsigned long window, unsigned long time = 0);
+
+// Hands the focus back to the pointer's root, the X server's own default:
+// keys go to whichever window is under the pointer.
+void giveFocusBack(void* display, unsigned long time = 0);
 
 // The children of the root window, from the bottom of the stack to its top.
 std::vector<unsigned long> stackingOrder(void* display);

@@ -8,7 +8,7 @@ KGI_BUILD_PACKAGES="build-essential cmake pkg-config
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-gl
-  gstreamer1.0-x gstreamer1.0-alsa libxrandr-dev
+  gstreamer1.0-x gstreamer1.0-alsa libxrandr-dev libxi-dev
   libespeak-ng-dev espeak-ng festival festvox-kallpc16k
   libsdl2-mixer-dev xdg-utils"
 # uim-xim with uim-anthy is the input method the composition tests run on

@@ -128,6 +128,16 @@ bool kgiApp::getNextEvent(FX::FXRawEvent& ev, bool blocking) {
         stop(0);
         return false;
     }
+    // A loop that has just started asks first: counted once per window. A
+    // dialog shown again may be a new object at the old one's address; its
+    // X window is a new one.
+    const FX::FXWindow* modal = getModalWindow();
+    const FX::FXID modalId = modal ? modal->id() : 0;
+    if (modal != lastModal || modalId != lastModalId) {
+        if (modal) ++modalStarts;
+        lastModal = modal;
+        lastModalId = modalId;
+    }
     return FX::FXApp::getNextEvent(ev, blocking);
 }
 

@@ -116,6 +116,10 @@ public:
     long onSignalQuit(FX::FXObject*, FX::FXSelector, void*);
     bool isQuitRequested() const { return quitRequested; }
     bool getNextEvent(FX::FXRawEvent& ev, bool blocking = true) override;
+    // How many modal loops (a box, a dialog, a menu) have started so far.
+    // A window that waits for the release of the key it acted on learns
+    // from it that the release went to the loop's window instead.
+    unsigned long getModalStarts() const { return modalStarts; }
 
     // The idle task: runs one pass, then arranges the next one
     // (scheduleNextPass). Answers 1 only for a pass that had work (see
@@ -583,6 +587,11 @@ private:
     // Redraws playback has asked for so far.
     long playbackDraws = 0;
     bool quitRequested = false;
+    // The modal window the last event loop asked for (compared only: it
+    // may have gone since) and the loops started.
+    const FX::FXWindow* lastModal = nullptr;
+    FX::FXID lastModalId = 0;
+    unsigned long modalStarts = 0;
     // The event loop ends once the closing robot session has gone.
     bool quitWhenClosed = false;
 

@@ -57,7 +57,11 @@ bool kgiFileDialogs::choose(const kgiFileDialogRequest& request, std::string& pa
     dialog.setPatternList(FX::FXString(patterns.c_str(), static_cast<FX::FXint>(patterns.size())));
     dialog.setCurrentPattern(0);
     dialog.setMatchMode(FX::FILEMATCH_FILE_NAME | FX::FILEMATCH_NOESCAPE | FX::FILEMATCH_CASEFOLD);
-    dialog.setSelectMode(request.save ? FX::SELECTFILE_ANY : FX::SELECTFILE_EXISTING);
+    // An open dialog lets any name through too: the toolkit's own test
+    // for an existing file would refuse a name typed without its extension
+    // ("first" for first.mdm) without a word. run() finds the file and says
+    // so when there is none.
+    dialog.setSelectMode(FX::SELECTFILE_ANY);
     const FX::FXString start(request.folder.c_str(), static_cast<FX::FXint>(request.folder.size()));
     if (!request.folder.empty() && !FX::FXStat::isDirectory(start) && FX::FXStat::exists(start))
         dialog.setFilename(start);
@@ -84,8 +88,20 @@ bool kgiFileDialogs::run(const kgiFileDialogRequest& request, std::string& path)
         if (!current().choose(showing, chosen)) return false;
         if (!request.save) {
             const std::string withExt = withExtension(chosen, request.extension);
-            path = !fileExists(chosen) && fileExists(withExt) ? withExt : chosen;
-            return true;
+            if (fileExists(chosen) || fileExists(withExt)) {
+                path = fileExists(chosen) ? chosen : withExt;
+                return true;
+            }
+            // Neither the name nor the name with the extension: the user is
+            // told which names were looked for, and the dialog comes back.
+            kgiCharacterServices& services = kgiCharacterServices::current();
+            const std::string name = kgiNarrowString::toNarrowText(FX::FXString(nameOf(chosen).c_str()));
+            const std::string named = kgiNarrowString::toNarrowText(FX::FXString(nameOf(withExt).c_str()));
+            services.showMessage(request.title, (name == named ? name + " does not exist"
+                                                                : "Neither " + name + " nor " + named + " exists") +
+                                                    " in this folder.\nChoose a file from the list.");
+            showing.folder = folderOf(chosen);
+            continue;
         }
         chosen = withExtension(chosen, request.extension);
         if (!fileExists(chosen)) {

@@ -43,9 +43,10 @@ public:
     // "." + the extension to a chosen name that has none and, when that
     // file exists, asks whether to replace it (kgiCharacterServices'
     // yes/no box); no shows the dialog again in the chosen folder. An open
-    // dialog gives a name without extension that names no file the
-    // extension when the file with it exists. True with the path; false on
-    // cancel, with path untouched.
+    // dialog takes a name that names a file, else the name with the
+    // extension ("first" for first.mdm) when that file exists; when
+    // neither does, a box says so and the dialog comes back in the chosen
+    // folder. True with the path; false on cancel, with path untouched.
     static bool run(const kgiFileDialogRequest& request, std::string& path);
 
     // The folder a dialog's path is kept as: everything before the last

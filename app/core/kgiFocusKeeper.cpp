@@ -36,22 +36,59 @@ kgiFocusRules::State kgiFocusKeeper::state() const {
         else
             s.elsewhere = true;
     }
+    // Another program's window that took the focus took the keyboard.
+    s.holding = s.focus != 0 || (held && !s.elsewhere);
     // A pop-up's loop (a menu's) is no window to give the focus to.
     FX::FXWindow* modal = app.getModalWindow();
     if (isTopLevel(modal) && modal->id() && modal->shown()) s.modal = modal->id();
     return s;
 }
 
-void kgiFocusKeeper::beforeEvent(const FX::FXRawEvent& ev) {
-    const platform::FocusEvent e = platform::focusEventOf(&ev);
-    if (e.kind != platform::FocusEvent::BUTTON_PRESS) return;
+platform::FocusEvent kgiFocusKeeper::eventOf(FX::FXRawEvent& ev) {
+    void* display = app.getDisplay();
+    if (clickOpcode == -2 && display) clickOpcode = platform::watchClicks(display);
+    return platform::focusEventOf(display, &ev, clickOpcode);
+}
+
+void kgiFocusKeeper::give(unsigned long window, unsigned long time) {
+    platform::giveFocus(app.getDisplay(), window, time);
+    held = true;
+}
+
+void kgiFocusKeeper::giveBack(unsigned long time) {
+    platform::giveFocusBack(app.getDisplay(), time);
+    held = false;
+}
+
+void kgiFocusKeeper::beforeEvent(FX::FXRawEvent& ev) {
+    const platform::FocusEvent e = eventOf(ev);
+    using Kind = platform::FocusEvent::Kind;
+    if (e.kind != Kind::BUTTON_PRESS && e.kind != Kind::KEY_PRESS && e.kind != Kind::CLICK) return;
+    void* display = app.getDisplay();
+    if (e.kind == Kind::CLICK) {
+        // The program's own windows (menus and tips too) hear of their
+        // clicks themselves; the rest are another program's, or the bare
+        // screen.
+        const unsigned long under = platform::windowUnderPointer(display);
+        if ((under && app.findWindowWithId(static_cast<FX::FXID>(under))) || platform::windowManagerRuns(display))
+            return;
+        if (kgiFocusRules::onClickElsewhere(state())) giveBack(e.time);
+        return;
+    }
     // Clicks into menus and tips (and into windows of no top-level) leave
     // the focus where it is.
     FX::FXWindow* clicked = topLevelOf(e.window);
-    if (!isTopLevel(clicked) || platform::windowManagerRuns(app.getDisplay())) return;
+    if (!isTopLevel(clicked) || platform::windowManagerRuns(display)) return;
+    const kgiFocusRules::State s = state();
+    // A key reaches the window that has the focus, or one under the
+    // pointer while none has it: only then does it take the keyboard.
+    if (e.kind == Kind::KEY_PRESS && s.focus != 0) return;
     FX::FXWindow* top = focusable(clicked);
-    const unsigned long target = kgiFocusRules::onClick(state(), top ? top->id() : 0, top && withinModal(top));
-    if (target) platform::giveFocus(app.getDisplay(), target);
+    const unsigned long target = kgiFocusRules::onClick(s, top ? top->id() : 0, top && withinModal(top));
+    if (target)
+        give(target, e.time);
+    else if (top)
+        held = true;
 }
 
 void kgiFocusKeeper::noteFocused(unsigned long id) {
@@ -62,13 +99,20 @@ void kgiFocusKeeper::noteFocused(unsigned long id) {
     if (recent.size() > KEPT) recent.erase(recent.begin());
 }
 
-void kgiFocusKeeper::afterEvent(const FX::FXRawEvent& ev) {
-    const platform::FocusEvent e = platform::focusEventOf(&ev);
-    if (e.kind == platform::FocusEvent::OTHER) return;
+void kgiFocusKeeper::afterEvent(FX::FXRawEvent& ev) {
+    // The raw reports were read (and their data freed) before the
+    // dispatch: without the opcode they are no event of the focus here.
+    const platform::FocusEvent e = platform::focusEventOf(app.getDisplay(), &ev, -1);
+    if (e.kind == platform::FocusEvent::OTHER || e.kind == platform::FocusEvent::BUTTON_PRESS ||
+        e.kind == platform::FocusEvent::KEY_PRESS)
+        return;
     FX::FXWindow* window = app.findWindowWithId(static_cast<FX::FXID>(e.window));
     // Kept with or without a manager: one may end while the program runs.
     if (e.kind == platform::FocusEvent::FOCUSED) {
-        if (isTopLevel(window)) noteFocused(e.window);
+        if (isTopLevel(window)) {
+            noteFocused(e.window);
+            held = true;
+        }
         return;
     }
     if (!window) recent.erase(std::remove(recent.begin(), recent.end(), e.window), recent.end());
@@ -88,9 +132,13 @@ void kgiFocusKeeper::afterEvent(const FX::FXRawEvent& ev) {
             FX::FXWindow* top = topLevelOf(id);
             if (top && top->id() == id && focusable(top) == top) stack.push_back(id);
         }
-        target = kgiFocusRules::onHidden(state(), stack, recent);
+        const kgiFocusRules::State s = state();
+        target = kgiFocusRules::onHidden(s, stack, recent);
+        // With the focused window gone and none to take it, the keys are
+        // the pointer's.
+        if (!target && s.focus == 0) held = false;
     }
-    if (target) platform::giveFocus(display, target);
+    if (target) give(target, 0);
 }
 
 bool kgiFocusKeeper::keyToOpenMenu(FX::FXApp* app, FX::FXSelector sel, void* event) {

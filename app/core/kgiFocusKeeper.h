@@ -4,18 +4,23 @@
 // opens) and nothing here acts. Without one, nobody does. The toolkit sets
 // the X focus only in some paths (a widget taking the focus in a window
 // none of whose widgets had it: a click into the options window, say) and
-// never gives it back on a click elsewhere, so that window keeps every
-// key; and on a fresh server the focus is at the pointer's root, where the
-// toolkit hears of no focus at all and drops every key. The keeper then
-// does the manager's part by kgiFocusRules: a click gives the focus, an
-// opening window takes it, and when one closes the window that had it
-// before gets it back. The application object hands it every event around
-// the toolkit's dispatch. A real X focus change reaches the toolkit's focus
+// never gives it back on a click elsewhere, so that window would keep
+// every key from every other program. The keeper then does the manager's
+// part by kgiFocusRules and the X convention: the server's default (the
+// pointer's root: keys to the window under the pointer) stands until the
+// person clicks or types in one of the program's windows, which then takes
+// the focus; a window opened from there takes it, and when one closes the
+// window that had it before gets it back; a click into another program's
+// window (heard through the server's raw button reports) hands the
+// keyboard back. The application object hands it every event around the
+// toolkit's dispatch. A real X focus change reaches the toolkit's focus
 // events, and through them the input method, as under a manager.
 //
 // It also keeps keys away from the windows behind an open menu
 // (keyToOpenMenu), with or without a manager.
 #include "kgiFocusRules.h"
+
+#include "platform/focus.h"
 
 #include <fx.h>
 
@@ -28,10 +33,11 @@ public:
     // Before the toolkit dispatches ev: a click into one of the program's
     // windows gives that window the focus (the modal window's, while one
     // runs), as the manager would before the program sees the click.
-    void beforeEvent(const FX::FXRawEvent& ev);
+    // A click into another program's window hands the keyboard back.
+    void beforeEvent(FX::FXRawEvent& ev);
     // After: a window of the program that opened takes the focus; when one
     // closed, the window that had the focus before gets it back.
-    void afterEvent(const FX::FXRawEvent& ev);
+    void afterEvent(FX::FXRawEvent& ev);
 
     // For a window's key handler, with its selector and event: while a menu
     // (any pop-up pane) is open, the key is the menu's (Escape closes it,
@@ -56,9 +62,23 @@ private:
 
     // Remembers that the window took the focus (the latest last).
     void noteFocused(unsigned long id);
+    // What the event means, with the raw button reports asked for first.
+    platform::FocusEvent eventOf(FX::FXRawEvent& ev);
+    // The window gets the focus (or the keyboard goes back, for 0), as of
+    // the server time of the act it answers.
+    void give(unsigned long window, unsigned long time);
+    void giveBack(unsigned long time);
 
     FX::FXApp& app;
     // The program's top-level windows that had the focus, the latest last,
     // each once: where it goes back to when a window closes.
     std::vector<unsigned long> recent;
+    // The program holds the keyboard: it gave one of its windows the focus
+    // (or one took it) and has not handed it back since. Kept apart from
+    // the server's focus, which falls back to the pointer's root when the
+    // focused window closes.
+    bool held = false;
+    // The XInput opcode of the raw button reports; -1 without them, -2
+    // before the display was asked.
+    int clickOpcode = -2;
 };

@@ -1,5 +1,7 @@
 #include "kgiMessageBox.h"
 
+#include <fxkeys.h>
+
 namespace FX {
 // The toolkit's own pictures of its information and question boxes (GIF
 // data), which its library exports though no header names them.
@@ -7,10 +9,54 @@ extern const FXuchar infoicon[];
 extern const FXuchar questionicon[];
 } // namespace FX
 
+FXDEFMAP(kgiMessageBox) kgiMessageBoxMap[] = {
+    FXMAPFUNC(FX::SEL_KEYPRESS, 0, kgiMessageBox::onKey),
+    FXMAPFUNC(FX::SEL_KEYRELEASE, 0, kgiMessageBox::onKey),
+};
+
+FXIMPLEMENT(kgiMessageBox, FX::FXMessageBox, kgiMessageBoxMap, ARRAYNUMBER(kgiMessageBoxMap))
+
+namespace {
+
+FX::FXButton* buttonSending(FX::FXWindow* parent, FX::FXSelector id) {
+    for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FX::FXButton)) && w->getSelector() == id) return static_cast<FX::FXButton*>(w);
+        if (FX::FXButton* b = buttonSending(w, id)) return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 kgiMessageBox::kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text,
                              FX::FXIcon* icon, FX::FXuint opts)
     : FX::FXMessageBox(app, caption, text, icon, opts | FX::DECOR_TITLE | FX::DECOR_BORDER)
 {
+    // The toolkit makes Yes the initial and focused button; the box is not
+    // created yet, so moving them asks nothing of the X server.
+    FX::FXButton* yes = findButton(ID_CLICKED_YES);
+    FX::FXButton* no = findButton(ID_CLICKED_NO);
+    if (yes && no) {
+        yes->setButtonStyle(yes->getButtonStyle() & ~FX::BUTTON_INITIAL);
+        yes->setInitial(false);
+        no->setButtonStyle(no->getButtonStyle() | FX::BUTTON_INITIAL);
+        no->setInitial(true);
+        no->setFocus();
+    }
+}
+
+FX::FXButton* kgiMessageBox::findButton(FX::FXSelector id) const
+{
+    return buttonSending(const_cast<kgiMessageBox*>(this), id);
+}
+
+long kgiMessageBox::onKey(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
+{
+    const auto* event = static_cast<const FX::FXEvent*>(ptr);
+    const FX::FXuint modifiers = FX::SHIFTMASK | FX::CONTROLMASK | FX::ALTMASK | FX::METAMASK;
+    if (event && (event->code == KEY_space || event->code == KEY_KP_Space) && (event->state & modifiers)) return 1;
+    return FXSELTYPE(sel) == FX::SEL_KEYPRESS ? FX::FXMessageBox::onKeyPress(sender, sel, ptr)
+                                              : FX::FXMessageBox::onKeyRelease(sender, sel, ptr);
 }
 
 FX::FXint kgiMessageBox::getDefaultWidth()

@@ -3,9 +3,17 @@
 // draws the caption in the box's title bar beside its own buttons and cuts
 // it when the box is narrower, and a short text (a Japanese one above all)
 // makes a box narrower than a caption such as "Warning - 150".
+//
+// A question's default and focused button is No: every yes/no question of
+// the program stands before something goes (edits not saved, a file on
+// disk, the robot's motions), so a Return or a stray Space keeps it. A
+// Space with a modifier held (Shift+Space switches an input method on and
+// off) presses no button.
 #include <fx.h>
 
 class kgiMessageBox : public FX::FXMessageBox {
+    FXDECLARE(kgiMessageBox)
+
 public:
     // A free-floating box with the toolkit's title and border, as its own
     // information and question boxes have: `opts` holds the MBOX_ buttons,
@@ -26,4 +34,16 @@ public:
     // toolkit's question picture, else its information picture.
     static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
                           bool question);
+
+    // The button that sends `id` (an FXMessageBox::ID_CLICKED_ value); null
+    // when the box has none.
+    FX::FXButton* findButton(FX::FXSelector id) const;
+
+    // A Space with Shift, Control, Alt or Meta held is swallowed, press and
+    // release alike; every other key goes on as the toolkit handles it.
+    long onKey(FX::FXObject*, FX::FXSelector, void*);
+
+protected:
+    // For the toolkit's class factory only.
+    kgiMessageBox() {}
 };

@@ -4,6 +4,7 @@
 #include "kgiCharacterServices.h"
 #include "kgiFileDialog.h"
 #include "kgiLangKeys.h"
+#include "kgiNarrowString.h"
 
 #include "kutPath.h"
 #include "platform/files.h"
@@ -145,9 +146,13 @@ void kgiMediaHost::destroyTracks() {
 // --- tracks ---
 
 int kgiMediaHost::addTrack(const std::string& path, kgiMediaTrackInfo* info) {
+    openFailed = false;
     if (!isBound()) return -1;
     kgi::kgiMediaTrack* track = createMediaTrack(path.c_str());
-    if (!track) return -1;
+    if (!track) {
+        openFailed = true;
+        return -1;
+    }
     kgiMediaTrackInfo defaults;
     if (!info) info = &defaults;
     info->durationMs = track->getDuration();
@@ -187,7 +192,9 @@ int kgiMediaHost::importMediaFile() {
     request.extension = "mpg";
     if (app) request.folder = app->getMediaDir();
     std::string path;
-    if (kgiFileDialogs::run(request, path) && app) app->setMediaDir(path);
+    // Cancelled: there is nothing to open.
+    if (!kgiFileDialogs::run(request, path)) return -1;
+    if (app) app->setMediaDir(path);
     kgiMediaTrackInfo info;
     info.startFrame = 0;
     info.endFrame = 9000000;
@@ -195,7 +202,15 @@ int kgiMediaHost::importMediaFile() {
     info.playing = false;
     info.lastFrame = 0;
     info.offsetMs = 0;
-    return addTrack(path, &info);
+    const int count = addTrack(path, &info);
+    if (count < 0 && openFailed) {
+        // The plug-in gives its reason on standard error only; the user
+        // chose the file and is told that nothing came of it.
+        kgiCharacterServices& services = kgiCharacterServices::current();
+        services.showMessage("Error", services.text(kgiLangKey::Er_Media_Play) + "\n" +
+                                          kgiNarrowString::toNarrowText(FX::FXString(path.c_str())));
+    }
+    return count;
 }
 
 void kgiMediaHost::removeTrack(int index) {

@@ -72,7 +72,9 @@ public:
     int addTrack(const std::string& path, kgiMediaTrackInfo* info);
     // The open dialog "Import AV file..." in the remembered media folder;
     // a chosen file becomes the remembered media path and is added from
-    // frame 0. The result of addTrack (-1 on cancel).
+    // frame 0. The result of addTrack (-1 on cancel); a file the plug-in
+    // cannot open (no decoder for it, no sound device) is told in an
+    // "Error" box (Er_Media_Play and the path).
     int importMediaFile() override;
     // Stops and destroys one track; nothing out of range.
     void removeTrack(int index) override;
@@ -166,6 +168,9 @@ private:
     float lastSyncTime = -1.0f;
     int movieCount = 0;
     bool moviesRunning = false;
+    // The last addTrack failed because the plug-in could not open the file
+    // (not for a question answered no).
+    bool openFailed = false;
 };
 
 // Binds a host to the plug-in in the folder and hands it to the world; the

@@ -297,6 +297,12 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
     kgiModelBuilder sample;
     if (!sampleFits(path, sample))
         return 1;
+    // The sample replaces keys and pose: edits not saved since the last
+    // save or load are asked about first, as New asks. Robot communication
+    // does not refuse a sample, so the question comes with it on too.
+    if (character->hasUnsavedEdits() &&
+        !services().askYesNo(langText(kgiLangKey::Spl_Read), langText(kgiLangKey::Me_NewCheck)))
+        return 1;
     kgiWorld* world = kgiWorld::instance();
     const float last = world->getLastKeyTime();
     kgiRemKeysUndo* removal = nullptr;
@@ -319,6 +325,9 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
         redrawAll();
         return 1;
     }
+    // A sample read is a motion loaded, as an opened file is: nothing of
+    // it is lost without a save.
+    character->markSaved();
     uncheckRobotSync();
     if (app)
         app->updateTimeline(false);

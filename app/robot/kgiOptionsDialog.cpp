@@ -18,6 +18,9 @@ using namespace FX;
 // The key handlers (onKeyPress, onKeyRelease) are left out on purpose.
 FXDEFMAP(kgiOptionsDialog) kgiOptionsDialogMap[] = {
     FXMAPFUNC(SEL_CLOSE, 0, kgiOptionsDialog::onClose),
+    // Escape (the dialog's cancel) closes the window as its close box
+    // does: without a window manager it has no close box.
+    FXMAPFUNC(SEL_COMMAND, FXDialogBox::ID_CANCEL, kgiOptionsDialog::onClose),
     FXMAPFUNC(SEL_COMMAND, kgiOptionsDialog::ID_COLLISION, kgiOptionsDialog::onCmdCollision),
     FXMAPFUNC(SEL_COMMAND, kgiOptionsDialog::ID_SAFETY, kgiOptionsDialog::onCmdSafety),
     FXMAPFUNC(SEL_COMMAND, kgiOptionsDialog::ID_KEYS_MAX, kgiOptionsDialog::onCmdKeysMax),

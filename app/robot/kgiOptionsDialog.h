@@ -169,7 +169,8 @@ public:
     // --- message handlers (every one answers 1 unless it says otherwise;
     // "guarded" ones only show the "Warning - 140" box while the
     // communication check is off) ---
-    // Hides the window; ignored while a lesson runs.
+    // Hides the window (its close box, or Escape); ignored while a lesson
+    // runs.
     long onClose(FX::FXObject* sender, FX::FXSelector sel, void* data);
     // Collision option from its check (off also clears the safety check
     // and the recorded hits); safety on also turns collision on.

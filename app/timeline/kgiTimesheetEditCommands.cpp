@@ -228,11 +228,18 @@ long kgiTimesheetWindow::onKeyPress(FX::FXObject*, FX::FXSelector sel, void* ptr
     const auto* event = static_cast<const FX::FXEvent*>(ptr);
     if (!event || kgiFocusKeeper::keyToOpenMenu(getApp(), sel, ptr)) return 1;
     const unsigned code = static_cast<unsigned>(event->code);
+    if (application && application->getModalStarts() != latchModalStarts) keyLatch.clear();
     const bool latched = keyLatch.press(code, event->time);
     const kgiTimesheetKeys::Result r = kgiTimesheetKeys::dispatch(code, event->state, latched, shortcutsEnabled != 0);
     keyLatch.set(r.latch);
+    latchModalStarts = application ? application->getModalStarts() : 0;
     runKeyAction(r);
     return 1;
+}
+
+long kgiTimesheetWindow::onFocusOut(FX::FXObject* sender, FX::FXSelector sel, void* ptr) {
+    keyLatch.clear();
+    return FX::FXMainWindow::onFocusOut(sender, sel, ptr);
 }
 
 long kgiTimesheetWindow::onKeyRelease(FX::FXObject*, FX::FXSelector sel, void* ptr) {

@@ -51,6 +51,7 @@ FXDEFMAP(kgiTimesheetWindow) kgiTimesheetWindowMap[] = {
     // (kgiTimesheetEditCommands.cpp).
     FXMAPFUNC(FX::SEL_KEYPRESS, 0, kgiTimesheetWindow::onKeyPress),
     FXMAPFUNC(FX::SEL_KEYRELEASE, 0, kgiTimesheetWindow::onKeyRelease),
+    FXMAPFUNC(FX::SEL_FOCUSOUT, 0, kgiTimesheetWindow::onFocusOut),
     FXMAPFUNCS(FX::SEL_COMMAND, kgiTimesheetWindow::ID_SPARE_64, kgiTimesheetWindow::ID_SPARE_66,
                kgiTimesheetWindow::onCmdNothing),
     FXMAPFUNC(FX::SEL_COMMAND, kgiTimesheetWindow::ID_SPARE_104, kgiTimesheetWindow::onCmdNothing),

@@ -145,6 +145,9 @@ public:
     // to it instead (kgiFocusKeeper::keyToOpenMenu) and answer 1.
     long onKeyPress(FX::FXObject*, FX::FXSelector, void*);
     long onKeyRelease(FX::FXObject*, FX::FXSelector, void*);
+    // The keyboard went elsewhere: the release of a latched key will not
+    // come here, so the latch goes; then the toolkit's own handling.
+    long onFocusOut(FX::FXObject*, FX::FXSelector, void*);
     // A new curve editor window, created and shown (kgiCurveEditorCommand.cpp).
     long onCmdCurveEditor(FX::FXObject*, FX::FXSelector, void*);
 
@@ -242,6 +245,10 @@ private:
     // Set by an editing key, cleared by a release; X11's auto-repeat
     // (a release and a press per repeat) keeps it set.
     kgi3dKeyLatch keyLatch;
+    // The application's modal loops counted when the latch was set: a box
+    // a latched key opened (the key limit's warning, a command's question)
+    // took the key's release with it.
+    unsigned long latchModalStarts = 0;
     unsigned char shortcutsEnabled = 1;
     unsigned char refreshEnabled = 1;
 };

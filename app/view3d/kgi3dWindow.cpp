@@ -15,6 +15,7 @@ FXDEFMAP(kgi3dWindow) kgi3dWindowMap[] = {
     FXMAPFUNC(SEL_CLOSE, 0, kgi3dWindow::onCmdClose),
     FXMAPFUNC(SEL_KEYPRESS, 0, kgi3dWindow::onKeyPress),
     FXMAPFUNC(SEL_KEYRELEASE, 0, kgi3dWindow::onKeyRelease),
+    FXMAPFUNC(SEL_FOCUSOUT, 0, kgi3dWindow::onFocusOut),
     FXMAPFUNC(SEL_CHORE, kgi3dWindow::ID_DELETE, kgi3dWindow::onChoreDelete),
 };
 
@@ -87,19 +88,28 @@ long kgi3dWindow::onKeyRelease(FXObject*, FXSelector, void* ptr)
     return 1;
 }
 
+long kgi3dWindow::onFocusOut(FXObject* sender, FXSelector sel, void* ptr)
+{
+    keyLatch.clear();
+    return FXDialogBox::onFocusOut(sender, sel, ptr);
+}
+
 long kgi3dWindow::onKeyPress(FXObject*, FXSelector, void* ptr)
 {
     const FXEvent* event = static_cast<const FXEvent*>(ptr);
     if (event == nullptr)
         return 0;
-    const bool latched = keyLatch.press(event->code, event->time);
     kgiApp* app = kgiApp::instance();
+    if (app != nullptr && app->getModalStarts() != latchModalStarts)
+        keyLatch.clear();
+    const bool latched = keyLatch.press(event->code, event->time);
     // Asked only when it matters: in a lesson the question plays nothing,
     // but the answer is the lesson manager's.
     const bool locked = !latched && app != nullptr && !app->isViewEditAllowed(false);
     const kgi3dWindowKeys::Result r =
         kgi3dWindowKeys::dispatch(static_cast<unsigned>(event->code), event->state, latched, locked);
     keyLatch.set(r.latch);
+    latchModalStarts = app != nullptr ? app->getModalStarts() : 0;
     runKeyAction(r.action);
     return r.handled;
 }

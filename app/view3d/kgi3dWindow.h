@@ -48,6 +48,9 @@ public:
     long onKeyPress(FX::FXObject*, FX::FXSelector, void* ptr);
     // Clears the latch; 1.
     long onKeyRelease(FX::FXObject*, FX::FXSelector, void* ptr);
+    // The keyboard went elsewhere: the release of a latched key will not
+    // come here, so the latch goes; then the toolkit's own handling.
+    long onFocusOut(FX::FXObject*, FX::FXSelector, void* ptr);
     long onChoreDelete(FX::FXObject*, FX::FXSelector, void*);
 
     // Carries out what a key press means (the keys' table), as the press
@@ -64,5 +67,8 @@ private:
     kgi3dCanvas* canvas = nullptr;
     FX::FXGLVisual* visual = nullptr;
     kgi3dKeyLatch keyLatch;
+    // The application's modal loops counted when the latch was set: a box
+    // or dialog a latched key opened took the key's release with it.
+    unsigned long latchModalStarts = 0;
     bool deletePending = false;
 };

@@ -102,3 +102,10 @@ void kgi3dKeyLatch::release(unsigned code, unsigned time)
     releaseTime = time;
     latched = false;
 }
+
+void kgi3dKeyLatch::clear()
+{
+    latched = false;
+    releasePending = false;
+    latchBeforeRelease = false;
+}

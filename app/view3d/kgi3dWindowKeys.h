@@ -67,6 +67,10 @@ public:
     // follows.
     void release(unsigned code, unsigned time);
     bool isSet() const { return latched; }
+    // Forgets the latch and any release that went before: the release of
+    // the key that set it will not come (the window lost the keyboard, or
+    // a box the key opened took it).
+    void clear();
 
 private:
     bool latched = false;

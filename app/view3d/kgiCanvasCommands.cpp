@@ -6,6 +6,7 @@
 #include "kgiCollisionCheckParts.h"
 #include "kgiKeyUndo.h"
 #include "kgiWorld.h"
+#include "kmlMatrix4.h"
 #include "ksgNode.h"
 #include "ksgTransform.h"
 
@@ -55,20 +56,55 @@ bool kgiCanvasCommands::addKeyAtCurrentFrame()
     return added;
 }
 
+namespace {
+
+// Every transform below root at its default, the world matrices following.
+void resetToDefaults(ksgNode* root)
+{
+    kgiResetPose reset;
+    ksgNullVisitor leave;
+    root->depthVisit(reset, leave);
+    root->update(0.0f, false, true);
+}
+
+// The model's lowest point put at height 0 by moving its root, as the joint
+// table stands the initial pose on the floor.
+void standOnFloor(ksgNode* root)
+{
+    ksgTransform* t = root->asTransform();
+    if (t == nullptr)
+        return;
+    const float lowest = root->getBounds().getMin()[1];
+    kmlMatrix4 placed = t->getWorld();
+    placed[13] -= lowest;
+    t->setLocal(placed);
+    root->update(0.0f, false, true);
+}
+
+} // namespace
+
 bool kgiCanvasCommands::resetPose()
 {
     kgiCharacter* c = kgiWorld::instance()->getCurrentCharacter();
     if (c == nullptr)
         return false;
     c->addPoseUndo();
-    if (ksgNode* root = c->getRoot()) {
-        kgiResetPose reset;
-        ksgNullVisitor leave;
-        root->depthVisit(reset, leave);
-        root->update(0.0f, false, true);
-    }
-    if (kgiPartTable* table = kgiPartTable::installed())
+    ksgNode* root = c->getRoot();
+    if (root != nullptr)
+        resetToDefaults(root);
+    if (kgiPartTable* table = kgiPartTable::installed()) {
         table->applyInitialPose(c);
+        // Making a joint's initial value its default also hands it to the
+        // joint's motion, which then evaluates again at the current time:
+        // with keys, the keyed pose came back over every joint the table
+        // set. The defaults now hold the initial pose, and the motion has
+        // been evaluated: set again, they stay on screen until the time
+        // moves (Space keys them), as a pose dragged between keys does.
+        if (root != nullptr && !c->getKeyTimes().empty()) {
+            resetToDefaults(root);
+            standOnFloor(root);
+        }
+    }
     if (kgiApp* app = kgiApp::instance())
         app->redrawViews();
     return true;

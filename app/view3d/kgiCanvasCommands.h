@@ -27,7 +27,9 @@ public:
     // The same without the lesson's report (the main window's Space).
     static bool addKeyAtCurrentFrame();
     // The default pose of every joint, then the model's initial pose, as
-    // one pose undo step. False without a character.
+    // one pose undo step; with keys it shows at the current time until the
+    // time moves (the keyed motion is not changed: Space keys the pose).
+    // False without a character.
     static bool resetPose();
     // The joint table puts the model on the floor (with motionMode at every
     // key of the frame range). The views are redrawn.

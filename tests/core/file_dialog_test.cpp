@@ -23,6 +23,12 @@ class AnsweringServices : public kgiCharacterServices {
 public:
     std::deque<bool> answers;
     std::vector<std::string> questions;
+    std::vector<std::string> messages;
+
+    void showMessage(const std::string& caption, const std::string& text) override
+    {
+        messages.push_back(caption + "|" + text);
+    }
 
     bool askYesNo(const std::string& caption, const std::string& text) override
     {
@@ -105,14 +111,15 @@ TEST_F(FileDialog, SaveAddsTheExtensionOnlyToANameWithout)
     }
     EXPECT_TRUE(services.questions.empty()) << "no file existed";
 
-    // An open dialog hands over what was chosen.
+    // An open dialog hands over the file chosen.
+    std::ofstream(dir / "walk") << "plain\n";
     dialogs.answers = {(dir / "walk").string()};
     std::string path;
     ASSERT_TRUE(kgiFileDialogs::run(request(false), path));
     EXPECT_EQ(path, (dir / "walk").string());
 }
 
-TEST_F(FileDialog, OpenGivesTheExtensionOnlyToANameThatNamesNoFile)
+TEST_F(FileDialog, OpenTakesANameWithoutItsExtensionAndSaysSoWhenNeitherFileExists)
 {
     const std::string bare = (dir / "clip").string();
     const auto chosen = [&](const std::string& answer) {
@@ -121,12 +128,37 @@ TEST_F(FileDialog, OpenGivesTheExtensionOnlyToANameThatNamesNoFile)
         EXPECT_TRUE(kgiFileDialogs::run(request(false), path));
         return path;
     };
-    EXPECT_EQ(chosen(bare), bare) << "neither file exists";
     std::ofstream(dir / "clip.mdm") << "motion\n";
-    EXPECT_EQ(chosen(bare), bare + ".mdm");
+    EXPECT_EQ(chosen(bare), bare + ".mdm") << "the name a motion was saved under";
+    std::ofstream(dir / "clip.txt") << "text\n";
     EXPECT_EQ(chosen((dir / "clip.txt").string()), (dir / "clip.txt").string()) << "a name with an extension";
     std::ofstream(dir / "clip") << "plain\n";
     EXPECT_EQ(chosen(bare), bare) << "the file itself exists";
+    EXPECT_TRUE(services.messages.empty());
+
+    // Neither file: a box says so and the dialog comes back in the folder
+    // of the name; cancelled there, nothing is chosen.
+    struct Case {
+        std::string typed;
+        std::string message;
+    } cases[] = {
+        {(dir / "first").string(),
+         "Load Zodarovu motion...|Neither first nor first.mdm exists in this folder.\nChoose a file from the list."},
+        {(dir / "first.mdm").string(),
+         "Load Zodarovu motion...|first.mdm does not exist in this folder.\nChoose a file from the list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        services.messages.clear();
+        dialogs.shown.clear();
+        dialogs.answers = {c.typed};
+        std::string path = "kept";
+        EXPECT_FALSE(kgiFileDialogs::run(request(false), path));
+        EXPECT_EQ(path, "kept");
+        EXPECT_EQ(services.messages, std::vector<std::string>{c.message});
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].folder, dir.string());
+    }
 }
 
 TEST_F(FileDialog, ReplacingAFileIsAskedAndNoShowsTheDialogAgain)

@@ -1,6 +1,6 @@
 // Which window gets the keyboard focus on a bare X server: a click, a window
-// that opens, a window that goes, with and without a modal dialog and with
-// another program's window holding the focus.
+// that opens, a window that goes, a click into another program, with and
+// without a modal dialog and with another program holding the keys.
 #include "kgiFocusRules.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,16 @@ constexpr unsigned long MAIN = 10, VIEW = 11, OPTIONS = 12, DIALOG = 13, BOX = 1
 kgiFocusRules::State focusOn(unsigned long w, unsigned long modal = NONE) {
     kgiFocusRules::State s;
     s.focus = w;
+    s.holding = w != NONE;
+    s.modal = modal;
+    return s;
+}
+
+// None of the program's windows has the focus, but the program held the
+// keyboard until one of its windows closed under it.
+kgiFocusRules::State heldUntilClosed(unsigned long modal = NONE) {
+    kgiFocusRules::State s;
+    s.holding = true;
     s.modal = modal;
     return s;
 }
@@ -53,7 +63,8 @@ TEST(FocusRules, AClickGivesTheClickedWindowTheFocusOrTheModalDialogWhileOneRuns
 
 TEST(FocusRules, AWindowThatOpensTakesTheFocusUnlessAnotherProgramOrAModalDialogHasIt) {
     const Case cases[] = {
-        {"the first window on a fresh server", focusOn(NONE), MAIN, true, MAIN},
+        {"the first window on a fresh server: the keys stay the pointer's", focusOn(NONE), MAIN, true, NONE},
+        {"a box the program opens by itself while another program has the keys", focusOn(NONE), BOX, true, NONE},
         {"a dialog over the options window", focusOn(OPTIONS), DIALOG, true, DIALOG},
         {"a box of the modal dialog", focusOn(DIALOG, DIALOG), BOX, true, BOX},
         {"a window beside the modal dialog", focusOn(DIALOG, DIALOG), VIEW, false, NONE},
@@ -73,17 +84,26 @@ TEST(FocusRules, WhenAWindowGoesTheFocusGoesBackToTheWindowThatHadItBefore) {
         std::vector<unsigned long> recent;  // the latest last
         unsigned long expected;
     } cases[] = {
-        {"a box over the main window closed", focusOn(NONE), {MAIN, VIEW}, {VIEW, MAIN, BOX}, MAIN},
-        {"the last one before has gone too", focusOn(NONE), {MAIN, VIEW}, {MAIN, OPTIONS, BOX}, MAIN},
-        {"none of them is left: the top", focusOn(NONE), {MAIN, VIEW, OPTIONS}, {BOX}, OPTIONS},
+        {"a box over the main window closed", heldUntilClosed(), {MAIN, VIEW}, {VIEW, MAIN, BOX}, MAIN},
+        {"the last one before has gone too", heldUntilClosed(), {MAIN, VIEW}, {MAIN, OPTIONS, BOX}, MAIN},
+        {"none of them is left: the top", heldUntilClosed(), {MAIN, VIEW, OPTIONS}, {BOX}, OPTIONS},
+        {"the keys had gone to another program", focusOn(NONE), {MAIN, VIEW}, {VIEW, MAIN, BOX}, NONE},
         {"still on a window left", focusOn(MAIN), {MAIN, VIEW}, {VIEW}, NONE},
         {"on a window no longer there", focusOn(DIALOG), {MAIN, VIEW}, {}, VIEW},
-        {"the modal dialog first", focusOn(NONE, DIALOG), {DIALOG, MAIN}, {DIALOG, MAIN}, DIALOG},
+        {"the modal dialog first", heldUntilClosed(DIALOG), {DIALOG, MAIN}, {DIALOG, MAIN}, DIALOG},
         {"another program has it", otherProgram(), {MAIN}, {MAIN}, NONE},
-        {"no window left", focusOn(NONE), {}, {MAIN}, NONE},
+        {"no window left", heldUntilClosed(), {}, {MAIN}, NONE},
     };
     for (const HiddenCase& c : cases)
         EXPECT_EQ(kgiFocusRules::onHidden(c.state, c.stack, c.recent), c.expected) << c.what;
+}
+
+TEST(FocusRules, AClickIntoAnotherProgramHandsTheKeyboardBackOnlyWhenTheProgramHoldsIt) {
+    EXPECT_TRUE(kgiFocusRules::onClickElsewhere(focusOn(MAIN)));
+    EXPECT_TRUE(kgiFocusRules::onClickElsewhere(focusOn(DIALOG, DIALOG))) << "a modal dialog too";
+    EXPECT_TRUE(kgiFocusRules::onClickElsewhere(heldUntilClosed()));
+    EXPECT_FALSE(kgiFocusRules::onClickElsewhere(focusOn(NONE))) << "the pointer's already";
+    EXPECT_FALSE(kgiFocusRules::onClickElsewhere(otherProgram()));
 }
 
 } // namespace

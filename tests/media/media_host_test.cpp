@@ -622,6 +622,15 @@ TEST_F(MediaHost, AListThatCannotBeWrittenKeepsTheOldOne) {
 
 // --- import ---
 
+// A file of that name in a folder of the test's own: an open dialog takes
+// only a file that exists.
+std::string importableFile(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("kgi_media_import_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / name) << "media\n";
+    return (folder / name).string();
+}
+
 class MediaImport : public MediaHost {
 protected:
     kgiScriptedDialogs dialogs;
@@ -636,7 +645,7 @@ protected:
 };
 
 TEST_F(MediaImport, TheDialogAsksForAMovieOrSoundAndAddsIt) {
-    dialogs.answers = {"/m/clip-3000.avi"};
+    dialogs.answers = {importableFile("clip-3000.avi")};
     EXPECT_EQ(host->importMediaFile(), 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     const kgiFileDialogRequest& r = dialogs.shown[0];
@@ -656,8 +665,17 @@ TEST_F(MediaImport, TheDialogAsksForAMovieOrSoundAndAddsIt) {
 
     fake.take();
     EXPECT_EQ(host->importMediaFile(), -1) << "cancelled";
-    EXPECT_EQ(fake.take(), Log{"create "}) << "the empty path is refused by the plug-in";
+    EXPECT_EQ(fake.take(), Log{}) << "nothing opened";
     EXPECT_TRUE(services.boxes.empty()) << "no question on cancel";
+}
+
+TEST_F(MediaImport, AFileThePluginCannotPlayIsToldInABox) {
+    const std::string bad = importableFile("bad-100.avi");
+    dialogs.answers = {bad};
+    services.boxes.clear();
+    EXPECT_EQ(host->importMediaFile(), -1);
+    EXPECT_EQ(services.boxes, Log{"Error|Er_Media_Play\n" + bad});
+    EXPECT_EQ(host->getTrackCount(), 0);
 }
 
 TEST(MediaImportApp, TheChosenFileIsRememberedAndTheDialogStartsThere) {
@@ -670,17 +688,18 @@ TEST(MediaImportApp, TheChosenFileIsRememberedAndTheDialogStartsThere) {
         kgiFileDialogs::install(&dialogs);
         {
             kgiMediaHost host(fakeFolder("whole"));
-            dialogs.answers = {"/m/clip-3000.avi"};
+            const std::string clip = importableFile("clip-3000.avi");
+            dialogs.answers = {clip};
             CHILD_CHECK(host.importMediaFile() == 1);
             CHILD_CHECK(dialogs.shown.back().folder == "/start/media");
-            CHILD_CHECK(rig.app->getMediaDir() == "/m/clip-3000.avi");
+            CHILD_CHECK(rig.app->getMediaDir() == clip);
             CHILD_CHECK(host.importMediaFile() == -1);
-            CHILD_CHECK(dialogs.shown.back().folder == "/m/clip-3000.avi");
-            CHILD_CHECK(rig.app->getMediaDir() == "/m/clip-3000.avi");  // cancel keeps it
+            CHILD_CHECK(dialogs.shown.back().folder == clip);
+            CHILD_CHECK(rig.app->getMediaDir() == clip);  // cancel keeps it
         }
         {
             kgiMediaHost unbound(fakeFolder("none"));
-            dialogs.answers = {"/m/other-10.avi"};
+            dialogs.answers = {importableFile("other-10.avi")};
             CHILD_CHECK(unbound.importMediaFile() == -1);
             CHILD_CHECK(dialogs.shown.size() == 3u);  // the dialog still comes
         }

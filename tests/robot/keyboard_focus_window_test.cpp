@@ -10,9 +10,22 @@
 //   window it opened over.
 // - An open menu takes the keys: Space, Return and Ctrl+A edit nothing
 //   behind it, and Escape closes it.
+// - A box opened by a key (the key limit's warning after Space) in the
+//   time line or the 3D view, closed by Return, Space or a click, leaves
+//   the next key to count.
+// - Another program's window beside the editor (a small X client of the
+//   test's own that records its keys): a click into it gives it the keys,
+//   also with the options window open and after a box; a click back into
+//   the ruler and Space make a key; a file dialog keeps the keys while the
+//   pointer rests on the other window.
+// - Open Motion... takes a name typed without its extension and says so
+//   when no such file exists.
+#include "kgi3dCanvas.h"
+#include "kgi3dWindow.h"
 #include "kgiApp.h"
 #include "kgiAppServices.h"
 #include "kgiCharacter.h"
+#include "kgiCollisionCheckParts.h"
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
 #include "kgiOptionsDialog.h"
@@ -27,7 +40,12 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +54,79 @@
 namespace {
 
 using Ids = kgiMainCommandIds;
+namespace fs = std::filesystem;
+
+// Another program on the editor's X server: one window of its own at a
+// place on the screen no window of the editor covers, which records the
+// text of the keys it gets, as a terminal beside the editor would show it.
+class OtherProgram {
+public:
+    static constexpr int X = 20, Y = 790, W = 400, H = 180;
+    OtherProgram() {
+        dpy = XOpenDisplay(nullptr);
+        if (!dpy) return;
+        XSetWindowAttributes a{};
+        a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+        a.event_mask = KeyPressMask | ButtonPressMask | StructureNotifyMask;
+        win = XCreateWindow(dpy, DefaultRootWindow(dpy), X, Y, W, H, 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixel | CWEventMask, &a);
+        XStoreName(dpy, win, "other program");
+        // Placed where it asks to be, under a window manager too.
+        XSizeHints hints{};
+        hints.flags = USPosition | PPosition;
+        hints.x = X;
+        hints.y = Y;
+        XSetWMNormalHints(dpy, win, &hints);
+        XMapWindow(dpy, win);
+        XSync(dpy, False);
+    }
+    ~OtherProgram() {
+        if (!dpy) return;
+        XDestroyWindow(dpy, win);
+        XCloseDisplay(dpy);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool ok() const { return dpy && win; }
+    // Takes in what the server sent it.
+    void pump() {
+        while (dpy && XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == MapNotify) mapped = true;
+            if (ev.type != KeyPress) continue;
+            char text[16] = {0};
+            KeySym sym = 0;
+            const int n = XLookupString(&ev.xkey, text, sizeof text - 1, &sym, nullptr);
+            typed += sym == XK_Return ? std::string("\n") : std::string(text, static_cast<size_t>(n > 0 ? n : 0));
+        }
+    }
+    bool viewable() const {
+        XWindowAttributes a{};
+        return dpy && XGetWindowAttributes(dpy, win, &a) && a.map_state == IsViewable;
+    }
+    // Its middle on the screen (where a window manager put it).
+    void middle(int& x, int& y) const {
+        Window child = 0;
+        XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), W / 2, H / 2, &x, &y, &child);
+    }
+
+    Display* dpy = nullptr;
+    Window win = 0;
+    bool mapped = false;
+    std::string typed;
+};
+
+// The pointer moved to a point of the screen (root coordinates) through
+// the editor's own connection, as kgiTestMovePointer does for a widget.
+void movePointerTo(int x, int y) {
+    auto* dpy = static_cast<Display*>(kgiTestApp()->getDisplay());
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+    XSync(dpy, False);
+    int passes = 0;
+    kgiTestRunUntil([&] { return ++passes == 3; });
+}
 
 // A click of button 1 at a widget's point, as a user makes it.
 void clickAt(const FX::FXWindow* widget, int x, int y) {
@@ -47,7 +138,7 @@ void clickAt(const FX::FXWindow* widget, int x, int y) {
 void clickMiddle(const FX::FXWindow* widget) { clickAt(widget, widget->getWidth() / 2, widget->getHeight() / 2); }
 
 void typeText(const std::string& text) {
-    for (char c : text) kgiTestKey(std::string(1, c).c_str());
+    for (char c : text) kgiTestKey(c == ' ' ? "space" : std::string(1, c).c_str());
 }
 
 // The shown top-level window of that class; null when none is shown.
@@ -71,6 +162,15 @@ FX::FXWindow* childOfKind(FX::FXWindow* parent, const FX::FXMetaClass* kind) {
     for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
         if (w->isMemberOf(kind)) return w;
         if (FX::FXWindow* c = childOfKind(w, kind)) return c;
+    }
+    return nullptr;
+}
+
+// The widget below `parent` that sends `id` (a box's button).
+FX::FXWindow* childSending(FX::FXWindow* parent, FX::FXSelector id) {
+    for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FX::FXButton)) && w->getSelector() == id) return w;
+        if (FX::FXWindow* c = childSending(w, id)) return c;
     }
     return nullptr;
 }
@@ -141,6 +241,45 @@ protected:
         return std::find(keys.begin(), keys.end(), static_cast<float>(f)) != keys.end();
     }
 
+    // The 3D window the main window opened.
+    kgi3dWindow* view() const {
+        return static_cast<kgi3dWindow*>(shownWindow(FXMETACLASS(kgi3dWindow)));
+    }
+
+    // Presses `key` (with Control when ctrl) and, once the box it opens
+    // runs its modal loop on the screen, runs `inside` in that loop. The
+    // caption of the box; empty when none showed (a box still open 30 s
+    // on is cancelled).
+    std::string pressAndWorkInBox(const char* key, bool ctrl, const std::function<void(FX::FXWindow*)>& inside) {
+        std::string caption;
+        kgiTimeoutAction act, rescue;
+        act.action = [&] {
+            FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
+            if (!box || app->getModalWindow() != box) {
+                app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
+                return;
+            }
+            if (!kgiTestRunUntil([&] { return viewable(box); })) return;
+            settle();
+            caption = static_cast<FX::FXTopWindow*>(box)->getTitle().text();
+            inside(box);
+        };
+        rescue.action = [&] {
+            if (FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox)))
+                box->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
+        };
+        app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        if (ctrl) kgiTestKeyDown("Control_L");
+        kgiTestKey(key);
+        if (ctrl) kgiTestKeyUp("Control_L");
+        // The modal loop ran in the key's handler; what it left is taken in.
+        settle();
+        app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
+        app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+        return caption;
+    }
+
     // The options window shown with its tool-bar button and used: a click
     // on a tab other than the one shown, as a user looks around in it.
     kgiOptionsDialog* showAndUseOptions() {
@@ -149,8 +288,14 @@ protected:
             if (main->getButton(b)->getSelector() == Ids::ID_OPTIONS) options = main->getButton(b);
         if (!options) return nullptr;
         clickMiddle(options);
-        auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
-        if (!d || !kgiTestRunUntil([&] { return viewable(d); })) return nullptr;
+        // The click may still wait behind the drawing of a main window just
+        // made (as each test makes one): the window is waited for.
+        kgiOptionsDialog* d = nullptr;
+        if (!kgiTestRunUntil([&] {
+                d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+                return d && viewable(d);
+            }))
+            return nullptr;
         auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(d, FXMETACLASS(FX::FXTabBook)));
         if (!tabs) return nullptr;
         clickMiddle(static_cast<FX::FXWindow*>(tabs->childAtIndex(2)));
@@ -204,6 +349,43 @@ protected:
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
         return shown;
+    }
+
+    // As chooseAndWorkIn, for a command whose dialog may show again: the
+    // steps run one per showing, in turn (each closes its showing).
+    // Whether every step ran.
+    bool chooseAndWorkInEach(int command, const FX::FXMetaClass* kind,
+                             const std::vector<std::function<void(FX::FXWindow*)>>& steps) {
+        FX::FXMenuTitle* title = titleOf(command);
+        FX::FXMenuCaption* entry = main->findMenuEntry(command);
+        if (!title) return false;
+        size_t next = 0;
+        unsigned long lastLoop = 0;
+        kgiTimeoutAction act, rescue;
+        act.action = [&] {
+            FX::FXWindow* w = shownWindow(kind);
+            // A showing whose loop runs and that no step has worked in.
+            if (next < steps.size() && w && app->getModalWindow() == w && app->getModalStarts() != lastLoop &&
+                kgiTestRunUntil([&] { return viewable(w); })) {
+                lastLoop = app->getModalStarts();
+                settle();
+                steps[next++](w);
+            }
+            if (next < steps.size()) app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
+        };
+        rescue.action = [&] {
+            if (FX::FXWindow* w = shownWindow(kind))
+                w->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
+            app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 1000);
+        };
+        clickMiddle(title);
+        if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
+        app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        clickMiddle(entry);
+        app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
+        app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+        return next == steps.size();
     }
 
     kgiApp* app = nullptr;
@@ -326,6 +508,228 @@ TEST_P(KeyboardFocus, AnOpenMenuTakesTheKeysAndEscapeClosesIt) {
     EXPECT_TRUE(kgiTestRunUntil([&] { return !pane->shown(); }));
 }
 
+TEST_P(KeyboardFocus, ABoxOpenedByAKeyLeavesTheNextKeyToCount) {
+    // The program's own boxes, shown on the screen, and the key limit of
+    // two keys reached: Space at a new time opens "Warning - 153".
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    const int keysMax = app->getSettings().keysMax;
+    app->getSettings().keysMax = 2;
+    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
+    enum Where { TIME_LINE, VIEW_3D };
+    enum Close { BY_RETURN, BY_SPACE, BY_CLICK };
+    const struct Row {
+        const char* what;
+        Where where;
+        Close close;
+    } rows[] = {
+        {"time line, Return", TIME_LINE, BY_RETURN}, {"time line, Space", TIME_LINE, BY_SPACE},
+        {"time line, a click", TIME_LINE, BY_CLICK}, {"3D view, Return", VIEW_3D, BY_RETURN},
+        {"3D view, Space", VIEW_3D, BY_SPACE},       {"3D view, a click", VIEW_3D, BY_CLICK},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // A time without a key, the window clicked.
+        if (r.where == TIME_LINE) {
+            clickTimeLineAt(20);
+        } else {
+            ASSERT_NE(view(), nullptr);
+            world->setCurrentTime(20.0f);
+            clickAt(view()->getCanvas(), 8, 8);
+        }
+        ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
+        bool closed = false;
+        const std::string caption = pressAndWorkInBox("space", false, [&](FX::FXWindow* box) {
+            if (r.close == BY_RETURN) kgiTestKey("Return");
+            if (r.close == BY_SPACE) kgiTestKey("space");
+            if (r.close == BY_CLICK) {
+                // An information box has one button: OK.
+                if (FX::FXWindow* ok = childOfKind(box, FXMETACLASS(FX::FXButton))) clickMiddle(ok);
+            }
+            closed = kgiTestRunUntil([&] { return !box->shown(); });
+        });
+        EXPECT_EQ(caption, "Warning - 153");
+        EXPECT_TRUE(closed) << "the box stayed";
+        EXPECT_FALSE(hasKeyAt(20));
+        // The next key: Right steps the time by a frame.
+        kgiTestKey("Right");
+        EXPECT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 21.0f; }))
+            << "the key after the box did nothing; the time is " << world->getCurrentTime();
+    }
+    app->getSettings().keysMax = keysMax;
+    kgiCharacterServices::install(services.get());
+}
+
+TEST_P(KeyboardFocus, AClickIntoAnotherProgramGivesItTheKeysAndAClickBackInTheRulerTakesThem) {
+    OtherProgram other;
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(kgiTestRunUntil([&] {
+        other.pump();
+        return other.viewable();
+    })) << "the other program's window did not show";
+    kgiAppServices boxes(*app);
+    enum Before { NOTHING, OPTIONS_OPEN, A_BOX };
+    const struct Row {
+        const char* when;
+        Before before;
+        int frame;
+    } rows[] = {{"fresh start", NOTHING, 10}, {"the options window open", OPTIONS_OPEN, 30}, {"after a box", A_BOX, 50}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.when);
+        if (r.before == OPTIONS_OPEN) {
+            ASSERT_NE(showAndUseOptions(), nullptr);
+        }
+        if (r.before == A_BOX) {
+            // The key limit's warning after Space, closed with Return.
+            kgiCharacterServices::install(&boxes);
+            const int keysMax = app->getSettings().keysMax;
+            app->getSettings().keysMax = static_cast<int>(robot->getKeyTimes().size());
+            clickTimeLineAt(40);
+            ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 40.0f; }));
+            EXPECT_EQ(pressAndWorkInBox("space", false, [](FX::FXWindow*) { kgiTestKey("Return"); }), "Warning - 153");
+            app->getSettings().keysMax = keysMax;
+            kgiCharacterServices::install(services.get());
+        }
+        const size_t keys = robot->getKeyTimes().size();
+        int x = 0, y = 0;
+        other.middle(x, y);
+        movePointerTo(x, y);
+        kgiTestPressButton(1);
+        kgiTestReleaseButton(1);
+        other.typed.clear();
+        typeText("echo ok");
+        kgiTestKey("Return");
+        EXPECT_TRUE(kgiTestRunUntil([&] {
+            other.pump();
+            return other.typed == "echo ok\n";
+        })) << "the other program got \"" << other.typed << "\"";
+        EXPECT_EQ(robot->getKeyTimes().size(), keys) << "a key was made from the typed blank";
+        EXPECT_FALSE(world->isPlaying()) << "Return played the motion";
+        world->setPlaying(false);
+
+        clickTimeLineAt(r.frame);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == static_cast<float>(r.frame); }));
+        kgiTestKey("space");
+        EXPECT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(r.frame); })) << "no key at " << r.frame;
+        other.pump();
+        EXPECT_EQ(other.typed, "echo ok\n") << "the other program got the editor's Space";
+    }
+
+    // A file dialog keeps the keys while the pointer rests on the other
+    // program's window.
+    std::string typed;
+    other.typed.clear();
+    const bool opened = chooseAndWorkIn(Ids::ID_SAVE_MDM_AS, FXMETACLASS(FX::FXFileDialog), [&](FX::FXWindow* dialog) {
+        int x = 0, y = 0;
+        other.middle(x, y);
+        movePointerTo(x, y);
+        typeText("walk");
+        if (FX::FXTextField* field = nameField(dialog)) {
+            kgiTestRunUntil([&] { return field->getText() == "walk"; });
+            typed = field->getText().text();
+        }
+        kgiTestKey("Escape");
+    });
+    ASSERT_TRUE(opened) << "no file dialog";
+    EXPECT_EQ(typed, "walk");
+    other.pump();
+    EXPECT_EQ(other.typed, "");
+}
+
+TEST_P(KeyboardFocus, OpenMotionTakesTheNameTypedWithoutItsExtensionAndSaysSoWhenNoSuchFileExists) {
+    // "first" saved as Save Motion As... saves it: first.mdm in the motion
+    // folder, with keys at 0 and 12.
+    for (int f : {0, 12}) ASSERT_TRUE(robot->addKey(f));
+    kgiPartTable* table = kgiPartTable::installed();
+    ASSERT_NE(table, nullptr);
+    const fs::path folder = app->getMotionDir();
+    fs::create_directories(folder);
+    fs::remove(folder / "nosuch");
+    fs::remove(folder / "nosuch.mdm");
+    ASSERT_TRUE(table->exportMotionMdm((folder / "first.mdm").string()));
+    for (int f : {0, 12}) ASSERT_TRUE(robot->deleteKey(f));
+    robot->markSaved();
+
+    const std::string title = "Load Zodarovu motion...";
+    bool cameBack = false;
+    const bool opened = chooseAndWorkInEach(Ids::ID_LOAD_MDM, FXMETACLASS(FX::FXFileDialog),
+                                            {[](FX::FXWindow*) {
+                                                 typeText("nosuch");
+                                                 kgiTestKey("Return");
+                                             },
+                                             [&](FX::FXWindow*) {
+                                                 cameBack = true;
+                                                 typeText("first");
+                                                 kgiTestKey("Return");
+                                             }});
+    EXPECT_TRUE(opened) << "a step found no dialog";
+    EXPECT_TRUE(cameBack) << "the dialog did not come back after the box";
+    EXPECT_EQ(services->boxes, std::vector<std::string>{title + "|Neither nosuch nor nosuch.mdm exists in this folder." +
+                                                        "\nChoose a file from the list."});
+    robot = world->getCurrentCharacter();
+    ASSERT_NE(robot, nullptr);
+    EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 12})) << "first.mdm was not opened";
+    EXPECT_EQ(fs::path(app->getCurrentFile()).filename(), "first.mdm");
+    fs::remove(folder / "first.mdm");
+}
+
+TEST_P(KeyboardFocus, AQuestionBeforeEditsGoHasNoAsItsFocusedDefaultAndAShiftedSpacePressesNothing) {
+    // The program's own boxes, shown on the screen, and a key made with
+    // Space: an edit not saved, which File > New asks about.
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    clickTimeLineAt(6);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 6.0f; }));
+    kgiTestKey("space");
+    ASSERT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(6); }));
+    ASSERT_TRUE(robot->hasUnsavedEdits());
+    const struct Row {
+        const char* answer;
+    } rows[] = {{"space"}, {"Return"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answer);
+        bool noFocused = false, noDefault = false, stayedAfterShiftSpace = false, closed = false;
+        const bool shown = chooseAndWorkIn(Ids::ID_NEW, FXMETACLASS(FX::FXMessageBox), [&](FX::FXWindow* w) {
+            FX::FXWindow* box = w;
+            FX::FXWindow* no = childSending(box, FX::FXMessageBox::ID_CLICKED_NO);
+            FX::FXWindow* yes = childSending(box, FX::FXMessageBox::ID_CLICKED_YES);
+            if (!no || !yes) return;
+            noFocused = no->hasFocus() && !yes->hasFocus();
+            noDefault = no->isDefault() && !yes->isDefault();
+            // Shift+Space switches an input method on and off.
+            kgiTestKeyDown("Shift_L");
+            kgiTestKey("space");
+            kgiTestKeyUp("Shift_L");
+            settle();
+            stayedAfterShiftSpace = box->shown();
+            kgiTestKey(r.answer);
+            closed = kgiTestRunUntil([&] { return !box->shown(); });
+        });
+        ASSERT_TRUE(shown) << "no question";
+        EXPECT_TRUE(noFocused) << "No is not the focused button";
+        EXPECT_TRUE(noDefault) << "No is not the default button";
+        EXPECT_TRUE(stayedAfterShiftSpace) << "Shift+Space pressed a button";
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(world->getCurrentCharacter(), robot) << "the project was replaced";
+        EXPECT_TRUE(hasKeyAt(6)) << "the key went";
+    }
+    kgiCharacterServices::install(services.get());
+}
+
+TEST_P(KeyboardFocus, EscapeClosesTheOptionsWindowAndItsButtonShowsItAgain) {
+    kgiOptionsDialog* options = showAndUseOptions();
+    ASSERT_NE(options, nullptr);
+    kgiTestKey("Escape");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return !options->shown(); })) << "Escape left the options window open";
+    // The keys are the main window's again.
+    clickTimeLineAt(14);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 14.0f; }));
+    kgiTestKey("space");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(14); }));
+    EXPECT_EQ(showAndUseOptions(), options) << "the options window did not come back";
+}
+
 KGI_BOTH_WAYS(KeyboardFocus);
 
 } // namespace
+

@@ -486,6 +486,78 @@ TEST_F(OptionsSamples, ReadReplacesTheKeysAndUndoBringsThemBack)
     EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 10, 40}));
 }
 
+TEST_F(OptionsSamples, ReadAsksBeforeEditsNotSavedGoAndNoKeepsEverything)
+{
+    const std::string question = text(kgiLangKey::Spl_Read) + "|" + text(kgiLangKey::Me_NewCheck);
+    struct Row {
+        const char* what;
+        bool communication;
+        bool yes;
+    } rows[] = {
+        {"no, communication off", false, false},
+        {"no, communication on", true, false},
+        {"yes, communication on", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(kgiTestLoadFactoryRobot());
+        robot = kgiWorld::instance()->getCurrentCharacter();
+        app->setModelFolders("SPL1");
+        if (r.communication)
+            communicationOn();
+        // Keys as Space makes them (with their undo entries) and a pose
+        // turned as the 3D view turns one: edits not saved.
+        kgiWorld* world = kgiWorld::instance();
+        for (int f : {0, 10}) {
+            world->setCurrentTime(static_cast<float>(f));
+            auto* entry = new kgiAddKeyUndo(robot, static_cast<float>(f));
+            ASSERT_TRUE(robot->addKey(f));
+            robot->addKeyUndo(entry);
+        }
+        world->setCurrentTime(5.0f);
+        robot->addPoseUndo();
+        ASSERT_TRUE(kgiRobotJointTable::instance()->setJointAngleByName(robot, "RShoulder", 45.0f));
+        ASSERT_TRUE(robot->hasUnsavedEdits());
+        const HistoryMark before = mark(*robot);
+        const float shoulder = kgiRobotJointTable::instance()->getJointAngleByName(robot, "RShoulder");
+        services->clear();
+        services->answers = {r.yes};
+        select(w().sampleList, 0);
+
+        send(kgiOptionsDialog::ID_SAMPLE_READ);
+        EXPECT_EQ(services->boxes, std::vector<std::string>{question});
+        if (r.yes) {
+            EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 8, 16}));
+            // The sample counts as loaded: a second read asks nothing.
+            services->clear();
+            send(kgiOptionsDialog::ID_SAMPLE_READ);
+            EXPECT_TRUE(services->boxes.empty());
+        } else {
+            EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 10}));
+            EXPECT_TRUE(mark(*robot) == before) << "the key history as it was";
+            EXPECT_EQ(world->getCurrentTime(), 5.0f);
+            EXPECT_EQ(kgiRobotJointTable::instance()->getJointAngleByName(robot, "RShoulder"), shoulder)
+                << "the pose as it was";
+            EXPECT_TRUE(robot->undoPose()) << "the pose history as it was";
+        }
+        app->setRobotCommunication(false);
+    }
+}
+
+TEST_F(OptionsSamples, AppendAsksNothing)
+{
+    kgiWorld::instance()->setCurrentTime(0.0f);
+    auto* entry = new kgiAddKeyUndo(robot, 0.0f);
+    ASSERT_TRUE(robot->addKey(0));
+    robot->addKeyUndo(entry);
+    ASSERT_TRUE(robot->hasUnsavedEdits());
+    select(w().sampleList, 0);
+    d->refreshAll();
+    send(kgiOptionsDialog::ID_SAMPLE_ADD);
+    EXPECT_TRUE(services->boxes.empty());
+    EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 8, 16})) << "the sample's keys from frame 0";
+}
+
 TEST_F(OptionsSamples, AFailedReadLeavesKeysAndHistoryAsTheyWere)
 {
     for (int f : {0, 10, 40})
@@ -926,6 +998,29 @@ TEST_F(OptionsCommands, EveryCommandIsRoutedAndTheKeysAreNot)
 }
 
 // --- keys (not routed) ---
+
+TEST_F(OptionsCommands, EscapeClosesTheWindowAsItsCloseBoxDoesAndInALessonLeavesItOpen)
+{
+    FX::FXEvent escape{};
+    escape.code = KEY_Escape;
+    const auto press = [&] {
+        d->handle(d, FXSEL(FX::SEL_KEYPRESS, 0), &escape);
+        d->handle(d, FXSEL(FX::SEL_KEYRELEASE, 0), &escape);
+    };
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(d->shown());
+    press();
+    EXPECT_FALSE(d->shown()) << "without a window manager Escape is the only way to close it";
+
+    // A lesson may need the window: neither its close box nor Escape hides it.
+    open();
+    fakes.lesson.mode = 1;
+    d->handle(d, FXSEL(FX::SEL_CLOSE, 0), nullptr);
+    EXPECT_TRUE(d->shown());
+    press();
+    EXPECT_TRUE(d->shown()) << "Escape closed it in a lesson";
+    fakes.lesson.mode = 0;
+}
 
 TEST_F(OptionsCommands, KeyHandlersEditAndPlayAsThePartGivesThem)
 {

@@ -1,13 +1,15 @@
 // The robot's parts and hand tools as a user sees them in the 3D window,
 // with the program's joint table over the factory robot: the part under the
 // pointer drawn inverted, the left hand closed and opened from the joint
-// pop-up, the hit colour of two parts that touch, and the centre-of-gravity
-// cone on the floor. Every picture is read back from the screen.
+// pop-up, the hit colour of two parts that touch, the centre-of-gravity
+// cone on the floor, and Reset to Initial Pose on a motion with keys.
+// Every picture is read back from the screen.
 #include "kgi3dCanvas.h"
 #include "kgi3dWindow.h"
 #include "kgiApp.h"
 #include "kgiButtonBar.h"
 #include "kgiButtonState.h"
+#include "kgiCanvasCommands.h"
 #include "kgiCanvasToolBar.h"
 #include "kgiCharacter.h"
 #include "kgiRobotJointTable.h"
@@ -24,6 +26,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -349,6 +352,50 @@ TEST_F(RobotToolsWindow, ALeftDragFromAFingerGrabsItsGripLeavesTheCameraAndPulls
     const Box changed = diffBox(before, shot(), sceneRows());
     EXPECT_FALSE(hand.grown(std::max(hand.x1 - hand.x0, hand.y1 - hand.y0) + 12).contains(changed))
         << changed << " only around the hand";
+}
+
+// Pose > Reset to Initial Pose (and the 3D view's initialization button)
+// on a motion with keys made as a user makes them (the left hand dragged
+// up, Space at 0 and at 10): the initial pose of the joint file shows at
+// the current time, at a key and between keys, also once the view has
+// drawn again, without a key changed; moving the time brings the keyed
+// pose back.
+TEST_F(RobotToolsWindow, ResetToInitialPoseOnAMotionWithKeysShowsTheInitialPoseAndKeepsTheKeys)
+{
+    const auto angle = [&](const char* joint) { return table->getJointAngleByName(robot, joint); };
+    // The joint file's initial values.
+    const std::pair<const char*, float> initial[] = {
+        {"LShoulder", 0.0f}, {"LElbow", -20.0f}, {"RShoulder", 0.0f}, {"RKnee", 45.0f}, {"LKnee", 45.0f}};
+    const std::pair<int, int> grip = pixelOf("L_GR1");
+    const std::pair<int, int> start{grip.first, grip.second + 10};
+    pointAt(start);
+    kgiTestPressButton(1);
+    for (int i = 1; i <= 5; ++i)
+        pointAt({start.first + 10 * i, start.second - 30 * i});
+    kgiTestReleaseButton(1);
+    pointAway();
+    ASSERT_GT(std::fabs(angle("LShoulder")), 10.0f) << "the drag did not raise the arm";
+    kgiWorld* world = kgiWorld::instance();
+    for (float f : {0.0f, 10.0f}) {
+        world->setCurrentTime(f);
+        ASSERT_TRUE(kgiCanvasCommands::addKeyAtCurrentFrame());
+    }
+    for (float t : {10.0f, 5.0f}) {
+        SCOPED_TRACE(t);
+        world->setCurrentTime(t);
+        const float keyedShoulder = angle("LShoulder");
+        ASSERT_GT(std::fabs(keyedShoulder), 10.0f);
+        ASSERT_TRUE(kgiCanvasCommands::resetPose());
+        shot();
+        for (const auto& j : initial)
+            EXPECT_NEAR(angle(j.first), j.second, 1e-3) << j.first;
+        EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 10}));
+        EXPECT_NEAR(robot->getRoot()->getBounds().getMin()[1], 0.0f, 1e-3) << "standing on the floor";
+        // The motion as keyed, at another time and back.
+        world->setCurrentTime(t == 10.0f ? 0.0f : 10.0f);
+        world->setCurrentTime(t);
+        EXPECT_NEAR(angle("LShoulder"), keyedShoulder, 1e-3);
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -242,6 +243,14 @@ protected:
         for (float f : frames) EXPECT_TRUE(source.addKey(static_cast<int>(f)));
         EXPECT_TRUE(source.saveMotion("clip.ts"));
         return (dir / "clips" / "clip.ts").string();
+    }
+
+    // A file at that path (its folders made): an open dialog takes only a
+    // file that exists, though the stand-in joint table never reads it.
+    std::string existingFile(const std::filesystem::path& path) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "stand-in\n";
+        return path.string();
     }
 
     std::string text(const char* key) const { return services->text(key); }

@@ -106,7 +106,7 @@ TEST_F(TimesheetCommands, RefreshSetsTheRangeFromTheKeysWhicheverWayItMoves) {
 TEST_F(TimesheetCommands, AddRobotMotionAppendsAfterTheLastKeyAndKeepsTheBasePart) {
     keyAt({0, 24});
     joints.onImport = [this](int start) { keyAt({static_cast<float>(start), static_cast<float>(start + 12)}); };
-    const std::string file = (dir / "motion" / "wave.mdm").string();
+    const std::string file = existingFile(dir / "motion" / "wave.mdm");
     dialogs.answers = {file};
     EXPECT_EQ(send(W::ID_ADD_MDM), 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(TimesheetCommands, AddRobotMotionAppendsAfterTheLastKeyAndKeepsTheBasePar
 
     // A failed import keeps the file and folder, and the range.
     joints.fileResult = false;
-    dialogs.answers = {(dir / "other" / "bad.mdm").string()};
+    dialogs.answers = {existingFile(dir / "other" / "bad.mdm")};
     send(W::ID_ADD_MDM);
     EXPECT_EQ(app->getCurrentFile(), file);
     EXPECT_EQ(app->getMotionDir(), (dir / "motion").string());
@@ -140,7 +140,7 @@ TEST_F(TimesheetCommands, LoadRobotMotionStartsANewProjectEvenWhenTheImportFails
     keyAt({0, 24});
     media.tracks = 2;
     joints.fileResult = false;
-    dialogs.answers = {(dir / "bad.mdm").string()};
+    dialogs.answers = {existingFile(dir / "bad.mdm")};
     EXPECT_EQ(send(W::ID_LOAD_MDM), 1);
     EXPECT_EQ(dialogs.shown.at(0).folder, app->getMotionDir());
     EXPECT_EQ(joints.record.count("loadModelIni(DORUZAVO_1.ts)"), 1) << "the project was replaced";
@@ -151,7 +151,7 @@ TEST_F(TimesheetCommands, LoadRobotMotionStartsANewProjectEvenWhenTheImportFails
 
     joints.fileResult = true;
     joints.onImport = [this](int start) { keyAt({static_cast<float>(start), 16}); };
-    const std::string file = (dir / "walk.mdm").string();
+    const std::string file = existingFile(dir / "walk.mdm");
     dialogs.answers = {file};
     send(W::ID_LOAD_MDM);
     EXPECT_EQ(joints.record.count("importMotionMdm(" + file + ",0)"), 1);
@@ -162,7 +162,7 @@ TEST_F(TimesheetCommands, LoadRobotMotionStartsANewProjectEvenWhenTheImportFails
 
 TEST_F(TimesheetCommands, NewAndOpenMotionAskBeforeUnsavedEditsGoAndNoKeepsThem) {
     joints.onImport = [this](int start) { keyAt({static_cast<float>(start), 30}); };
-    const std::string file = (dir / "walk.mdm").string();
+    const std::string file = existingFile(dir / "walk.mdm");
     struct Case {
         int command;
         const char* caption;
@@ -272,14 +272,14 @@ TEST_F(TimesheetCommands, LoadTimesheetImportsItsKeysIntoANewProject) {
     kgiCharacter* loaded = world->getCurrentCharacter();
     send(W::ID_LOAD_TIMESHEET);
     EXPECT_EQ(world->getCurrentCharacter(), loaded);
-    dialogs.answers = {(dir / "elsewhere" / "none.ts").string()};
+    dialogs.answers = {existingFile(dir / "elsewhere" / "none.ts")};
     send(W::ID_LOAD_TIMESHEET);
     EXPECT_EQ(folder(window->getLastTimesheetFolder()), (dir / "clips").string());
 }
 
 TEST_F(TimesheetCommands, AddTimesheetAddsACharacterAndKeepsTheCurrentOneOnFailure) {
     const std::string clip = makeClip({0, 10});
-    dialogs.answers = {(dir / "missing.ts").string()};
+    dialogs.answers = {existingFile(dir / "broken.ts")};
     EXPECT_EQ(send(W::ID_ADD_TIMESHEET), 1);
     EXPECT_EQ(world->getCurrentCharacter(), robot) << "kept on failure";
     EXPECT_NE(folder(window->getLastTimesheetFolder()), dir.string());
@@ -411,9 +411,9 @@ TEST_F(TimesheetCommands, PoseFilesAndScriptsGoThroughTheJointTable) {
     } cases[] = {
         {W::ID_POSE_SAVE, "Save Zodarovu pose...", (dir / "poses" / "sit").string(),
          "exportPoseMdp(" + (dir / "poses" / "sit.mdp").string() + ")"},
-        {W::ID_POSE_LOAD, "Load Zodarovu pose...", (dir / "stand" / "up.mdp").string(),
+        {W::ID_POSE_LOAD, "Load Zodarovu pose...", existingFile(dir / "stand" / "up.mdp"),
          "importPoseMdp(" + (dir / "stand" / "up.mdp").string() + ",0)"},
-        {W::ID_IMPORT_PSF, "Import Vude script file...", (dir / "dance.psf").string(),
+        {W::ID_IMPORT_PSF, "Import Vude script file...", existingFile(dir / "dance.psf"),
          "importPellScript(" + (dir / "dance.psf").string() + ")"},
     };
     for (const Case& c : cases) {
@@ -430,7 +430,7 @@ TEST_F(TimesheetCommands, PoseFilesAndScriptsGoThroughTheJointTable) {
 
     // A failed pose load keeps the folder.
     joints.fileResult = false;
-    dialogs.answers = {(dir / "bad" / "x.mdp").string()};
+    dialogs.answers = {existingFile(dir / "bad" / "x.mdp")};
     send(W::ID_POSE_LOAD);
     EXPECT_EQ(folder(window->getLastPoseFolder()), (dir / "stand").string());
 }
