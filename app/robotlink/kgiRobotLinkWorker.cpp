@@ -249,6 +249,10 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
                 channel[ch].Power = 1;
                 linkLost[ch] = 1;
                 linkFault[ch] = FAULT_TIMEOUT;
+                // The exchange ends in this same call: whoever sees the link
+                // lost sees it whole (the machines stopped, the way back to
+                // the normal speed taken or failed).
+                cont = true;
             }
         }
         break;

@@ -180,6 +180,24 @@ TEST_F(SessionOnBoard, APoseReadPosesTheModelOnlyWithValuesTheBoardSent)
     }
 }
 
+TEST_F(SessionDuringInfoRead, AWriteThatCommunicationOffKeptFromBeginningIsTold)
+{
+    // Asked for while the switch-on read runs, the write waits; switched
+    // off before it could begin, it is dropped, and the user hears so.
+    session->setDownloadRequest(1);
+    session->update();
+    ASSERT_EQ(session->getDownloadRequest(), 1);
+    const uint64_t before = board.bytesIn();
+    for (int i = 0; i < 3000 && !session->readyToClose(); ++i) {
+    }
+    EXPECT_EQ(session->getDownloadRequest(), -1);
+    EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
+    EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_NotBegun\nROBOT_COM_Wr_NotWritten"});
+    EXPECT_EQ(link().download[CH], 0u);
+    EXPECT_LT(board.bytesIn() - before, 60u) << "the read ends, no write begins";
+    EXPECT_TRUE(board.image().empty());
+}
+
 TEST_F(SessionDuringInfoRead, ADownloadRefusedDuringTheInformationReadIsRetriedAndReported)
 {
     session->setDownloadRequest(1);
@@ -322,6 +340,27 @@ TEST_F(SessionOnBoard, ABoardFallingSilentInATransferSaysTheMotionsWereNotWritte
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
     EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Wr_NotWritten"});
     EXPECT_EQ(session->getDownloadRequest(), -1);
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply");
+}
+
+TEST_F(SessionOnBoard, ACableUnpluggedInATransferIsToldInTheOneBoxOfTheLostLink)
+{
+    // The board falls silent at the transfer speed and its port has gone:
+    // the way back to 9600 cannot open it again. One box says all of it in
+    // plain words, no "Error - 003" of the link's own.
+    session->setDownloadRequest(1);
+    ASSERT_TRUE(updateUntil([this] { return link().download[CH] == 310; }));
+    kgiSimBoard::Faults f;
+    f.silent = true;
+    board.setFaults(f);
+    ASSERT_TRUE(kgiPointPortAt(link(), 1, "/nonexistent/tty"));
+    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+    EXPECT_EQ(link().reopenFailed[CH], 9600u);
+    EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
+    EXPECT_EQ(services.texts,
+              std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Port_NotReopened\nROBOT_COM_Wr_NotWritten"});
+    EXPECT_EQ(session->statusText(),
+              "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply ROBOT_COM_Port_NotReopened");
 }
 
 TEST_F(SessionOnBoard, DownloadMotionThatEndsWellNamesTheSystemEntry)
