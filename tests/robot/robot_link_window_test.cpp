@@ -13,6 +13,9 @@
 //  - Switching communication off, File > Quit and closing "Time Line" while
 //    the board is written: the write ends, its outcome is told, then the
 //    port closes (or the program ends); a new switch-on and write succeed.
+//  - The lost link's one box over Robot Information (its read unanswered,
+//    or the cable pulled out during a write): the keys go back to Robot
+//    Information, so Return closes it.
 //  - Play with "Robot follows the pose": the robot is started only after a
 //    write that ended written; after a refused, a failed or a cut write one
 //    box says why and that the robot was not started, no play command
@@ -294,6 +297,75 @@ TEST_P(RobotLinkWindow, ReturnClosesTheRobotInformationWindow)
     kgiTestRunUntil([] { return false; }, 5);
     kgiTestKey("Return");
     EXPECT_TRUE(kgiTestRunUntil([&] { return !window->shown(); }));
+}
+
+TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
+{
+    // The program's own boxes on the screen, each answered with Return.
+    kgiAppServices realBoxes(*app);
+    kgiCharacterServices::install(&realBoxes);
+    std::vector<std::string> shown;
+    kgiTimeoutAction answer;
+    answer.action = [&] {
+        // Not again from the passes that run while it answers one.
+        auto* box = dynamic_cast<FX::FXMessageBox*>(app->getModalWindow());
+        if (box && box->shown() && box->id() && (shown.empty() || shown.back() != "?")) {
+            shown.push_back("?");
+            kgiTestRunUntil([] { return false; }, 10);
+            shown.back() = box->getTitle().text();
+            kgiTestKey("Return");
+            kgiTestRunUntil([&] { return !box->shown(); });
+        }
+        app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+    };
+    app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+
+    // The board stops answering the information read; then its cable is
+    // pulled out during a write that the read waits for (the last case: the
+    // board is left in the transfer).
+    for (bool unplugged : {false, true}) {
+        SCOPED_TRACE(unplugged ? "unplugged during a write" : "the read");
+        // Communication switched on with a click on its check, which keeps
+        // the options window's focus.
+        app->showOptionsDialog(true);
+        auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+        ASSERT_NE(d, nullptr);
+        openRobotTab(d);
+        FX::FXMenuCheck* check = d->widgets().robotCom;
+        clickAt(check, 8, check->getHeight() / 2);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); }, 2000));
+        kgiSimBoard::Faults f;
+        if (unplugged) {
+            ASSERT_NO_FATAL_FAILURE(startWrite(4000));
+            f.silent = true;
+            std::ofstream(comPorts()) << "COM1=/nonexistent/tty\n";
+        } else {
+            f.holdAnswer = 5;
+        }
+        board.setFaults(f);
+        shown.clear();
+        clickRobotInformation(d);
+        kgiInfoDialog* info = d->getInfoDialog();
+        ASSERT_NE(info, nullptr);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr && !app->getModalWindow(); }, 4000));
+        kgiTestRunUntil([] { return false; }, 40);
+        board.releaseHeld();
+        EXPECT_EQ(shown, std::vector<std::string>{"Warning - 102"}) << "one box";
+        EXPECT_FALSE(app->isRobotCom());
+
+        // The keys are back with Robot Information: Return closes it, and
+        // the communication check behind it stays as it is.
+        EXPECT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == info->id(); }))
+            << "the keys went elsewhere";
+        kgiTestKey("Return");
+        EXPECT_TRUE(kgiTestRunUntil([&] { return !info->shown(); })) << "Return missed Robot Information";
+        kgiTestRunUntil([] { return false; }, 20);
+        EXPECT_FALSE(app->isRobotCom());
+        EXPECT_FALSE(check->getCheck());
+        if (info->shown()) info->hide();
+    }
+    app->removeTimeout(&answer, kgiTimeoutAction::ID_FIRE);
+    kgiCharacterServices::install(boxes.get());
 }
 
 // How the person ends communication while the board is written.
