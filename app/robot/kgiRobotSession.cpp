@@ -216,9 +216,16 @@ std::string kgiRobotSession::sentences(const std::string& first, const std::stri
 {
     if (first.empty()) return second;
     if (second.empty()) return first;
-    // Code page 932: a Japanese character ends in a byte above 0x7F only
-    // when it is double-byte, and its sentences run on without a blank.
-    const bool latin = static_cast<unsigned char>(first.back()) < 0x80;
+    // Code page 932: the trail byte of a double-byte character may look like
+    // ASCII ("！" is 81 49), so the text is walked from its start. Japanese
+    // sentences (double-byte or half-width kana) run on without a blank.
+    bool latin = false;
+    for (size_t i = 0; i < first.size();) {
+        const unsigned char c = static_cast<unsigned char>(first[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        latin = c < 0x80;
+        i += lead ? 2 : 1;
+    }
     return first + (latin ? " " : "") + second;
 }
 

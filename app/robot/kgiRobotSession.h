@@ -144,6 +144,9 @@ public:
     const std::string& getStatusDetail() const { return statusDetail; }
     // "[word] : detail"
     std::string statusText() const;
+    // Two sentences of the language texts (code page 932) as one: a blank
+    // after a Latin one, none after a Japanese one; either may be empty.
+    static std::string sentences(const std::string& first, const std::string& second);
 
     // Servo conversions through the joint table's rule on the current
     // character. Each stores the value in servoValues and counts a change.
@@ -239,9 +242,6 @@ private:
     // board that does not answer (and a port that could not be opened
     // again), or a line that brought a changed or stray byte.
     std::string faultCause(uint32_t fault) const;
-    // Two sentences of the language texts as one: a blank after a Latin
-    // one, none after a Japanese one; either may be empty.
-    static std::string sentences(const std::string& first, const std::string& second);
     // What failed in an exchange of plain packets, by the last command that
     // sent them.
     std::string plainFailure() const;
