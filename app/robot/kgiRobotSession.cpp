@@ -162,9 +162,9 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     // A download the board stopped answering in did not finish.
     if (downloadRequest == -2) downloadCut = true;
     downloadRequest = NO_DOWNLOAD;
-    // What was going on is not done: the status line says what, and why as
-    // the box does; never that a read is complete.
-    // Without a read or a write going on, the packets were a command's.
+    // What was going on is not done: the status line says what (a read, a
+    // write, or else the last command of plain packets), and why as the box
+    // does; never that a read is complete.
     std::string what = plainFailure();
     if (poseReadRequest == 10) {
         poseReadRequest = NO_POSE_READ;
