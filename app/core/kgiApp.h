@@ -356,7 +356,9 @@ public:
     // and answers false (0, null).
     bool robotWriteMotions();
     void robotLinkCommand();
-    void robotReadSystemData();
+    // The write Play makes before the robot plays along: true when the
+    // board took the motions (otherwise the session has said why).
+    bool robotWriteSystemData();
     bool robotStartCommand(bool showMessage);
     bool requestRemocon(int n);
     bool pulseRobotLink();

@@ -132,8 +132,8 @@ void kgiApp::robotLinkCommand() {
     if (robotSession) robotSession->resetImageSum();
 }
 
-void kgiApp::robotReadSystemData() {
-    if (robotSession) robotSession->downloadMotion();
+bool kgiApp::robotWriteSystemData() {
+    return robotSession && robotSession->downloadMotion();
 }
 
 bool kgiApp::robotStartCommand(bool showMessage) {

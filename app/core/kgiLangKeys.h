@@ -7,11 +7,11 @@
 // misspellings included (Frame_Derete, ROBOT_COM_Infomation,
 // ROBOT_COM_PlayRimocon, Wr_No_Data_Bfore), so they must not be "corrected".
 //
-// The key table is WINDOW_KEYS followed by APP_KEYS, 177 entries in the order
+// The key table is WINDOW_KEYS followed by APP_KEYS, 184 entries in the order
 // the language reader tries them. A key's destination is the list that holds
 // it and its slot is its index there: WINDOW_KEYS fill the main window's label
 // slots, APP_KEYS the application's text table. Pose_Save and Pose_Load stand
-// in both lists (one line of the file fills both slots), so there are 175
+// in both lists (one line of the file fills both slots), so there are 182
 // distinct keys.
 //
 // Adding a key: add it to one of the two lists here and a line for it to both
@@ -62,6 +62,10 @@
     X(ROBOT_COM_InfoMenu1) X(ROBOT_COM_InfoParam0) X(ROBOT_COM_InfoParam1) X(ROBOT_COM_InfoParam2) \
     X(ROBOT_COM_InfoParam3) X(ROBOT_COM_InfoParam4) X(ROBOT_COM_InfoParam5) X(ROBOT_COM_InfoParam6) \
     X(ROBOT_COM_InfoParam7) X(ROBOT_COM_InfoParam8) X(ROBOT_COM_InfoParam9)                        \
+    /* robot communication: why an exchange failed and what was not done */                       \
+    X(ROBOT_COM_Line_Disturbed) X(ROBOT_COM_Port_NotReopened) X(ROBOT_COM_Pose_NotSent)            \
+    X(ROBOT_COM_Play_Failed) X(ROBOT_COM_Wr_NotStarted) X(ROBOT_COM_Wr_LinkBusy)                   \
+    X(ROBOT_COM_Wr_NotBegun)                                                                       \
     /* media */                                                                                    \
     X(Media) X(Media_Add) X(Media_Remove) X(Media_AlreadyAdd)                                      \
     /* questions, warnings and errors */                                                           \
@@ -104,6 +108,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 123, "the application's text table has 123 keyed slots");
+static_assert(APP_KEY_COUNT == 130, "the application's text table has 130 keyed slots");
 
 } // namespace kgiLangKey

@@ -44,8 +44,10 @@ public:
     // false when there is nothing to compile.
     virtual bool compileMotion(int toSlot18) = 0;
     virtual void resetImageSum() = 0;
-    // Downloads the board's system data; false when its list entry could
-    // not be written.
+    // Writes the compiled motions to the board, the write that Play makes
+    // before the robot plays along; true when the board took them. On any
+    // other end the session has told why in one box, which also says that
+    // the robot was not started.
     virtual bool downloadMotion() = 0;
     // Plays the downloaded motion (telling the user first with showMessage).
     virtual bool playDownloadedMotion(bool showMessage) = 0;

@@ -55,6 +55,8 @@ void kgiRobotSession::init()
     link = new kgiRobotLink;
     messages = new kgiSessionLinkMessages;
     link->setMessages(messages);
+    // A port that cannot be opened again is told in the lost link's box.
+    link->reopenBoxes = false;
     if (kgiApp* app = kgiApp::instance()) {
         link->portMapFile = kutAppendPath(app->getBaseDir(), "comports.txt");
         link->baseImageFile = kutAppendPath(app->getBaseDir(), "baseimage.bin");
@@ -144,40 +146,47 @@ void kgiRobotSession::stepFor(double seconds)
         if (!stepLink()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void kgiRobotSession::waitFailed()
+void kgiRobotSession::waitFailed(bool playStopped)
 {
     // Whatever the board still owes will not come: the link closes a
     // channel marked lost at once instead of waiting for its answers.
     link->linkLost[CH] = 1;
-    handleLostLink();
+    handleLostLink(playStopped);
 }
 
-void kgiRobotSession::handleLostLink()
+void kgiRobotSession::handleLostLink(bool playStopped)
 {
-    const bool first = linkFailed == 0;
+    // Told once: later passes find nothing new.
+    if (linkFailed) return;
     linkFailed = 1;
     // A download the board stopped answering in did not finish.
     if (downloadRequest == -2) downloadCut = true;
     downloadRequest = NO_DOWNLOAD;
-    // What was being read is not: the status line says so, never that it
-    // is complete.
-    std::string detail;
+    // What was going on is not done: the status line says what (a read, a
+    // write, or else the last command of plain packets), and why as the box
+    // does; never that a read is complete.
+    std::string what = plainFailure();
     if (poseReadRequest == 10) {
         poseReadRequest = NO_POSE_READ;
-        detail = languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed);
+        what = languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed);
     }
     if (infoReading || infoState == INFO_READING) {
         infoReading = 0;
         if (infoState == INFO_READING) infoState = INFO_NOT_READ;
-        detail = languageText(kgiLangKey::ROBOT_COM_Info_NotRead);
+        what = languageText(kgiLangKey::ROBOT_COM_Info_NotRead);
     }
-    if (downloadCut) detail = languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken);
-    setStatus("Fail ", detail);
+    if (downloadCut) {
+        what = languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken);
+        forgetWrittenImage();
+    }
+    failStatus(sentences(what, faultCause(kgiRobotLink::FAULT_TIMEOUT)));
     kgiApp* app = kgiApp::instance();
-    if (!first || closing) return;
+    if (closing) return;
     if (app) app->showLessonText(19);
     std::string text = languageText(kgiLangKey::ROBOT_COM_No_Reply);
+    if (link->reopenFailed[CH] != 0) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_NotReopened);
     if (downloadCut) text += "\n" + cutDownloadLine();
+    if (playStopped) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted);
     downloadCut = false;
     showBox("Warning - 102", text);
     // Our box always answers OK, which asks the lesson to start over.
@@ -185,6 +194,55 @@ void kgiRobotSession::handleLostLink()
         app->lessonRestart();
         app->setRobotCommunication(false);
     }
+}
+
+void kgiRobotSession::forgetWrittenImage()
+{
+    // The image sum tells Play whether the board already holds these
+    // motions; after a write that did not end written it holds them not, or
+    // not surely.
+    link->resetImageSum(CH);
+}
+
+std::string kgiRobotSession::faultCause(uint32_t fault) const
+{
+    if (fault != kgiRobotLink::FAULT_TIMEOUT) return languageText(kgiLangKey::ROBOT_COM_Line_Disturbed);
+    std::string cause = languageText(kgiLangKey::ROBOT_COM_No_Reply);
+    if (link->reopenFailed[CH] != 0) cause = sentences(cause, languageText(kgiLangKey::ROBOT_COM_Port_NotReopened));
+    return cause;
+}
+
+std::string kgiRobotSession::sentences(const std::string& first, const std::string& second)
+{
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    // Code page 932: the trail byte of a double-byte character may look like
+    // ASCII ("！" is 81 49), so the text is walked from its start. Japanese
+    // sentences (double-byte or half-width kana) run on without a blank.
+    bool latin = false;
+    for (size_t i = 0; i < first.size();) {
+        const unsigned char c = static_cast<unsigned char>(first[i]);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        latin = c < 0x80;
+        i += lead ? 2 : 1;
+    }
+    return first + (latin ? " " : "") + second;
+}
+
+std::string kgiRobotSession::plainFailure() const
+{
+    switch (lastPlain) {
+    case PLAIN_POSE: return languageText(kgiLangKey::ROBOT_COM_Pose_NotSent);
+    case PLAIN_PLAY: return languageText(kgiLangKey::ROBOT_COM_Play_Failed);
+    default: return languageText(kgiLangKey::ROBOT_COM_Me_CommandFailed);
+    }
+}
+
+void kgiRobotSession::beginCommand()
+{
+    if (!failHeld) return;
+    failHeld = false;
+    setStatus("Busy ", "");
 }
 
 std::string kgiRobotSession::cutDownloadLine() const
@@ -201,6 +259,12 @@ void kgiRobotSession::setStatus(const std::string& word, const std::string& deta
     if (!word.empty()) statusWord = word;
     if (!detail.empty()) statusDetail = detail;
     if (kgiApp* app = kgiApp::instance()) app->setRobotStatus(kgiNarrowString::toWideText(statusText()));
+}
+
+void kgiRobotSession::failStatus(const std::string& detail)
+{
+    setStatus("Fail ", detail);
+    failHeld = true;
 }
 
 std::string kgiRobotSession::statusText() const
@@ -255,12 +319,13 @@ void kgiRobotSession::update()
     if (poseReadRequest == 10 && link->poseRead[CH] == 0 &&
         link->poseReadResult[CH] == kgiRobotLink::EXCHANGE_FAILED) {
         poseReadRequest = NO_POSE_READ;
-        setStatus("Fail ", languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed));
+        failStatus(sentences(languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed), faultCause(link->linkFault[CH])));
     }
+    // A failure stays in view until the next command.
     if (link->linkBusy[CH] == 1) {
-        setStatus("Busy ", "");
+        if (!failHeld) setStatus("Busy ", "");
     } else {
-        setStatus("Ready", "");
+        if (!failHeld) setStatus("Ready", "");
         if (poseResetPending) {
             playTime = -1.0f;
             setDefaultPose();
@@ -272,9 +337,15 @@ void kgiRobotSession::update()
             sendCurrentPose();
         if (poseReadRequest > NO_POSE_READ) {
             if (poseReadRequest < 3) startPendingPoseRead();
-            setStatus("", "Pose Reading...");
-            // Only a running read has board values to copy.
-            if (poseReadRequest == 10) applyReadPose();
+            // The model takes the board's values once a whole reading of
+            // them is in, and again after each further one; until the
+            // first, the read is only running.
+            if (poseReadRequest == 10 && link->poseReadRounds[CH] != poseRoundsApplied) {
+                poseRoundsApplied = link->poseReadRounds[CH];
+                applyReadPose();
+            } else if (poseRoundsApplied == 0) {
+                setStatus("", "Pose Reading...");
+            }
             // Why the robot information was not read stays in view while
             // the pose read that kept it from running goes on.
             if (!infoNotice.empty()) setStatus("", infoNotice);
@@ -286,7 +357,7 @@ void kgiRobotSession::update()
             } else if (started == kgiRobotLink::START_NO_BASE_IMAGE) {
                 // The link has shown its own box; retrying cannot help.
                 downloadRequest = NO_DOWNLOAD;
-                setStatus("Fail ", languageText(kgiLangKey::ROBOT_COM_Wr_NoBaseImage));
+                failStatus(languageText(kgiLangKey::ROBOT_COM_Wr_NoBaseImage));
             }
         }
         if (downloadRequest == -2 && link->download[CH] == 0) reportDownloadEnd();
@@ -300,7 +371,7 @@ void kgiRobotSession::update()
         if (link->infoResult[CH] == kgiRobotLink::EXCHANGE_DONE)
             setStatus("", "ROBO Info Read Complete !");
         else
-            setStatus("Fail ", languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
+            failStatus(sentences(languageText(kgiLangKey::ROBOT_COM_Info_NotRead), faultCause(link->linkFault[CH])));
     }
     stepInfoRequest(stepped);
     if (link->Cmd_Skip[CH] > 0) {
@@ -316,7 +387,7 @@ void kgiRobotSession::tellFailedPackets()
     // The information read, the pose read and the download tell their own
     // end; a time-out is the lost link's.
     if (link->faultInMachine[CH] || link->linkFault[CH] == kgiRobotLink::FAULT_TIMEOUT) return;
-    setStatus("Fail ", languageText(kgiLangKey::ROBOT_COM_Me_CommandFailed));
+    failStatus(sentences(plainFailure(), faultCause(link->linkFault[CH])));
 }
 
 void kgiRobotSession::reportDownloadEnd()
@@ -341,17 +412,23 @@ void kgiRobotSession::reportDownloadEnd()
     }
 }
 
-void kgiRobotSession::reportFailedDownload(uint32_t result)
+void kgiRobotSession::reportFailedDownload(uint32_t result, bool playStopped)
 {
-    // The board is there, so this is no lost link. Only a refusal is told
-    // as one; what the robot holds now depends on how far the transfer got.
-    const bool refused = result == kgiRobotLink::DOWNLOAD_REJECTED;
-    const std::string text =
-        languageText(refused ? kgiLangKey::ROBOT_COM_Wr_TransferFail : kgiLangKey::ROBOT_COM_Wr_TransferBroken);
+    // The board is there, so this is no lost link. A refusal is told as
+    // one; an answer that did not read (or one other than "!" to the "?")
+    // as a disturbed line. What the robot holds now depends on how far the
+    // transfer got.
+    forgetWrittenImage();
+    const std::string what =
+        result == kgiRobotLink::DOWNLOAD_REJECTED
+            ? languageText(kgiLangKey::ROBOT_COM_Wr_TransferFail)
+            : sentences(languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken), faultCause(kgiRobotLink::FAULT_BAD_REPLY));
     const char* held =
         result == kgiRobotLink::DOWNLOAD_DROPPED ? kgiLangKey::ROBOT_COM_Wr_MayBeWritten : kgiLangKey::ROBOT_COM_Wr_NotWritten;
-    setStatus("Fail ", text);
-    showBox("Error", text + "\n" + languageText(held));
+    failStatus(what);
+    std::string text = what + "\n" + languageText(held);
+    if (playStopped) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted);
+    showBox("Error", text);
 }
 
 bool kgiRobotSession::isWriting() const
@@ -366,12 +443,20 @@ bool kgiRobotSession::readyToClose()
     if (!closeStarted) {
         closeStarted = true;
         closeSteps = 0;
-        // Nothing new starts: a write not begun yet is dropped, the robot
-        // stops following the model, and a pose read gives the servos back.
-        if (downloadRequest >= 0) downloadRequest = NO_DOWNLOAD;
+        // Nothing new starts: a write not begun yet is dropped (and the
+        // user told, who asked for it), the robot stops following the
+        // model, and a pose read gives the servos back.
+        const bool writeDropped = downloadRequest >= 0;
+        if (writeDropped) downloadRequest = NO_DOWNLOAD;
         syncToRobot = 0;
         infoState = infoState == INFO_READING ? INFO_NOT_READ : infoState;
         stopPoseRead();
+        if (writeDropped) {
+            CallGuard guard(*this);
+            const std::string what = languageText(kgiLangKey::ROBOT_COM_Wr_NotBegun);
+            failStatus(what);
+            showBox("Error", what + "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotWritten));
+        }
     }
     const double before = lastStepTime;
     update();
@@ -442,48 +527,85 @@ void kgiRobotSession::resetImageSum()
 bool kgiRobotSession::downloadMotion()
 {
     CallGuard guard(*this);
-    if (link->startDownload(1, 0, CH) != kgiRobotLink::START_OK) return false;
+    beginCommand();
+    // Every end but a written one is told in one box that also says the
+    // robot stays still: Play then runs the time line alone.
+    if (link->linkLost[CH] == 1 || linkFailed) {
+        handleLostLink(true);
+        return false;
+    }
+    if (link->startDownload(1, 0, CH) != kgiRobotLink::START_OK) {
+        // Another exchange holds the link (the information read, a servo
+        // release): nothing was written.
+        forgetWrittenImage();
+        const std::string what = languageText(kgiLangKey::ROBOT_COM_Wr_LinkBusy);
+        failStatus(what);
+        showBox("Error", what + "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotWritten) + "\n" +
+                             languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted));
+        return false;
+    }
     if (!waitWhile([this] { return link->linkBusy[CH] != 0 || link->download[CH] != 0; }, waitLimits.download)) {
         downloadCut = true;
-        waitFailed();
+        waitFailed(true);
         return false;
     }
     switch (link->downloadResult[CH]) {
     case kgiRobotLink::DOWNLOAD_DONE:
         break;
     case kgiRobotLink::DOWNLOAD_LOST:
-        // The next update takes the lost-link path.
+        // Told now, before the time line plays: while it plays no update
+        // runs. Nothing more goes to a board left at the transfer speed.
         downloadCut = true;
+        handleLostLink(true);
         return false;
     default:
-        reportFailedDownload(link->downloadResult[CH]);
+        reportFailedDownload(link->downloadResult[CH], true);
         return false;
     }
+    faultsAtWrite = link->faultCount[CH];
     // The robot takes the pose the motion has at the current time.
     if (currentCharacter()) {
         const int frame = static_cast<int>(kgiWorld::instance()->getCurrentTime());
         for (int i = 0; i < SERVOS; ++i)
             link->servo8[CH][i] = static_cast<uint8_t>(boardByte(servoValueAtTime(i, float(frame)), i));
+        lastPlain = PLAIN_POSE;
         link->sendPose(15, 1, CH);
         stepLink();
     }
     if (kgiApp* app = kgiApp::instance()) app->showRobotData(FX::FXString(SYSTEM_DATA_NAME), SYSTEM_ENTRY);
-    return writeRemoconListEntry(SYSTEM_ENTRY, SYSTEM_DATA_NAME, 0);
+    writeRemoconListEntry(SYSTEM_ENTRY, SYSTEM_DATA_NAME, 0);
+    return true;
 }
 
 bool kgiRobotSession::playDownloadedMotion(bool showMessage)
 {
     CallGuard guard(*this);
+    beginCommand();
     if (!waitWhile([this] { return link->linkBusy[CH] != 0 || link->poseWait[CH] != 0; }, waitLimits.play)) {
-        waitFailed();
+        waitFailed(showMessage);
+        return false;
+    }
+    if (link->linkLost[CH] == 1 || linkFailed) {
+        handleLostLink(showMessage);
         return false;
     }
     kgiApp* app = kgiApp::instance();
     if (showMessage) {
+        if (link->faultCount[CH] != faultsAtWrite) {
+            // The pose the robot was to take first did not go through, and
+            // the board may be waiting for the rest of it: no play command
+            // follows.
+            faultsTold = link->faultCount[CH];
+            const std::string what = sentences(plainFailure(), faultCause(link->linkFault[CH]));
+            failStatus(what);
+            showBox("Error", what + "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted));
+            return false;
+        }
         showBox(languageText(kgiLangKey::ROBOT_COM_Me_TransferFinish),
                 languageText(kgiLangKey::ROBOT_COM_Me_PlayStart));
         if (app) app->lessonActionDone();
     }
+    lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(32, CH) == 1;
     if (!(app && app->isCourseTimerOn())) stepFor(0.2);
     return queued;
@@ -492,6 +614,8 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
 bool kgiRobotSession::playMotion(int n)
 {
     CallGuard guard(*this);
+    beginCommand();
+    lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(static_cast<uint32_t>(n + 1), CH) == 1;
     setStatus("", "Remote-control Request");
     kgiApp* app = kgiApp::instance();
@@ -502,6 +626,8 @@ bool kgiRobotSession::playMotion(int n)
 bool kgiRobotSession::sendCommand53()
 {
     CallGuard guard(*this);
+    beginCommand();
+    lastPlain = PLAIN_OTHER;
     const bool queued = link->queueCommand53(CH) == 1;
     for (int steps = 0; steps < 5;)
         if (stepLink())
@@ -511,8 +637,15 @@ bool kgiRobotSession::sendCommand53()
     return queued;
 }
 
+void kgiRobotSession::setDownloadRequest(int request)
+{
+    if (request > NO_DOWNLOAD) beginCommand();
+    downloadRequest = request;
+}
+
 void kgiRobotSession::requestPoseRead(int mode)
 {
+    beginCommand();
     poseReadRequest = mode;
 }
 
@@ -520,6 +653,7 @@ bool kgiRobotSession::stopPoseRead()
 {
     CallGuard guard(*this);
     const bool wasRunning = link->stopPoseRead(CH) != 0;
+    if (wasRunning) beginCommand();
     poseReadRequest = NO_POSE_READ;
     infoNotice.clear();
     stepLink();
@@ -531,13 +665,18 @@ bool kgiRobotSession::startPendingPoseRead()
     if (link->poseRead[CH] != 0) return false;
     if (link->startPoseRead(CH, poseReadRequest) != kgiRobotLink::START_OK) return false;
     poseReadRequest = 10;
+    poseRoundsApplied = 0;
     stepLink();
     return true;
 }
 
 bool kgiRobotSession::applyReadPose()
 {
-    for (int i = 0; i < SERVOS; ++i) applyServoToJoint(i);
+    // Only the servos of the banks read hold the board's values; the others
+    // hold what was last sent, which the model keeps.
+    const int32_t mode = static_cast<int32_t>(link->poseReadMode[CH]);
+    for (int i = 0; i < SERVOS; ++i)
+        if (kgiRobotLink::poseReadReads(mode, i)) applyServoToJoint(i);
     setStatus("", "Pose Read Complete !");
     if (kgiApp* app = kgiApp::instance()) app->redrawAll();
     return true;
@@ -555,6 +694,7 @@ int kgiRobotSession::startMotionDownload(int request)
 
 void kgiRobotSession::requestRobotInfo()
 {
+    beginCommand();
     // A session made only for the remote-control entries has no open channel.
     if (link->channel[CH].BaudRate == 0) {
         endInfoRequest(INFO_NOT_READ, "", INFO_NOT_READ_CLOSED);
@@ -592,10 +732,12 @@ void kgiRobotSession::stepInfoRequest(bool stepped)
         return;
     }
     if (link->infoRead[CH] == 0) {
-        if (link->infoResult[CH] == kgiRobotLink::EXCHANGE_DONE)
+        if (link->infoResult[CH] == kgiRobotLink::EXCHANGE_DONE) {
             endInfoRequest(INFO_READ, "", "ROBO Info Read Complete !");
-        else
-            endInfoRequest(INFO_NOT_READ, "Fail ", languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
+        } else {
+            endInfoRequest(INFO_NOT_READ, "", "");
+            failStatus(sentences(languageText(kgiLangKey::ROBOT_COM_Info_NotRead), faultCause(link->linkFault[CH])));
+        }
     } else if (infoSteps > waitLimits.infoRead) {
         infoState = INFO_NOT_READ;
         waitFailed();
@@ -664,6 +806,8 @@ void kgiRobotSession::sendCurrentPose()
     changedServoCount = 0;
     for (int i = 0; i < SERVOS; ++i) servoFromCurrentPose(i);
     if (changedServoCount == 0) return;
+    beginCommand();
+    lastPlain = PLAIN_POSE;
     for (int i = 0; i < SERVOS; ++i) link->servo8[CH][i] = static_cast<uint8_t>(boardByte(servoValues[i], i));
     const int speed = changedServoCount <= 5 ? 15 : 3;
     const bool queued = link->sendPose(static_cast<uint8_t>(speed), 0, CH) == 1;

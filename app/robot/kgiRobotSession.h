@@ -112,7 +112,7 @@ public:
     const std::uint32_t* robotInfo() const override;
     bool readyToClose() override;
     int getDownloadRequest() const override { return downloadRequest; }
-    void setDownloadRequest(int request) override { downloadRequest = request; }
+    void setDownloadRequest(int request) override;
     int getPoseReadRequest() const override { return poseReadRequest; }
     bool getSyncToRobot() const override { return syncToRobot != 0; }
     void setSyncToRobot(bool on) override { syncToRobot = on ? 1 : 0; }
@@ -127,7 +127,8 @@ public:
     // Starts a requested pose read; false when the link refused (the request
     // stays for the next update).
     bool startPendingPoseRead();
-    // Copies the board's servo values into the model.
+    // Copies the servo values the running read has brought from the board
+    // (those of the banks it reads) into the model.
     bool applyReadPose();
     // Starts download request `request`: START_OK, START_BUSY or
     // START_NO_BASE_IMAGE.
@@ -136,10 +137,16 @@ public:
     void setDefaultPose();
     // Replaces the word and the detail when not empty, then shows the text.
     void setStatus(const std::string& word, const std::string& detail);
+    // "Fail " and what failed; the word stays (update shows no "Busy " or
+    // "Ready" over it) until the user's next command.
+    void failStatus(const std::string& detail);
     const std::string& getStatusWord() const { return statusWord; }
     const std::string& getStatusDetail() const { return statusDetail; }
     // "[word] : detail"
     std::string statusText() const;
+    // Two sentences of the language texts (code page 932) as one: a blank
+    // after a Latin one, none after a Japanese one; either may be empty.
+    static std::string sentences(const std::string& first, const std::string& second);
 
     // Servo conversions through the joint table's rule on the current
     // character. Each stores the value in servoValues and counts a change.
@@ -196,6 +203,7 @@ public:
     int servoValue(int i) const { return servoValues[i]; }
     int getChangedServoCount() const { return changedServoCount; }
     bool isLinkFailed() const { return linkFailed != 0; }
+    bool isFailShown() const { return failHeld; }
     bool isInfoReading() const { return infoReading != 0; }
 
 private:
@@ -218,14 +226,27 @@ private:
     void stepFor(double seconds);
     // The board stopped answering: "Fail ", "Warning - 102", communication
     // off. Quiet (no box, no lesson report) while the session is going.
-    void handleLostLink();
+    // playStopped: the box also says that the robot was not started (the
+    // write before Play did not end written).
+    void handleLostLink(bool playStopped = false);
     // A wait reached its limit: the link counts as lost, then as above.
-    void waitFailed();
+    void waitFailed(bool playStopped = false);
     void reportDownloadEnd();
     // "Error": the transfer failed; what the robot holds now, by the result.
-    void reportFailedDownload(uint32_t result);
+    void reportFailedDownload(uint32_t result, bool playStopped = false);
     // The line the lost-link box adds for a download it cut.
     std::string cutDownloadLine() const;
+    // A write that did not end written: the next Play writes again.
+    void forgetWrittenImage();
+    // Why the link failed, as the status line and the box both give it: a
+    // board that does not answer (and a port that could not be opened
+    // again), or a line that brought a changed or stray byte.
+    std::string faultCause(uint32_t fault) const;
+    // What failed in an exchange of plain packets, by the last command that
+    // sent them.
+    std::string plainFailure() const;
+    // The user's next command: a "Fail " word shown is let go.
+    void beginCommand();
     // A requested information read: waits for the link, starts the read,
     // follows it to its end.
     void stepInfoRequest(bool stepped);
@@ -279,6 +300,16 @@ private:
     int infoSteps = 0;
     // The link's count of failed exchanges already told.
     uint32_t faultsTold = 0;
+    // The status word is "Fail " until the next command.
+    bool failHeld = false;
+    // The last command that went out as plain packets (a pose, a play,
+    // another), for what a failed exchange of them did not do.
+    enum PlainCommand { PLAIN_OTHER, PLAIN_POSE, PLAIN_PLAY };
+    PlainCommand lastPlain = PLAIN_OTHER;
+    // Readings of the running pose read already put on the model.
+    uint32_t poseRoundsApplied = 0;
+    // The link's count of failed exchanges when the write before Play ended.
+    uint32_t faultsAtWrite = 0;
     // readyToClose has begun the close, and the link steps it has waited.
     bool closeStarted = false;
     int closeSteps = 0;

@@ -79,6 +79,8 @@ kgiRobotLink::kgiRobotLink()
     std::memset(linkFault, 0, sizeof linkFault);
     std::memset(faultCount, 0, sizeof faultCount);
     std::memset(faultInMachine, 0, sizeof faultInMachine);
+    std::memset(reopenFailed, 0, sizeof reopenFailed);
+    reopenBoxes = true;
 
     std::memset(ioState, 0, sizeof ioState);
     std::memset(retryCount, 0, sizeof retryCount);
@@ -111,6 +113,8 @@ kgiRobotLink::kgiRobotLink()
     std::memset(infoReadFlag, 0, sizeof infoReadFlag);
     std::memset(infoResult, 0, sizeof infoResult);
     std::memset(poseReadResult, 0, sizeof poseReadResult);
+    std::memset(poseReadRounds, 0, sizeof poseReadRounds);
+    std::memset(poseRoundQueued, 0, sizeof poseRoundQueued);
     std::memset(robotInfo, 0, sizeof robotInfo);
     std::memset(poseWait, 0, sizeof poseWait);
     std::memset(download, 0, sizeof download);
@@ -245,6 +249,7 @@ int kgiRobotLink::openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8
     r.Tokusyu = 0;
     r.Power = 1;
     r.CommStatus = 0;
+    reopenFailed[ch] = 0;
     sendPhase[ch] = sendPhaseIdle[ch] = (boardType == BOARD_HX3) ? 0 : 2;
     if (robotType < 6 && ROBOT_BYTES[robotType].set)
         for (int i = 0; i < 3; ++i) cmdVar[ch][46 + i] = ROBOT_BYTES[robotType].b[i];

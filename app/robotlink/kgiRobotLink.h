@@ -78,7 +78,9 @@ public:
     enum LinkFault {
         FAULT_NONE = 0,
         FAULT_TIMEOUT = 1,    // no whole reply within REPLY_POLLS passes
-        FAULT_BAD_REPLY = 2,  // a reply of the right length that does not read
+        FAULT_BAD_REPLY = 2,  // a reply of the right length that does not read: a
+                              // literal, a sum or an echo changed, a servo position
+                              // outside 10..190
         FAULT_STRAY = 3       // a byte beyond the reply, or in the silence after it
     };
     // How the information read and the pose read ended (infoResult,
@@ -209,6 +211,9 @@ public:
     void tick();
     int startPoseRead(uint32_t ch, int32_t mode);
     int stopPoseRead(uint32_t ch);
+    // Whether a pose read in mode (0..2) reads servo back from the board:
+    // it reads whole banks of six, so also servos it does not release.
+    static bool poseReadReads(int32_t mode, int servo);
     int startInfoRead(uint32_t flag, uint32_t ch);
     int queueCommand53(uint32_t ch);
     int sendRemoteControl(uint32_t motion, uint32_t ch);
@@ -313,6 +318,14 @@ public:
     uint32_t linkFault[CHANNELS];
     uint32_t faultCount[CHANNELS];
     uint32_t faultInMachine[CHANNELS];
+    // The speed a reopen of the channel's port failed at, the transfer
+    // speed's switch or the way back from it (0: none since it opened).
+    uint32_t reopenFailed[CHANNELS];
+    // Whether such a failed reopen is shown in a box of the link's own
+    // ("Hi_Spd COM Open Fail!" / "Error - 002", "Lo_Spd COM Open Fail!" /
+    // "Error - 003"). The robot session turns it off: it tells the port in
+    // plain words in the box of the lost link that always follows.
+    bool reopenBoxes;
 
     // I/O worker
     uint32_t ioState[CHANNELS];
@@ -350,6 +363,11 @@ public:
     uint32_t infoReadFlag[CHANNELS];
     uint32_t infoResult[CHANNELS];       // ExchangeResult of the last information read
     uint32_t poseReadResult[CHANNELS];   // ExchangeResult of the last pose read
+    // Whole readings of the running pose read: every bank it asks for
+    // answered, so servo8 holds the board's values for the servos it reads
+    // (poseReadReads). Counts on from 0 at each start.
+    uint32_t poseReadRounds[CHANNELS];
+    uint32_t poseRoundQueued[CHANNELS];  // 1 while a reading is in the ring
     uint32_t robotInfo[CHANNELS][INFO_WORDS];
     uint32_t poseWait[CHANNELS];
     uint32_t download[CHANNELS];

@@ -45,6 +45,15 @@ const uint32_t GROUP_SECOND_TICK = 4;
 
 } // namespace
 
+bool kgiRobotLink::poseReadReads(int32_t mode, int servo)
+{
+    if (mode < 0 || mode > 2 || servo < 0 || servo >= SERVOS) return false;
+    const PoseGroup& g = POSE_GROUPS[mode];
+    for (uint32_t b = 0; b < g.bankCount; ++b)
+        if (servo / 6 == g.banks[b]) return true;
+    return false;
+}
+
 bool kgiRobotLink::machinesIdle(uint32_t ch) const
 {
     return download[ch] == 0 && servoGroup[ch] == 0 && infoRead[ch] == 0 && poseRead[ch] == 0;
@@ -89,6 +98,8 @@ int kgiRobotLink::startPoseRead(uint32_t ch, int32_t mode)
     if (mode < 0 || mode > 2 || !machinesIdle(ch)) return START_BUSY;
     poseReadMode[ch] = static_cast<uint32_t>(mode);
     poseReadResult[ch] = EXCHANGE_RUNNING;
+    poseReadRounds[ch] = 0;
+    poseRoundQueued[ch] = 0;
     poseRead[ch] = 10;
     return START_OK;
 }
@@ -185,7 +196,11 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
         break;
     case 12:
         // Read the banks again each time the last reading has gone through.
+        // A packet that failed has ended the read, so a reading whose ring
+        // has run empty was answered whole.
         if (Q_Read[ch] != Q_Write[ch]) break;
+        if (poseRoundQueued[ch]) ++poseReadRounds[ch];
+        poseRoundQueued[ch] = 1;
         for (uint32_t b = 0; b < g.bankCount; ++b) {
             const uint8_t bank = g.banks[b];
             streamByte(static_cast<uint8_t>(0xD7 + bank), ch);
@@ -193,6 +208,7 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
         }
         break;
     case 20:
+        poseRoundQueued[ch] = 0;
         if (queueIsFull(POSE_HOLD_SLOTS, ch) || servosHeld[ch] != 0) break;
         for (uint32_t i = 0; i < g.count; ++i) {
             const uint8_t s = g.servos[i];
@@ -392,10 +408,13 @@ bool kgiRobotLink::switchSpeed(uint32_t ch, uint32_t baudRate)
     const uint8_t c = static_cast<uint8_t>(ch);
     if (closeChannel(c) != 0) showMessage("Error - 001", "COM close Fail!");
     if (reopenChannel(c, baudRate) == 0) return true;
-    if (baudRate == HIGH_SPEED)
-        showMessage("Error - 002", "Hi_Spd COM Open Fail!");
-    else
-        showMessage("Error - 003", "Lo_Spd COM Open Fail!");
+    reopenFailed[ch] = baudRate;
+    if (reopenBoxes) {
+        if (baudRate == HIGH_SPEED)
+            showMessage("Error - 002", "Hi_Spd COM Open Fail!");
+        else
+            showMessage("Error - 003", "Lo_Spd COM Open Fail!");
+    }
     // Without a port the transfer can only wait for ever: end it as a lost link.
     Q_Read[ch] = Q_Write[ch];
     endMachines(ch, DOWNLOAD_LOST);

@@ -44,6 +44,20 @@ const int FLUSH_ROUNDS = 4;
 const uint32_t HIGH_SPEED = 115200;
 const uint32_t LOW_SPEED = 9600;
 const double BITS_PER_BYTE = 10.0;  // start bit, 8 data bits, stop bit
+// Positions the board's servos take; a position read back outside them is
+// no position of the board's.
+const uint8_t SERVO_LOWEST = 10;
+const uint8_t SERVO_HIGHEST = 190;
+
+// TL-D8150 commands whose one-byte reply is the echo of the byte they send
+// (a servo set's three bytes, the sequence start, the stream byte, the
+// status poll's first byte), at either speed. A changed echo is a reply that
+// does not read, whatever the reply template holds: those of 51 and 52 are
+// rewritten per servo and that of 56 names no byte at all.
+bool repliesWithEcho(uint8_t cmd)
+{
+    return (cmd >= 50 && cmd <= 53) || cmd == 56 || cmd == 57;
+}
 
 // Reply kinds whose byte also lands in the robot information record, and
 // the word each one fills.
@@ -235,6 +249,10 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
                 channel[ch].Power = 1;
                 linkLost[ch] = 1;
                 linkFault[ch] = FAULT_TIMEOUT;
+                // The exchange ends in this same call: whoever sees the link
+                // lost sees it whole (the machines stopped, the way back to
+                // the normal speed taken or failed).
+                cont = true;
             }
         }
         break;
@@ -311,6 +329,7 @@ void kgiRobotLink::checkReply(uint32_t ch)
     }
     const uint8_t* b = rxCopy[ch];
     bool good = true;
+    if (tld && repliesWithEcho(cmd) && (n != 1 || b[0] != p[1])) good = false;
     if (n > 1) {
         const uint8_t sumKind = tpl[2 + 2 * (n - 1)];
         unsigned s = 0;
@@ -325,12 +344,9 @@ void kgiRobotLink::checkReply(uint32_t ch)
         const uint8_t kind = tpl[1 + 2 * i];
         switch (replyClass(kind)) {
         case LITERAL: {
-            // Commands 51 and 52 echo a byte that changes per servo; several
-            // may be queued at once, so the echo is checked against the byte
-            // this packet sent, not against the shared template.
-            uint8_t expected = tpl[2 + 2 * i];
-            if (tld && (cmd == 51 || cmd == 52)) expected = p[1];
-            if (b[i] == expected) break;
+            // An echo has been compared with the byte sent above.
+            if (tld && repliesWithEcho(cmd)) break;
+            if (b[i] == tpl[2 + 2 * i]) break;
             // The board refuses a transfer with "X" to a block, or with any
             // other answer than "!" to the "?" that opens it: an answer, not
             // a fault of the line.
@@ -346,6 +362,9 @@ void kgiRobotLink::checkReply(uint32_t ch)
                 refusal = b[i];
             else if (tld && b[i] != TRANSFER_ACCEPTED)
                 good = false;
+            break;
+        case SERVO8:
+            if (tld && (b[i] < SERVO_LOWEST || b[i] > SERVO_HIGHEST)) good = false;
             break;
         default:
             break;
@@ -588,7 +607,8 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault)
         if (closeChannel(static_cast<uint8_t>(ch)) != 0) showMessage("Error - 001", "COM close Fail!");
         if (reopenChannel(static_cast<uint8_t>(ch), LOW_SPEED) != 0) {
             // Without a port nothing more can be said to the board.
-            showMessage("Error - 003", "Lo_Spd COM Open Fail!");
+            reopenFailed[ch] = LOW_SPEED;
+            if (reopenBoxes) showMessage("Error - 003", "Lo_Spd COM Open Fail!");
             inFlight[ch] = 0;
             ioState[ch] = IO_IDLE;
             linkLost[ch] = 1;

@@ -92,8 +92,10 @@ bool kgiGLFrameButtons::playOrStop() {
             }
             host->redrawAll();
             host->lessonActionDone();
-            host->robotReadSystemData();
-            host->robotStartCommand(true);
+            // The robot starts only on motions it has taken: after any other
+            // end of the write it stays (the session has said why in a box),
+            // and the time line plays alone.
+            if (host->robotWriteSystemData()) host->robotStartCommand(true);
         } else {
             host->robotStartCommand(false);
         }

@@ -8,7 +8,8 @@
 //   0 go to start   lesson permission B; only while stopped
 //   1 play / stop   lesson permission A; with the robot following
 //                   playback, starting first writes the motions to the
-//                   robot and asks the user to hold it (no: nothing plays)
+//                   robot and asks the user to hold it (no: nothing plays);
+//                   the robot is started only when the write ended written
 //   2 go to end     refused in a lesson (not-good sound); only while stopped
 #include "kgiGLWidget.h"
 

@@ -69,8 +69,9 @@ public:
     void robotLinkCommand() override {
         if (kgiApp* a = kgiApp::instance()) a->robotLinkCommand();
     }
-    void robotReadSystemData() override {
-        if (kgiApp* a = kgiApp::instance()) a->robotReadSystemData();
+    bool robotWriteSystemData() override {
+        kgiApp* a = kgiApp::instance();
+        return a && a->robotWriteSystemData();
     }
     bool robotStartCommand(bool showMessage) override {
         kgiApp* a = kgiApp::instance();

@@ -47,7 +47,8 @@ public:
     virtual bool loadRemoconList() = 0;
     virtual bool robotWriteMotions() = 0;
     virtual void robotLinkCommand() = 0;
-    virtual void robotReadSystemData() = 0;
+    // Writes the compiled motions to the robot; true when it took them.
+    virtual bool robotWriteSystemData() = 0;
     virtual bool robotStartCommand(bool showMessage) = 0;
 
     // --- texts and the question ---

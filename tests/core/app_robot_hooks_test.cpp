@@ -179,7 +179,7 @@ const std::vector<Request>& requests() {
     static const std::vector<Request> table = {
         {"compileMotion(0)", [](kgiApp& a) { return a.robotWriteMotions(); }},
         {"resetImageSum", [](kgiApp& a) { a.robotLinkCommand(); return true; }, false},
-        {"downloadMotion", [](kgiApp& a) { a.robotReadSystemData(); return true; }, false},
+        {"downloadMotion", [](kgiApp& a) { return a.robotWriteSystemData(); }},
         {"playDownloadedMotion(1)", [](kgiApp& a) { return a.robotStartCommand(true); }},
         {"playMotion(4)", [](kgiApp& a) { return a.requestRemocon(4); }},
         {"sendCommand53", [](kgiApp& a) { return a.pulseRobotLink(); }},

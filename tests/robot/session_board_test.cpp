@@ -137,6 +137,67 @@ TEST_F(SessionPoseRead, APoseReadRefusedDuringTheInformationReadStartsAfterItThe
     EXPECT_FALSE(session->stopPoseRead());
 }
 
+TEST_F(SessionOnBoard, APoseReadPosesTheModelOnlyWithValuesTheBoardSent)
+{
+    // The model takes a read pose only once a whole reading of the board's
+    // values is in, and only for the servos read (a read of the upper body
+    // reads banks 1 and 2, not bank 0 where J0..J5 are): a read that fails
+    // before, or values it did not read, leave the user's pose as it was.
+    struct Case {
+        const char* what;
+        int mode;
+        int silentFrom;  // the board's answer it holds back for good (-1: none)
+        const char* detail;
+    } cases[] = {
+        {"reads the upper body", 1, -1, "Pose Read Complete !"},
+        // Answers #0..#32 release the servos; #33 asks for bank 0, #34 is
+        // servo 0's position. The link is lost then: the last case.
+        {"falls silent before the first value", 0, 34, "ROBOT_COM_Pose_ReadFailed ROBOT_COM_No_Reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(updateUntil([this] { return idle(); }));
+        setJoint(0, 20.0f);
+        setJoint(1, -10.0f);
+        kgiSimBoard::Faults f;
+        f.holdAnswer = c.silentFrom;
+        board.setFaults(f);
+        session->setStatus("", "-");
+        session->requestPoseRead(c.mode);
+        std::set<std::string> details;
+        updateUntil([&] {
+            details.insert(session->getStatusDetail());
+            return session->isLinkFailed() || (session->getPoseReadRequest() == 10 && link().poseReadRounds[CH] >= 2);
+        });
+        details.insert(session->getStatusDetail());
+        EXPECT_EQ(session->getStatusDetail(), c.detail);
+        if (c.silentFrom >= 0) {
+            EXPECT_EQ(details.count("Pose Read Complete !"), 0u) << "never complete";
+        }
+        EXPECT_FLOAT_EQ(table().getJointAngleByName(character, "J0"), 20.0f);
+        EXPECT_FLOAT_EQ(table().getJointAngleByName(character, "J1"), -10.0f);
+        session->stopPoseRead();
+    }
+}
+
+TEST_F(SessionDuringInfoRead, AWriteThatCommunicationOffKeptFromBeginningIsTold)
+{
+    // Asked for while the switch-on read runs, the write waits; switched
+    // off before it could begin, it is dropped, and the user hears so.
+    session->setDownloadRequest(1);
+    session->update();
+    ASSERT_EQ(session->getDownloadRequest(), 1);
+    const uint64_t before = board.bytesIn();
+    for (int i = 0; i < 3000 && !session->readyToClose(); ++i) {
+    }
+    EXPECT_EQ(session->getDownloadRequest(), -1);
+    EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
+    EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_NotBegun\nROBOT_COM_Wr_NotWritten"});
+    EXPECT_EQ(link().download[CH], 0u);
+    EXPECT_LT(board.bytesIn() - before, 60u) << "the read ends, no write begins";
+    EXPECT_TRUE(board.image().empty());
+}
+
 TEST_F(SessionDuringInfoRead, ADownloadRefusedDuringTheInformationReadIsRetriedAndReported)
 {
     session->setDownloadRequest(1);
@@ -158,7 +219,7 @@ TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
     // motions were not written, communication stays on, and the board hears
     // nothing more of the transfer than the closing byte, at 9600.
     const std::string refused = "ROBOT_COM_Wr_TransferFail";
-    const std::string broken = "ROBOT_COM_Wr_TransferBroken";
+    const std::string broken = "ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed";
     struct Case {
         const char* what;
         int rejectBlock;  // from the last: -1 the last block, 0 none
@@ -210,7 +271,8 @@ TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
         EXPECT_TRUE(board.image().empty());
     }
 
-    // downloadMotion says the same and names no entry.
+    // downloadMotion (Play's write) says the same, that the robot was not
+    // started, and names no entry.
     services.captions.clear();
     services.texts.clear();
     session->setRemoconFolder(folder.path, folder.path + "/list.txt");
@@ -219,16 +281,18 @@ TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
     f.rejectBlock = 0;
     board.setFaults(f);
     EXPECT_FALSE(session->downloadMotion());
-    EXPECT_EQ(services.texts, std::vector<std::string>{refused + "\nROBOT_COM_Wr_NotWritten"});
+    EXPECT_EQ(services.texts,
+              std::vector<std::string>{refused + "\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Wr_NotStarted"});
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/list.txt"));
 }
 
 TEST_F(SessionOnBoard, AnAnswerThatDoesNotReadIsAFailedTransferNotARefusal)
 {
     // A garbled answer is no refusal: the user hears that the transfer
-    // failed, and what the robot holds as far as the program knows it: its
-    // old motions while no block has gone out, after that perhaps the new
-    // ones (write them again). Communication stays on either way.
+    // failed on a disturbed line, and what the robot holds as far as the
+    // program knows it: its old motions while no block has gone out, after
+    // that perhaps the new ones (write them again). Communication stays on
+    // either way.
     struct Case {
         const char* what;
         uint32_t blocksFirst;  // blocks written before the garbled answer (0: the opening FA's)
@@ -253,9 +317,10 @@ TEST_F(SessionOnBoard, AnAnswerThatDoesNotReadIsAFailedTransferNotARefusal)
         }
         ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
         EXPECT_EQ(session->getStatusWord(), "Fail ");
-        EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Wr_TransferBroken");
+        EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed");
         EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
-        EXPECT_EQ(services.texts, std::vector<std::string>{std::string("ROBOT_COM_Wr_TransferBroken\n") + c.held});
+        EXPECT_EQ(services.texts,
+                  std::vector<std::string>{std::string("ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed\n") + c.held});
         ASSERT_TRUE(updateUntil([this] { return idle(); }));
         EXPECT_FALSE(session->isLinkFailed());
         EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
@@ -275,6 +340,27 @@ TEST_F(SessionOnBoard, ABoardFallingSilentInATransferSaysTheMotionsWereNotWritte
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
     EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Wr_NotWritten"});
     EXPECT_EQ(session->getDownloadRequest(), -1);
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply");
+}
+
+TEST_F(SessionOnBoard, ACableUnpluggedInATransferIsToldInTheOneBoxOfTheLostLink)
+{
+    // The board falls silent at the transfer speed and its port has gone:
+    // the way back to 9600 cannot open it again. One box says all of it in
+    // plain words, no "Error - 003" of the link's own.
+    session->setDownloadRequest(1);
+    ASSERT_TRUE(updateUntil([this] { return link().download[CH] == 310; }));
+    kgiSimBoard::Faults f;
+    f.silent = true;
+    board.setFaults(f);
+    ASSERT_TRUE(kgiPointPortAt(link(), 1, "/nonexistent/tty"));
+    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+    EXPECT_EQ(link().reopenFailed[CH], 9600u);
+    EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
+    EXPECT_EQ(services.texts,
+              std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Port_NotReopened\nROBOT_COM_Wr_NotWritten"});
+    EXPECT_EQ(session->statusText(),
+              "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply ROBOT_COM_Port_NotReopened");
 }
 
 TEST_F(SessionOnBoard, DownloadMotionThatEndsWellNamesTheSystemEntry)
@@ -362,7 +448,7 @@ TEST_F(SessionOnBoard, RobotInformationWithAnAnswerThatDoesNotReadIsNotShown)
     board.setFaults(f);
     EXPECT_EQ(readInfo(), nullptr);
     EXPECT_EQ(session->robotInfoState(), kgiRobotSession::INFO_NOT_READ);
-    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Info_NotRead");
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Info_NotRead ROBOT_COM_Line_Disturbed");
     EXPECT_FALSE(session->isLinkFailed());
     EXPECT_TRUE(services.captions.empty());
     EXPECT_EQ(board.outOfPlace(), 0u);

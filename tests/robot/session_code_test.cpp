@@ -188,3 +188,24 @@ TEST_F(SessionCode, AMotionTooLongOrWithoutRoomIsRefusedBeforeAnythingIsStored)
 }
 
 } // namespace
+
+TEST(SessionTexts, SentencesRunOnAfterJapaneseAndTakeABlankAfterLatin)
+{
+    // Code page 932: "！" is 81 49 and "。" 81 42, trail bytes that look
+    // like ASCII; "ｱ" (B1) is a half-width kana.
+    const struct {
+        const char* first;
+        const char* second;
+        const char* joined;
+    } cases[] = {
+        {"Failed !", "Check.", "Failed ! Check."},
+        {"\x8e\xb8\x94\x73\x81\x49", "\x8a\x6d", "\x8e\xb8\x94\x73\x81\x49\x8a\x6d"},
+        {"\x82\xa0\x81\x42", "A", "\x82\xa0\x81\x42" "A"},
+        {"\xb1", "A", "\xb1" "A"},
+        {"A\x82\xa0", "B", "A\x82\xa0" "B"},
+        {"", "B", "B"},
+        {"A.", "", "A."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kgiRobotSession::sentences(c.first, c.second), c.joined) << c.first;
+}

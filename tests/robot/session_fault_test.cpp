@@ -1,7 +1,13 @@
-// One late answer or one stray byte inside each exchange of the robot
-// session, against the simulated board (in its own thread): the session ends
-// with the board's own values or tells the user that the exchange failed, and
-// the board never receives a byte out of its place in the protocol.
+// One late answer, one stray byte or one answer changed on the line inside
+// each exchange of the robot session, against the simulated board (in its
+// own thread): the session ends with the board's own values or tells the
+// user that the exchange failed (a changed answer always), and the board
+// never receives a byte out of its place in the protocol.
+//
+// How a failure is told, one table for all: the status line's word is
+// "[Fail ]" and stays so, its detail says what was not done and why, and
+// every box says the same why: a board that does not answer (a late answer)
+// or a disturbed line (a stray or changed byte).
 //
 // A late answer is held back by the board until the link has given up
 // waiting for it (past the reply wait of 100 steps), and then sent. A stray
@@ -10,7 +16,9 @@
 // the answer (STRAY), or a byte time ahead of it (STRAY_AHEAD), so that a
 // link that takes it for the answer writes its next packet before the
 // board has answered (in a pose or a play, whose echoes carry no value, the
-// board would see nothing else amiss).
+// board would see nothing else amiss). A changed answer is one the board
+// sends with its bits flipped, or as another byte: an echo, or a servo
+// position outside the board's 10..190.
 #include "robot/session_fixture_test.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +34,16 @@ namespace {
 using kgiTestSession::SessionFixture;
 
 enum class Exchange { INFO_AT_SWITCH_ON, INFO_WINDOW, POSE_SEND, POSE_READ, DOWNLOAD, REMOTE_PLAY };
-enum class Fault { LATE, STRAY, STRAY_AHEAD };
+enum class Fault { LATE, STRAY, STRAY_AHEAD, CHANGED };
 
 struct Row {
     const char* name;
     Exchange exchange;
     Fault fault;
-    int answer;          // which of the board's answers in the exchange (0: the first)
-    const char* toldAs;  // the failure as told: a box's caption or the status line's detail
+    int answer;        // which of the board's answers in the exchange (0: the first)
+    const char* what;  // what was not done, as the status line begins
+    const char* why;   // the cause, in the status line and in every box
+    int changedTo;     // CHANGED: the byte sent instead (-1: the answer's bits flipped)
 };
 
 // Answers counted from the exchange's first byte:
@@ -44,21 +54,44 @@ struct Row {
 //  download (of 555 values): FA, EC, the two length bytes (#2, #3), "!" to
 //    the "?" (#4), and the answers to its five blocks (#5..#9, the last "E");
 //  remote-control play: F8 40 01 n.
-// A late answer is the board not answering in time: the lost link's box.
+// A late answer is the board not answering in time: the lost link's box,
+// "Warning - 102", the one box of those rows.
 const char* const LOST = "Warning - 102";
+const char* const SILENT = "ROBOT_COM_No_Reply";
+const char* const DISTURBED = "ROBOT_COM_Line_Disturbed";
+const char* const INFO = "ROBOT_COM_Info_NotRead";
+const char* const POSE = "ROBOT_COM_Pose_NotSent";
+const char* const READ = "ROBOT_COM_Pose_ReadFailed";
+const char* const WRITE = "ROBOT_COM_Wr_TransferBroken";
+const char* const PLAY = "ROBOT_COM_Play_Failed";
 const Row ROWS[] = {
-    {"InformationAtSwitchOn/Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4, LOST},
-    {"InformationAtSwitchOn/Stray", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY, 4, "ROBOT_COM_Info_NotRead"},
-    {"RobotInformationWindow/Late", Exchange::INFO_WINDOW, Fault::LATE, 5, LOST},
-    {"RobotInformationWindow/Stray", Exchange::INFO_WINDOW, Fault::STRAY, 5, "ROBOT_COM_Info_NotRead"},
-    {"PoseSend/Late", Exchange::POSE_SEND, Fault::LATE, 10, LOST},
-    {"PoseSend/StrayAhead", Exchange::POSE_SEND, Fault::STRAY_AHEAD, 10, "ROBOT_COM_Me_CommandFailed"},
-    {"PoseRead/Late", Exchange::POSE_READ, Fault::LATE, 36, LOST},
-    {"PoseRead/Stray", Exchange::POSE_READ, Fault::STRAY, 36, "ROBOT_COM_Pose_ReadFailed"},
-    {"Download/Late", Exchange::DOWNLOAD, Fault::LATE, 4, LOST},
-    {"Download/Stray", Exchange::DOWNLOAD, Fault::STRAY, 9, "Error"},
-    {"RemoteControlPlay/Late", Exchange::REMOTE_PLAY, Fault::LATE, 2, LOST},
-    {"RemoteControlPlay/StrayAhead", Exchange::REMOTE_PLAY, Fault::STRAY_AHEAD, 2, "ROBOT_COM_Me_CommandFailed"},
+    {"InformationAtSwitchOn/Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4, INFO, SILENT, -1},
+    {"InformationAtSwitchOn/Stray", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY, 4, INFO, DISTURBED, -1},
+    // The echo of F0, which asks for the information.
+    {"InformationAtSwitchOn/ChangedEcho", Exchange::INFO_AT_SWITCH_ON, Fault::CHANGED, 1, INFO, DISTURBED, -1},
+    {"RobotInformationWindow/Late", Exchange::INFO_WINDOW, Fault::LATE, 5, INFO, SILENT, -1},
+    {"RobotInformationWindow/Stray", Exchange::INFO_WINDOW, Fault::STRAY, 5, INFO, DISTURBED, -1},
+    {"PoseSend/Late", Exchange::POSE_SEND, Fault::LATE, 10, POSE, SILENT, -1},
+    {"PoseSend/StrayAhead", Exchange::POSE_SEND, Fault::STRAY_AHEAD, 10, POSE, DISTURBED, -1},
+    // Inside the pose: B2's echo, and the echo of a position.
+    {"PoseSend/ChangedCommandEcho", Exchange::POSE_SEND, Fault::CHANGED, 1, POSE, DISTURBED, -1},
+    {"PoseSend/ChangedPositionEcho", Exchange::POSE_SEND, Fault::CHANGED, 10, POSE, DISTURBED, -1},
+    {"PoseRead/Late", Exchange::POSE_READ, Fault::LATE, 36, READ, SILENT, -1},
+    {"PoseRead/Stray", Exchange::POSE_READ, Fault::STRAY, 36, READ, DISTURBED, -1},
+    // The servo release: the echo of a servo number after E8.
+    {"PoseRead/ChangedReleaseEcho", Exchange::POSE_READ, Fault::CHANGED, 4, READ, DISTURBED, -1},
+    // A position the board cannot hold (servo 2's, as 200 and as 5).
+    {"PoseRead/PositionAbove190", Exchange::POSE_READ, Fault::CHANGED, 36, READ, DISTURBED, 200},
+    {"PoseRead/PositionBelow10", Exchange::POSE_READ, Fault::CHANGED, 36, READ, DISTURBED, 5},
+    {"Download/Late", Exchange::DOWNLOAD, Fault::LATE, 4, WRITE, SILENT, -1},
+    {"Download/Stray", Exchange::DOWNLOAD, Fault::STRAY, 9, WRITE, DISTURBED, -1},
+    // The echo of a length byte, at the transfer speed.
+    {"Download/ChangedEchoAtTransferSpeed", Exchange::DOWNLOAD, Fault::CHANGED, 3, WRITE, DISTURBED, -1},
+    {"RemoteControlPlay/Late", Exchange::REMOTE_PLAY, Fault::LATE, 2, PLAY, SILENT, -1},
+    {"RemoteControlPlay/StrayAhead", Exchange::REMOTE_PLAY, Fault::STRAY_AHEAD, 2, PLAY, DISTURBED, -1},
+    // Inside the play: the echo of F8 and of its 01.
+    {"RemoteControlPlay/ChangedCommandEcho", Exchange::REMOTE_PLAY, Fault::CHANGED, 0, PLAY, DISTURBED, -1},
+    {"RemoteControlPlay/ChangedArgumentEcho", Exchange::REMOTE_PLAY, Fault::CHANGED, 2, PLAY, DISTURBED, -1},
 };
 
 const uint8_t STRAY_BYTE = 0x3C;
@@ -136,10 +169,18 @@ protected:
     }
 
     // Holds back the row's answer of the exchange that start() begins, then
-    // sends it late or puts a stray byte before it.
+    // sends it late or puts a stray byte before it; or has the board send
+    // it changed.
     void inject(const Row& row, const std::function<void()>& start)
     {
         kgiSimBoard::Faults f;
+        if (row.fault == Fault::CHANGED) {
+            f.changeAnswer = row.answer;
+            f.changedTo = row.changedTo;
+            board.setFaults(f);
+            start();
+            return;
+        }
         if (row.fault == Fault::STRAY_AHEAD) {
             // The board sends it on its own; the link is stepped quickly
             // enough to see the stray byte before the answer.
@@ -166,11 +207,20 @@ protected:
         }
     }
 
-    // A box with this caption was shown, or the status line has this detail.
-    bool told(const std::string& what) const
+    // The failure as told: "[Fail ]" still, what was not done and why in
+    // the detail, the same why in every box; a board that did not answer
+    // in its one box.
+    void expectToldFailure(const Row& row) const
     {
-        return std::find(services.captions.begin(), services.captions.end(), what) != services.captions.end() ||
-               session->getStatusDetail() == what;
+        const std::string detail = session->getStatusDetail();
+        EXPECT_EQ(session->getStatusWord(), "Fail ") << "the failure stays in view: " << session->statusText();
+        EXPECT_EQ(detail.rfind(row.what, 0), 0u) << "what was not done: " << detail;
+        EXPECT_NE(detail.find(row.why), std::string::npos) << "why: " << detail;
+        for (const std::string& text : services.texts)
+            EXPECT_NE(text.find(row.why), std::string::npos) << "the box names the status line's cause: " << text;
+        if (row.why == std::string(SILENT)) {
+            EXPECT_EQ(services.captions, std::vector<std::string>{LOST});
+        }
     }
 
     // The information record as the board holds it.
@@ -196,15 +246,17 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
 {
     const Row& row = GetParam();
     const std::string complete = "ROBO Info Read Complete !";
+    // A changed answer is always a fault, never a done exchange.
+    const bool mustFail = row.fault == Fault::CHANGED;
     switch (row.exchange) {
     case Exchange::INFO_AT_SWITCH_ON: {
         inject(row, [this] { ASSERT_TRUE(session->openLink()); });
         updateUntil([this] { return idle() && !session->isInfoReading() && !board.holding(); }, 1000);
         updates(20);
-        if (session->getStatusDetail() == complete) {
+        if (!mustFail && session->getStatusDetail() == complete) {
             EXPECT_EQ(linkRecord(), boardRecord()) << "values shown as read are the board's";
         } else {
-            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
+            expectToldFailure(row);
         }
         break;
     }
@@ -214,12 +266,12 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING && idle() &&
                                     !board.holding(); }, 1000);
         updates(20);
-        if (session->robotInfoState() == kgiRobotSession::INFO_READ) {
+        if (!mustFail && session->robotInfoState() == kgiRobotSession::INFO_READ) {
             ASSERT_NE(session->robotInfo(), nullptr);
             EXPECT_EQ(std::vector<uint32_t>(session->robotInfo(), session->robotInfo() + 24), boardRecord());
         } else {
             EXPECT_EQ(session->robotInfo(), nullptr);
-            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
+            expectToldFailure(row);
         }
         break;
     }
@@ -234,8 +286,8 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         expected[0] = 120;
         expected[3] = 90;
         expected[5] = 180;
-        if (board.pose() != expected) {
-            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
+        if (mustFail || board.pose() != expected) {
+            expectToldFailure(row);
         }
         break;
     }
@@ -245,9 +297,8 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         inject(row, [this] { session->requestPoseRead(0); });
         updates(150);
         EXPECT_FALSE(foreignServoValue) << "a servo value the board does not hold was read";
-        if (link().poseRead[CH] != 12) {
-            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
-            EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Pose_ReadFailed") << "never a complete read";
+        if (mustFail || link().poseRead[CH] != 12) {
+            expectToldFailure(row);
         }
         session->stopPoseRead();
         updateUntil([this] { return idle(); }, 1000);
@@ -259,14 +310,14 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         updateUntil([this] { return session->getDownloadRequest() == -1 && idle() && !board.holding(); }, 3000);
         updates(20);
         const std::vector<uint8_t> image = board.image();
-        if (session->getStatusDetail() == "Motion Download Complete !") {
+        if (!mustFail && session->getStatusDetail() == "Motion Download Complete !") {
             std::vector<uint8_t> sent;
             for (int i = 0; i < link().imageLength[CH] && sent.size() < image.size(); ++i)
                 sent.push_back(static_cast<uint8_t>(link().Remo_File_Tbl[CH][i]));
             EXPECT_FALSE(image.empty());
             EXPECT_EQ(image, sent);
         } else {
-            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
+            expectToldFailure(row);
         }
         break;
     }
@@ -279,8 +330,8 @@ TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
         std::vector<uint8_t> got;
         for (const kgiSimBoard::Received& r : board.received()) got.push_back(r.byte);
         const std::vector<uint8_t> request = {0xF8, 0x40, 0x01, PLAYED + 1};
-        if (got != request) {
-            EXPECT_TRUE(told(row.toldAs)) << session->statusText();
+        if (mustFail || got != request) {
+            expectToldFailure(row);
         }
         break;
     }

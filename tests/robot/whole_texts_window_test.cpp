@@ -176,14 +176,23 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
     // grows to show it: every robot text the session may put there.
     kgiWrapLabel* status = options->widgets().status;
     tabs->setCurrent(2);  // robot communication
-    for (const char* key : kgiLangKey::APP_KEYS) {
-        if (std::string(key).rfind("ROBOT_COM_", 0) != 0)
-            continue;
-        SCOPED_TRACE(key);
-        const FX::FXString text = FX::FXString("[Fail ] : ") + app.languageText(key);
+    // Each text alone, and the longest failures as the session tells them:
+    // what was not done, then why (Japanese sentences run on).
+    std::vector<FX::FXString> texts;
+    for (const char* key : kgiLangKey::APP_KEYS)
+        if (std::string(key).rfind("ROBOT_COM_", 0) == 0) texts.push_back(app.languageText(key));
+    const FX::FXString blank = language == kgiLanguageTable::JAPANESE ? "" : " ";
+    texts.push_back(app.languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken) + blank +
+                    app.languageText(kgiLangKey::ROBOT_COM_No_Reply) + blank +
+                    app.languageText(kgiLangKey::ROBOT_COM_Port_NotReopened));
+    texts.push_back(app.languageText(kgiLangKey::ROBOT_COM_Info_NotRead) + blank +
+                    app.languageText(kgiLangKey::ROBOT_COM_Line_Disturbed));
+    for (const FX::FXString& each : texts) {
+        SCOPED_TRACE(each.text());
+        const FX::FXString text = FX::FXString("[Fail ] : ") + each;
         options->setStatusText(text);
         expectWhole(options, "Options status");
-        if (std::string(key) == kgiLangKey::ROBOT_COM_Wr_TransferFail)
+        if (&each == &texts.back())
             kgiTestGrab(options).save(std::string("options_long_status_") + suffix);
         EXPECT_EQ(status->getText(), "Status: " + text);
         const FX::FXString shown = status->FX::FXLabel::getText();

@@ -126,6 +126,66 @@ TEST_F(WorkerTest, AFaultEndsTheExchangeAndTheLineIsWaitedOutBeforeTheNextWrite)
     }
 }
 
+TEST_F(WorkerTest, AChangedEchoIsABadReplyAndAChangedValueIsTheValue)
+{
+    // An echo must come back as the byte sent, whatever command sends it (a
+    // servo set's three bytes, the sequence start, the stream byte, the
+    // status poll's B0); a query's answer is a value and is taken as it
+    // comes, but a servo position is one only within 10..190. (Values first:
+    // a changed echo leaves the board in the middle of its command.)
+    struct Case {
+        const char* what;
+        std::vector<int> packets;  // commands; -1 - b streams the byte b
+        int changed;               // the changed answer, counted from 0
+        int changedTo;             // -1: the answer's bits flipped
+        uint32_t fault;
+    } cases[] = {
+        {"servo 2's position", {-1 - 0xD7, 0, 1, 2, 3, 4, 5}, 3, 150, kgiRobotLink::FAULT_NONE},
+        {"the first information value", {-1 - 0xF0, 59}, 1, 0x77, kgiRobotLink::FAULT_NONE},
+        {"a position above 190", {-1 - 0xD7, 0, 1, 2, 3, 4, 5}, 3, 191, kgiRobotLink::FAULT_BAD_REPLY},
+        {"a position below 10", {-1 - 0xD7, 0, 1, 2, 3, 4, 5}, 3, 9, kgiRobotLink::FAULT_BAD_REPLY},
+        {"a stream byte", {-1 - 0xFA, -1 - 0x42}, 1, -1, kgiRobotLink::FAULT_BAD_REPLY},
+        {"E6 of a servo set", {50, 51, 52}, 0, -1, kgiRobotLink::FAULT_BAD_REPLY},
+        {"the servo number", {50, 51, 52}, 1, -1, kgiRobotLink::FAULT_BAD_REPLY},
+        {"the position", {50, 51, 52}, 2, -1, kgiRobotLink::FAULT_BAD_REPLY},
+        {"FA", {53}, 0, -1, kgiRobotLink::FAULT_BAD_REPLY},
+        {"B0", {57}, 0, -1, kgiRobotLink::FAULT_BAD_REPLY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        link->linkFault[CH] = kgiRobotLink::FAULT_NONE;
+        const std::vector<uint8_t> before(link->servo8[CH], link->servo8[CH] + 24);
+        faults([&](kgiSimBoard::Faults& f) {
+            f.changeAnswer = c.changed;
+            f.changedTo = c.changedTo;
+        });
+        for (int p : c.packets) {
+            if (p < 0)
+                link->streamByte(static_cast<uint8_t>(-1 - p), CH);
+            else
+                link->enqueueCommand(static_cast<uint8_t>(p), CH);
+        }
+        ASSERT_LT(drain(), 1000);
+        EXPECT_EQ(c.fault, link->linkFault[CH]);
+        const std::vector<uint8_t> after(link->servo8[CH], link->servo8[CH] + 24);
+        if (c.fault == kgiRobotLink::FAULT_NONE) {
+            EXPECT_EQ(0u, link->channel[CH].Error);
+            if (c.packets.back() == 5) {
+                EXPECT_EQ(c.changedTo, after[2]);
+            } else {
+                EXPECT_EQ(uint32_t(c.changedTo), link->robotInfo[CH][0]);
+            }
+        } else {
+            EXPECT_EQ(1u, link->channel[CH].Error);
+            EXPECT_EQ(2u, link->replyStatus(CH));
+            EXPECT_EQ(before, after) << "nothing of a bad reply is stored";
+        }
+        stepUntil([this] { return !link->inFlight[CH]; }, 400, false);
+        ASSERT_EQ(0, link->closeChannel(CH));
+    }
+}
+
 TEST_F(WorkerTest, StrayBytesWhileIdleAreDrainedOnePerCall)
 {
     open();

@@ -155,16 +155,22 @@ TEST_F(TimelineFrameButtonPress, RobotFollowingPlaybackIsWrittenAndHeldFirst) {
         const char* name;
         bool writeStarts;
         bool answerYes;
+        bool written;
         bool plays;
         std::vector<std::string> calls;
     } cases[] = {
-        {"yes", true, true, true,
+        {"yes", true, true, true, true,
          {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "askYesNo", "redrawAll", "lessonActionDone",
-          "robotReadSystemData", "robotStartCommand(true)", "lessonOnPlay"}},
-        {"no", true, false, false,
+          "robotWriteSystemData", "robotStartCommand(true)", "lessonOnPlay"}},
+        // The robot is not started on motions it did not take; the time
+        // line plays alone.
+        {"yes, not written", true, true, false, true,
+         {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "askYesNo", "redrawAll", "lessonActionDone",
+          "robotWriteSystemData", "lessonOnPlay"}},
+        {"no", true, false, true, false,
          {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "askYesNo", "robotLinkCommand",
           "lessonStepBack"}},
-        {"write refused", false, true, true,
+        {"write refused", false, true, true, true,
          {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "robotStartCommand(false)", "lessonOnPlay"}},
     };
     for (const Case& c : cases) {
@@ -173,6 +179,7 @@ TEST_F(TimelineFrameButtonPress, RobotFollowingPlaybackIsWrittenAndHeldFirst) {
         host.robotSync = true;
         host.writeStarts = c.writeStarts;
         host.answerYes = c.answerYes;
+        host.written = c.written;
         kgiGLFrameButtons b(5, 58, 1014, 20, &host);
         EXPECT_EQ(click(b, 1), c.plays) << c.name;
         EXPECT_EQ(world->isPlaying(), c.plays) << c.name;

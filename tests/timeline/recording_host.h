@@ -39,9 +39,10 @@ public:
     void redrawTimeline() override { calls.push_back("redrawTimeline"); }
     void redrawAll() override { calls.push_back("redrawAll"); }
     void updateTimeline(bool lessonCheck) override { calls.push_back(lessonCheck ? "updateTimeline(check)" : "updateTimeline"); }
-    // The robot follows playback; the motion write starts.
+    // The robot follows playback; the motion write starts; the board takes it.
     bool robotSync = false;
     bool writeStarts = false;
+    bool written = true;
     // The last question asked.
     std::string askedCaption;
     std::string askedText;
@@ -49,7 +50,7 @@ public:
     bool loadRemoconList() override { return record("loadRemoconList", false); }
     bool robotWriteMotions() override { return record("robotWriteMotions", writeStarts); }
     void robotLinkCommand() override { calls.push_back("robotLinkCommand"); }
-    void robotReadSystemData() override { calls.push_back("robotReadSystemData"); }
+    bool robotWriteSystemData() override { return record("robotWriteSystemData", written); }
     bool robotStartCommand(bool show) override { return record(show ? "robotStartCommand(true)" : "robotStartCommand(false)", false); }
     std::string languageText(const char* key) override { return key; }
     bool askYesNo(const std::string& caption, const std::string& text) override {

@@ -34,9 +34,16 @@ void kgiSimBoard::write(const uint8_t* p, size_t n)
 void kgiSimBoard::answer(uint8_t b)
 {
     if (fault.silent) return;
+    if (fault.silentAfterBlocks >= 0 && static_cast<int>(blockCount) >= fault.silentAfterBlocks) return;
     if (fault.wrongAnswers > 0) {
         b ^= 0x5A;
         --fault.wrongAnswers;
+    }
+    if (fault.changeAnswer == 0) {
+        fault.changeAnswer = -1;
+        b = fault.changedTo >= 0 ? static_cast<uint8_t>(fault.changedTo) : static_cast<uint8_t>(b ^ 0x5A);
+    } else if (fault.changeAnswer > 0) {
+        --fault.changeAnswer;
     }
     if (fault.holdAnswer == 0) {
         fault.holdAnswer = -1;

@@ -73,6 +73,14 @@ public:
         // came before the answer, and counts as out of place.
         int strayAhead = -1;
         uint8_t strayByte = 0x3C;
+        // The n-th answer from now (0: the next) comes back changed on the
+        // line: as changedTo, or when that is -1 with bits flipped (^ 0x5A).
+        int changeAnswer = -1;
+        int changedTo = -1;
+        // Once the board has taken this many download blocks (counted as
+        // blocksReceived() counts them), it answers nothing more: the line
+        // cut in the middle of a transfer.
+        int silentAfterBlocks = -1;
     };
 
     struct Received { uint8_t byte; unsigned baud; bool garbled; };
