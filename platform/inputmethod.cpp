@@ -353,6 +353,97 @@ unsigned long keyEventWindow(const void* event)
     return ev->xany.window;
 }
 
+bool isCommitKeyPress(const void* event)
+{
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    return ev != nullptr && ev->type == KeyPress && ev->xkey.keycode == 0;
+}
+
+namespace {
+
+// The bytes as UTF-8: each byte that starts no well-formed sequence (an
+// overlong form, a surrogate, beyond U+10FFFF, cut short) becomes U+FFFD.
+std::string wellFormedUtf8(const char* bytes, size_t length)
+{
+    static const char REPLACEMENT[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(length);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char c = p[i];
+        size_t n = 0;
+        unsigned long min = 0, cp = 0;
+        if (c < 0x80) {
+            n = 1;
+            cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            cp = c & 0x07;
+            min = 0x10000;
+        }
+        bool ok = n > 0 && i + n <= length;
+        for (size_t k = 1; ok && k < n; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (ok) {
+            out.append(bytes + i, n);
+            i += n;
+        } else {
+            out += REPLACEMENT;
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+KeyPressText lookUpKeyPress(void* context, void* event)
+{
+    KeyPressText result;
+    XEvent* ev = static_cast<XEvent*>(event);
+    if (context == nullptr || ev == nullptr || ev->type != KeyPress)
+        return result;
+    result.time = ev->xkey.time;
+    result.x = ev->xkey.x;
+    result.y = ev->xkey.y;
+    result.rootX = ev->xkey.x_root;
+    result.rootY = ev->xkey.y_root;
+    result.state = ev->xkey.state & ~static_cast<unsigned>(Button4Mask | Button5Mask);
+    // Room for a typed key's text at once; a commit may need more, and
+    // the library says how much. A few rounds at most: one that asks for
+    // no more room than it had, or keeps asking, gets nothing.
+    std::vector<char> buffer(64);
+    for (int round = 0; round < 4; ++round) {
+        KeySym keysym = NoSymbol;
+        Status status = XLookupNone;
+        const int length = Xutf8LookupString(static_cast<XIC>(context), &ev->xkey, buffer.data(),
+                                             static_cast<int>(buffer.size()), &keysym, &status);
+        if (status == XBufferOverflow) {
+            if (length <= 0 || static_cast<size_t>(length) < buffer.size())
+                break;
+            buffer.resize(static_cast<size_t>(length) + 1);
+            continue;
+        }
+        if ((status == XLookupChars || status == XLookupBoth) && length > 0 &&
+            static_cast<size_t>(length) <= buffer.size())
+            result.text = wellFormedUtf8(buffer.data(), static_cast<size_t>(length));
+        break;
+    }
+    return result;
+}
+
 bool filterKeyEvent(void* event, unsigned long window)
 {
     XEvent* ev = static_cast<XEvent*>(event);

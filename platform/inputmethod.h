@@ -114,6 +114,30 @@ void resetContext(void* context);
 // for any other event.
 unsigned long keyEventWindow(const void* event);
 
+// Whether the event (the X event the toolkit read) is a key press the X
+// library made up itself: it hands over what a method committed with a key
+// press of key code 0 for the context's focus window, and keeps the text
+// with the context until it is looked up.
+bool isCommitKeyPress(const void* event);
+
+// What a key press looked up in a context carries. The fields of the key
+// press are those of the X event.
+struct KeyPressText {
+    std::string text;  // UTF-8, whole, however long; empty when none
+    unsigned long time = 0;
+    int x = 0, y = 0, rootX = 0, rootY = 0;
+    unsigned state = 0;  // the modifiers and buttons (no wheel buttons)
+};
+
+// Looks the key press up in `context`: the whole text it carries, in UTF-8
+// whatever the locale's encoding. The X library answers a buffer too small
+// for the text with XBufferOverflow and keeps the text, so the lookup is
+// made again with room for it (the toolkit's own lookup reads at most 40
+// bytes and drops a longer commit). A commit is taken out of the context
+// by its lookup: look it up once. Bytes that do not read as UTF-8 come out
+// as U+FFFD, each. Empty text for any other event, or a null context.
+KeyPressText lookUpKeyPress(void* context, void* event);
+
 // Hands a key event (the X event the toolkit read) to the input method as
 // one for `window`, the window of the focused widget whose input context
 // should see it; true when the method took the key (the program must then

@@ -210,7 +210,9 @@ bool kgiImeComposition::beforeEvent(FX::FXRawEvent& ev)
 
 bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
 {
-    if (!app.hasInputMethod())
+    // A key press the X library made up carries a commit (takeCommit): it
+    // never goes to a method.
+    if (!app.hasInputMethod() || platform::isCommitKeyPress(&ev))
         return false;
     const FX::FXID eventWindow = platform::keyEventWindow(&ev);
     FX::FXWindow* widgetWindow = eventWindow ? app.findWindowWithId(eventWindow) : nullptr;
@@ -231,6 +233,41 @@ bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
     warnWithoutJapaneseFonts();
     target = widget;
     targetWindow = widget->id();
+    return true;
+}
+
+bool kgiImeComposition::takeCommit(FX::FXRawEvent& ev)
+{
+    if (!platform::isCommitKeyPress(&ev))
+        return false;
+    // The library made the key press for the context's focus window: the
+    // widget's own, for the contexts made here as for the toolkit's.
+    FX::FXWindow* widget = app.findWindowWithId(platform::keyEventWindow(&ev));
+    FX::FXComposeContext* context = widget ? contextOf(widget) : nullptr;
+    if (context == nullptr)
+        return false;
+    FX::FXWindow* shell = widget->getShell();
+    FX::FXWindow* modal = app.getModalWindow();
+    if (modal && modal != shell && !modal->isOwnerOf(shell))
+        return false;
+    const platform::KeyPressText looked = platform::lookUpKeyPress(handle(context->id()), &ev);
+    if (looked.text.empty())
+        return false;
+    // As the toolkit fills a key press; the key code of a made-up press is
+    // no key at all (0), so the widget takes the text as typed text.
+    FX::FXEvent key;
+    key.type = FX::SEL_KEYPRESS;
+    key.time = static_cast<FX::FXuint>(looked.time);
+    key.win_x = looked.x;
+    key.win_y = looked.y;
+    key.root_x = looked.rootX;
+    key.root_y = looked.rootY;
+    key.state = looked.state;
+    key.code = 0;
+    key.text.assign(looked.text.c_str(), static_cast<FX::FXint>(looked.text.size()));
+    FX::FXWindow* to = focusedWidget(shell) == widget ? shell : widget;
+    if (to->handle(&app, FXSEL(FX::SEL_KEYPRESS, 0), &key))
+        app.refresh();
     return true;
 }
 
