@@ -26,8 +26,14 @@
 // (an input context as an opaque pointer, a window as its X id, the display
 // as an opaque pointer), so that callers need no X header. Every context
 // made here carries a serial number of the caller's choosing (not 0), by
-// which it is known again: the value of a context's pointer says nothing,
-// since the X library reuses the memory of one destroyed.
+// which it is known again. The value of a context's pointer says nothing
+// by itself, since the X library reuses the memory of one destroyed: a
+// context is known here from its making until destroyContext destroys it
+// or its method ends, so one made here must never be destroyed any other
+// way (the toolkit's compose context destroys its own with the X library).
+// Nothing here asks the X library for a context's values: its answer to
+// such a question holds a copy for the caller to free, and a request
+// buffer of its own that it never frees.
 #include <string>
 #include <vector>
 
@@ -100,9 +106,11 @@ void* createCallbackContext(void* context, unsigned long window, unsigned long s
 void* createSpotContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener,
                         void* fontSet, int x, int y);
 
-// The serial of a context made here; 0 for any other (the toolkit's own).
+// The serial of a context made here; 0 for any other (the toolkit's own),
+// and for one destroyed. Asks the X server nothing.
 unsigned long contextSerial(void* context);
 
+// Destroys a context, made here or not; one made here is forgotten.
 void destroyContext(void* context);
 void setContextSpot(void* context, int x, int y);
 void setContextFont(void* context, void* fontSet);

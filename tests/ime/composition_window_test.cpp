@@ -32,8 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <FXComposeContext.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -416,6 +421,55 @@ TEST(ImeComposition, LongCommitArrivesWholeAsOneKeyPress)
             EXPECT_EQ(panel.keys.presses[0].text, commit);
             EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
         }
+    }
+}
+
+namespace {
+
+// Bytes the allocator holds for the program now, as the allocator itself
+// counts them (the sanitizer's own allocator in that build).
+long heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+} // namespace
+
+// A field with a context made here is known again after every event and on
+// every idle pass while it has the focus (an Options window left open after
+// a joint value was typed): neither costs memory, however often. (Asking
+// the X library for a context's values cost a copy for the caller to free
+// and a request buffer that the library itself never frees.)
+TEST(ImeContexts, AFocusedFieldCostsNoMemoryOnIdlePasses)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    Panel panel;
+    panel.focus(panel.field, false);
+    void* context = reinterpret_cast<void*>(panel.field->getComposeContext()->id());
+    ASSERT_NE(platform::contextSerial(context), 0u) << "the field has no context made here";
+    struct Case {
+        const char* name;
+        int rounds;
+        std::function<void()> round;
+    };
+    const Case cases[] = {
+        {"its serial asked for", 10000, [context] { platform::contextSerial(context); }},
+        {"the idle pass", 3000, [app] { app->idleTick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.round();  // whatever the first round makes once
+        const long before = heapInUse();
+        for (int i = 0; i < c.rounds; ++i)
+            c.round();
+        const long grown = heapInUse() - before;
+        EXPECT_LT(grown, 1024) << c.rounds << " rounds kept " << grown << " bytes";
     }
 }
 
