@@ -26,4 +26,14 @@ public:
     // toolkit's question picture, else its information picture.
     static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
                           bool question);
+
+    // The buttons of one of the program's own boxes in the language in use
+    // (the system draws them so in the user's language on the platform the
+    // program was made for): each button that answers the box with yes,
+    // no, OK or cancel (the box its target, the toolkit's message for that
+    // answer its own) takes the language file's word, whose '&' marks its
+    // hot key. While no language file has been read the toolkit's words
+    // stay. The constructor does it for its own buttons; the name box
+    // (kgiMessage.h inputText) is another.
+    static void useLanguageWords(FX::FXDialogBox* box);
 };
