@@ -105,8 +105,8 @@ void collectPanes(FX::FXWindow* window, std::vector<FX::FXPopup*>& panes)
     }
 }
 
-// The buttons of a box, left to right, say the language's words for these
-// keys (without the '&' of their hot keys).
+// The buttons of a box, in the order the box holds them, say the
+// language's words for these keys (without the '&' of their hot keys).
 void expectButtonWords(kgiApp& app, FX::FXWindow* box, const std::vector<const char*>& keys)
 {
     std::vector<std::string> shown, wanted;
@@ -114,7 +114,7 @@ void expectButtonWords(kgiApp& app, FX::FXWindow* box, const std::vector<const c
     while (!open.empty()) {
         FX::FXWindow* w = open.back();
         open.pop_back();
-        // Children pushed last to first, so that they come out left to right.
+        // Children pushed last to first, so that they come out in order.
         for (FX::FXWindow* c = w->getLast(); c; c = c->getPrev())
             open.push_back(c);
         if (w->isMemberOf(FXMETACLASS(FX::FXButton)))
