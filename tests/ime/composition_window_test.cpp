@@ -36,9 +36,6 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -423,6 +420,12 @@ TEST(ImeComposition, LongCommitArrivesWholeAsOneKeyPress)
         }
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it holds (its header is not always
+// installed with the compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -977,6 +980,14 @@ TEST_F(ImeNameBox, LongCommitsAreStoredWhole)
     for (const LongCommit& c : LONG_COMMITS) {
         SCOPED_TRACE(c.name);
         std::vector<kgiImeScript::Step> steps = composeSteps(c.romaji, c.typed);
+        // Whole, and on the screen: a phrase too long for the room right
+        // of the caret shows further left (the box opens at the pointer).
+        steps[3].act = [&c] {
+            expectWhole(c.typed);
+            const kgiCompositionWindow* cw = compositionWindow();
+            EXPECT_GE(cw->getX(), 0);
+            EXPECT_LE(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
+        };
         if (c.convert) {
             steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
             steps.push_back({"the conversion showing", [&c] { return showingReady(c); }, nullptr});
