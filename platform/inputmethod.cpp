@@ -2,11 +2,14 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
+#include <iterator>
+#include <list>
 
 namespace platform {
 
@@ -100,26 +103,38 @@ void PreeditFontSets::clear()
 
 namespace {
 
-// A context made here is named after its serial; the X library keeps the
-// name with the context and answers it without asking the method.
-const char SERIAL_PREFIX[] = "kgi-ime-";
+// What the callbacks of a context made here need, known by the context's
+// pointer from its making until it is destroyed here or its method ends.
+// The callbacks get their record as their data. A list keeps each record
+// where it was made, however many come and go; a program has a few.
+struct Binding {
+    XIC context;
+    PreeditListener* listener;
+    unsigned long serial;
+};
 
-std::string serialName(unsigned long serial) { return SERIAL_PREFIX + std::to_string(serial); }
-
-unsigned long serialOf(XIC ic)
+std::list<Binding>& bindings()
 {
-    char* name = nullptr;
-    if (ic == nullptr || XGetICValues(ic, XNResourceName, &name, nullptr) != nullptr || name == nullptr)
-        return 0;
-    const size_t prefix = sizeof(SERIAL_PREFIX) - 1;
-    if (std::strncmp(name, SERIAL_PREFIX, prefix) != 0)
-        return 0;
-    char* end = nullptr;
-    const unsigned long serial = std::strtoul(name + prefix, &end, 10);
-    return end && *end == '\0' ? serial : 0;
+    static std::list<Binding> made;
+    return made;
 }
 
-PreeditListener* listenerOf(XPointer data) { return reinterpret_cast<PreeditListener*>(data); }
+std::list<Binding>::iterator bindingOf(XIC context)
+{
+    std::list<Binding>& all = bindings();
+    return context == nullptr ? all.end()
+                              : std::find_if(all.begin(), all.end(),
+                                             [context](const Binding& b) { return b.context == context; });
+}
+
+void forget(XIC context)
+{
+    const auto known = bindingOf(context);
+    if (known != bindings().end())
+        bindings().erase(known);
+}
+
+const Binding& bindingIn(XPointer data) { return *reinterpret_cast<const Binding*>(data); }
 
 // The pre-edit text in the locale's multibyte encoding (or wide characters)
 // as characters; at most `count` of them, the count the method gave.
@@ -160,18 +175,18 @@ std::u32string charactersOf(const XIMText* text)
     return out;
 }
 
-int startCallback(XIC ic, XPointer data, XPointer)
+int startCallback(XIC, XPointer data, XPointer)
 {
-    listenerOf(data)->preeditStart(serialOf(ic));
+    bindingIn(data).listener->preeditStart(bindingIn(data).serial);
     return -1;  // no length limit
 }
 
-void doneCallback(XIC ic, XPointer data, XPointer)
+void doneCallback(XIC, XPointer data, XPointer)
 {
-    listenerOf(data)->preeditDone(serialOf(ic));
+    bindingIn(data).listener->preeditDone(bindingIn(data).serial);
 }
 
-void drawCallback(XIC ic, XPointer data, XPointer call)
+void drawCallback(XIC, XPointer data, XPointer call)
 {
     const auto* draw = reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(call);
     if (draw == nullptr)
@@ -194,10 +209,10 @@ void drawCallback(XIC ic, XPointer data, XPointer call)
         for (size_t i = 0; text->feedback && i < count; ++i)
             change.feedback.push_back(static_cast<unsigned>(text->feedback[i]));
     }
-    listenerOf(data)->preeditDraw(serialOf(ic), change);
+    bindingIn(data).listener->preeditDraw(bindingIn(data).serial, change);
 }
 
-void caretCallback(XIC ic, XPointer data, XPointer call)
+void caretCallback(XIC, XPointer data, XPointer call)
 {
     auto* caret = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(call);
     if (caret == nullptr)
@@ -211,12 +226,14 @@ void caretCallback(XIC ic, XPointer data, XPointer call)
     case XIMLineEnd: move = CaretMove::END; break;
     default: break;
     }
-    caret->position = listenerOf(data)->preeditCaret(serialOf(ic), move, caret->position);
+    caret->position = bindingIn(data).listener->preeditCaret(bindingIn(data).serial, move, caret->position);
 }
 
 void destroyCallback(XIC ic, XPointer data, XPointer)
 {
-    listenerOf(data)->contextGone(serialOf(ic));
+    // The method has ended: the X library frees the context after this.
+    bindingIn(data).listener->contextGone(bindingIn(data).serial);
+    forget(ic);
 }
 
 // The X library keeps every callback as one function type and calls each
@@ -250,18 +267,30 @@ const std::initializer_list<XIMStyle> SPOT_STYLES = {XIMPreeditPosition | XIMSta
 
 XIM methodOf(void* context) { return context ? XIMOfIC(static_cast<XIC>(context)) : nullptr; }
 
-// A context of that style and pre-edit attributes for the window, named
-// after its serial, telling the listener when it is gone.
-XIC createNamed(XIM method, XIMStyle style, unsigned long window, XVaNestedList preedit, unsigned long serial,
-                PreeditListener* listener)
+// A context of that style and pre-edit attributes for the window, known
+// by its serial, telling the listener when it is gone. `binding` is the
+// record the callbacks in `preedit` were given: it takes the context, or
+// goes when none is made.
+XIC createBound(XIM method, XIMStyle style, unsigned long window, XVaNestedList preedit,
+                std::list<Binding>::iterator binding)
 {
-    XIMCallback gone{reinterpret_cast<XPointer>(listener), asProc(destroyCallback)};
-    const std::string name = serialName(serial);
+    XIMCallback gone{reinterpret_cast<XPointer>(&*binding), asProc(destroyCallback)};
     XIC made = XCreateIC(method, XNInputStyle, style, XNClientWindow, static_cast<Window>(window), XNFocusWindow,
-                         static_cast<Window>(window), XNPreeditAttributes, preedit, XNResourceName, name.c_str(),
-                         XNDestroyCallback, &gone, nullptr);
+                         static_cast<Window>(window), XNPreeditAttributes, preedit, XNDestroyCallback, &gone,
+                         nullptr);
     XFree(preedit);
+    if (made == nullptr)
+        bindings().erase(binding);
+    else
+        binding->context = made;
     return made;
+}
+
+// A new record for a context about to be made.
+std::list<Binding>::iterator newBinding(PreeditListener* listener, unsigned long serial)
+{
+    bindings().push_back(Binding{nullptr, listener, serial});
+    return std::prev(bindings().end());
 }
 
 } // namespace
@@ -282,14 +311,15 @@ void* createCallbackContext(void* context, unsigned long window, unsigned long s
     const XIMStyle style = supported(method, CALLBACK_STYLES);
     if (style == 0 || window == 0 || serial == 0 || listener == nullptr)
         return nullptr;
-    const XPointer data = reinterpret_cast<XPointer>(listener);
+    const auto binding = newBinding(listener, serial);
+    const XPointer data = reinterpret_cast<XPointer>(&*binding);
     XIMCallback start{data, asProc(startCallback)};
     XIMCallback done{data, asProc(doneCallback)};
     XIMCallback draw{data, asProc(drawCallback)};
     XIMCallback caret{data, asProc(caretCallback)};
     XVaNestedList preedit = XVaCreateNestedList(0, XNPreeditStartCallback, &start, XNPreeditDoneCallback, &done,
                                                 XNPreeditDrawCallback, &draw, XNPreeditCaretCallback, &caret, nullptr);
-    return createNamed(method, style, window, preedit, serial, listener);
+    return createBound(method, style, window, preedit, binding);
 }
 
 void* createSpotContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener,
@@ -304,15 +334,23 @@ void* createSpotContext(void* context, unsigned long window, unsigned long seria
     spot.y = static_cast<short>(y);
     XVaNestedList preedit =
         XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, static_cast<XFontSet>(fontSet), nullptr);
-    return createNamed(method, style, window, preedit, serial, listener);
+    return createBound(method, style, window, preedit, newBinding(listener, serial));
 }
 
-unsigned long contextSerial(void* context) { return serialOf(static_cast<XIC>(context)); }
+unsigned long contextSerial(void* context)
+{
+    const auto known = bindingOf(static_cast<XIC>(context));
+    return known == bindings().end() ? 0 : known->serial;
+}
 
 void destroyContext(void* context)
 {
-    if (context)
-        XDestroyIC(static_cast<XIC>(context));
+    if (context == nullptr)
+        return;
+    // Forgotten only once it is gone: while the X library destroys it, it
+    // may still read the method's calls for it.
+    XDestroyIC(static_cast<XIC>(context));
+    forget(static_cast<XIC>(context));
 }
 
 void setContextSpot(void* context, int x, int y)
@@ -351,6 +389,97 @@ unsigned long keyEventWindow(const void* event)
     if (ev == nullptr || (ev->type != KeyPress && ev->type != KeyRelease))
         return 0;
     return ev->xany.window;
+}
+
+bool isCommitKeyPress(const void* event)
+{
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    return ev != nullptr && ev->type == KeyPress && ev->xkey.keycode == 0;
+}
+
+namespace {
+
+// The bytes as UTF-8: each byte that starts no well-formed sequence (an
+// overlong form, a surrogate, beyond U+10FFFF, cut short) becomes U+FFFD.
+std::string wellFormedUtf8(const char* bytes, size_t length)
+{
+    static const char REPLACEMENT[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(length);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char c = p[i];
+        size_t n = 0;
+        unsigned long min = 0, cp = 0;
+        if (c < 0x80) {
+            n = 1;
+            cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            cp = c & 0x07;
+            min = 0x10000;
+        }
+        bool ok = n > 0 && i + n <= length;
+        for (size_t k = 1; ok && k < n; ++k) {
+            ok = (p[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (ok) {
+            out.append(bytes + i, n);
+            i += n;
+        } else {
+            out += REPLACEMENT;
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+KeyPressText lookUpKeyPress(void* context, void* event)
+{
+    KeyPressText result;
+    XEvent* ev = static_cast<XEvent*>(event);
+    if (context == nullptr || ev == nullptr || ev->type != KeyPress)
+        return result;
+    result.time = ev->xkey.time;
+    result.x = ev->xkey.x;
+    result.y = ev->xkey.y;
+    result.rootX = ev->xkey.x_root;
+    result.rootY = ev->xkey.y_root;
+    result.state = ev->xkey.state & ~static_cast<unsigned>(Button4Mask | Button5Mask);
+    // Room for a typed key's text at once; a commit may need more, and
+    // the library says how much. A few rounds at most: one that asks for
+    // no more room than it had, or keeps asking, gets nothing.
+    std::vector<char> buffer(64);
+    for (int round = 0; round < 4; ++round) {
+        KeySym keysym = NoSymbol;
+        Status status = XLookupNone;
+        const int length = Xutf8LookupString(static_cast<XIC>(context), &ev->xkey, buffer.data(),
+                                             static_cast<int>(buffer.size()), &keysym, &status);
+        if (status == XBufferOverflow) {
+            if (length <= 0 || static_cast<size_t>(length) < buffer.size())
+                break;
+            buffer.resize(static_cast<size_t>(length) + 1);
+            continue;
+        }
+        if ((status == XLookupChars || status == XLookupBoth) && length > 0 &&
+            static_cast<size_t>(length) <= buffer.size())
+            result.text = wellFormedUtf8(buffer.data(), static_cast<size_t>(length));
+        break;
+    }
+    return result;
 }
 
 bool filterKeyEvent(void* event, unsigned long window)

@@ -26,8 +26,14 @@
 // (an input context as an opaque pointer, a window as its X id, the display
 // as an opaque pointer), so that callers need no X header. Every context
 // made here carries a serial number of the caller's choosing (not 0), by
-// which it is known again: the value of a context's pointer says nothing,
-// since the X library reuses the memory of one destroyed.
+// which it is known again. The value of a context's pointer says nothing
+// by itself, since the X library reuses the memory of one destroyed: a
+// context is known here from its making until destroyContext destroys it
+// or its method ends, so one made here must never be destroyed any other
+// way (the toolkit's compose context destroys its own with the X library).
+// Nothing here asks the X library for a context's values: its answer to
+// such a question holds a copy for the caller to free, and a request
+// buffer of its own that it never frees.
 #include <string>
 #include <vector>
 
@@ -100,9 +106,11 @@ void* createCallbackContext(void* context, unsigned long window, unsigned long s
 void* createSpotContext(void* context, unsigned long window, unsigned long serial, PreeditListener* listener,
                         void* fontSet, int x, int y);
 
-// The serial of a context made here; 0 for any other (the toolkit's own).
+// The serial of a context made here; 0 for any other (the toolkit's own),
+// and for one destroyed. Asks the X server nothing.
 unsigned long contextSerial(void* context);
 
+// Destroys a context, made here or not; one made here is forgotten.
 void destroyContext(void* context);
 void setContextSpot(void* context, int x, int y);
 void setContextFont(void* context, void* fontSet);
@@ -113,6 +121,30 @@ void resetContext(void* context);
 // The window of a key press or release (the X event the toolkit read); 0
 // for any other event.
 unsigned long keyEventWindow(const void* event);
+
+// Whether the event (the X event the toolkit read) is a key press the X
+// library made up itself: it hands over what a method committed with a key
+// press of key code 0 for the context's focus window, and keeps the text
+// with the context until it is looked up.
+bool isCommitKeyPress(const void* event);
+
+// What a key press looked up in a context carries. The fields of the key
+// press are those of the X event.
+struct KeyPressText {
+    std::string text;  // UTF-8, whole, however long; empty when none
+    unsigned long time = 0;
+    int x = 0, y = 0, rootX = 0, rootY = 0;
+    unsigned state = 0;  // the modifiers and buttons (no wheel buttons)
+};
+
+// Looks the key press up in `context`: the whole text it carries, in UTF-8
+// whatever the locale's encoding. The X library answers a buffer too small
+// for the text with XBufferOverflow and keeps the text, so the lookup is
+// made again with room for it (the toolkit's own lookup reads at most 40
+// bytes and drops a longer commit). A commit is taken out of the context
+// by its lookup: look it up once. Bytes that do not read as UTF-8 come out
+// as U+FFFD, each. Empty text for any other event, or a null context.
+KeyPressText lookUpKeyPress(void* context, void* event);
 
 // Hands a key event (the X event the toolkit read) to the input method as
 // one for `window`, the window of the focused widget whose input context

@@ -290,6 +290,12 @@ bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
         ime.afterEvent();
         return true;
     }
+    if (ime.takeCommit(ev)) {
+        // The method's commit, whole, went to its field as a key press.
+        ime.afterEvent();
+        wakeIdle();
+        return true;
+    }
     focusKeeper.beforeEvent(ev);
     const bool handled = FX::FXApp::dispatchEvent(ev);
     ime.afterEvent();

@@ -11,13 +11,38 @@ namespace {
 
 // The toolkit's compose context keeps its X input context in a member of
 // its base that has no setter; a pointer to the member, formed in a
-// subclass, lets the context take the one made here. The toolkit then
-// focuses, translates through and finally destroys that one as its own.
+// subclass, lets the program empty one whose context the X library freed.
 struct kgiContextId : FX::FXComposeContext {
     static FX::FXID FX::FXId::*member() { return &kgiContextId::xid; }
 };
 
+// A widget keeps its compose context in a member without a setter too.
+struct kgiComposeSlot : FX::FXWindow {
+    static FX::FXComposeContext* FX::FXWindow::*member() { return &kgiComposeSlot::composeContext; }
+};
+
 void* handle(FX::FXID id) { return reinterpret_cast<void*>(id); }
+
+// The compose context of a widget whose input context was made here. The
+// toolkit focuses and translates through it as through its own, and drops
+// it when the widget loses the focus or goes: its input context then goes
+// through platform::destroyContext, which forgets it (the toolkit's own
+// would destroy it behind platform's back). Only while the display is
+// open: after that there is nothing to destroy it on.
+class kgiOwnComposeContext : public FX::FXComposeContext {
+public:
+    kgiOwnComposeContext(FX::FXApp* app, FX::FXWindow* widget, void* made) : FX::FXComposeContext(app, widget, 0)
+    {
+        xid = reinterpret_cast<FX::FXID>(made);
+    }
+    ~kgiOwnComposeContext() override { kgiOwnComposeContext::destroy(); }
+    void destroy() override
+    {
+        if (xid && getApp()->isInitialized())
+            platform::destroyContext(reinterpret_cast<void*>(xid));
+        xid = 0;
+    }
+};
 
 FX::FXFont* fontOf(const FX::FXWindow* widget)
 {
@@ -136,16 +161,18 @@ void kgiImeComposition::adopt(FX::FXWindow* widget, FX::FXComposeContext* contex
         methodRefuses = true;
         return;
     }
-    context->*kgiContextId::member() = reinterpret_cast<FX::FXID>(made);
     // A context made here whose record was dropped goes the same way.
     contexts.erase(platform::contextSerial(handle(old)));
-    platform::destroyContext(handle(old));
-    contexts[serial] = Context{context, widget->id(), told, kgiPreeditText(), spot, fontSet, true, false};
+    auto* own = new kgiOwnComposeContext(&app, widget, made);
+    widget->*kgiComposeSlot::member() = own;
+    // With its input context (the toolkit's, or one made here before).
+    delete context;
+    contexts[serial] = Context{own, widget->id(), told, kgiPreeditText(), spot, fontSet, true, false};
     // The toolkit focuses a context only when its widget next gains the
     // focus, so one made while the widget already had it (a click into a
     // field of the active window) would not see the widget's keys.
     if (widget->hasFocus())
-        context->focusIn();
+        own->focusIn();
 }
 
 void kgiImeComposition::place(FX::FXWindow* widget)
@@ -210,7 +237,9 @@ bool kgiImeComposition::beforeEvent(FX::FXRawEvent& ev)
 
 bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
 {
-    if (!app.hasInputMethod())
+    // A key press the X library made up carries a commit (takeCommit): it
+    // never goes to a method.
+    if (!app.hasInputMethod() || platform::isCommitKeyPress(&ev))
         return false;
     const FX::FXID eventWindow = platform::keyEventWindow(&ev);
     FX::FXWindow* widgetWindow = eventWindow ? app.findWindowWithId(eventWindow) : nullptr;
@@ -231,6 +260,41 @@ bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
     warnWithoutJapaneseFonts();
     target = widget;
     targetWindow = widget->id();
+    return true;
+}
+
+bool kgiImeComposition::takeCommit(FX::FXRawEvent& ev)
+{
+    if (!platform::isCommitKeyPress(&ev))
+        return false;
+    // The library made the key press for the context's focus window: the
+    // widget's own, for the contexts made here as for the toolkit's.
+    FX::FXWindow* widget = app.findWindowWithId(platform::keyEventWindow(&ev));
+    FX::FXComposeContext* context = widget ? contextOf(widget) : nullptr;
+    if (context == nullptr)
+        return false;
+    FX::FXWindow* shell = widget->getShell();
+    FX::FXWindow* modal = app.getModalWindow();
+    if (modal && modal != shell && !modal->isOwnerOf(shell))
+        return false;
+    const platform::KeyPressText looked = platform::lookUpKeyPress(handle(context->id()), &ev);
+    if (looked.text.empty())
+        return false;
+    // As the toolkit fills a key press; the key code of a made-up press is
+    // no key at all (0), so the widget takes the text as typed text.
+    FX::FXEvent key;
+    key.type = FX::SEL_KEYPRESS;
+    key.time = static_cast<FX::FXuint>(looked.time);
+    key.win_x = looked.x;
+    key.win_y = looked.y;
+    key.root_x = looked.rootX;
+    key.root_y = looked.rootY;
+    key.state = looked.state;
+    key.code = 0;
+    key.text.assign(looked.text.c_str(), static_cast<FX::FXint>(looked.text.size()));
+    FX::FXWindow* to = focusedWidget(shell) == widget ? shell : widget;
+    if (to->handle(&app, FXSEL(FX::SEL_KEYPRESS, 0), &key))
+        app.refresh();
     return true;
 }
 
@@ -364,17 +428,12 @@ void kgiImeComposition::dropAllContexts()
 
 void kgiImeComposition::destroyOwnContexts()
 {
-    for (auto& entry : contexts) {
-        Context& c = entry.second;
-        // Only a widget that still holds the context made here: a record
-        // may outlive its widget until the next event.
-        FX::FXWindow* widget = app.findWindowWithId(c.widgetWindow);
-        if (widget == nullptr || widget->getComposeContext() != c.context || c.context->id() == 0 ||
-            platform::contextSerial(handle(c.context->id())) != entry.first)
-            continue;
-        platform::destroyContext(handle(c.context->id()));
-        c.context->*kgiContextId::member() = 0;
-    }
+    // Every widget's, a record or not: its callbacks would reach this
+    // object. The compose context stays, empty, for its widget to drop.
+    everyWindow(app.getRootWindow(), [](FX::FXWindow* w) {
+        if (auto* own = dynamic_cast<kgiOwnComposeContext*>(w->getComposeContext()))
+            own->destroy();
+    });
     contexts.clear();
 }
 

@@ -2,8 +2,8 @@
 // Composed text entry (Japanese typed as romaji and converted, say) in the
 // toolkit's text widgets through the X input method that the toolkit opens
 // at start-up (platform/inputmethod.h). The application object hands every
-// event to beforeEvent and filterKey before the toolkit dispatches it and
-// calls afterEvent after each one it dispatched.
+// event to beforeEvent, filterKey and takeCommit before the toolkit
+// dispatches it and calls afterEvent after each one it dispatched.
 //
 // - The target (imeTarget) is the text widget the composition goes to: the
 //   deepest focused widget of the window that has the keyboard focus, when
@@ -26,9 +26,12 @@
 //   made.
 // - Every key for a window whose focused widget is a text widget goes to
 //   that widget's input method, wherever the pointer is.
-// - The composed text comes back from the method as one key press carrying
-//   the whole text, which the toolkit hands the focused widget as it does a
-//   typed character: the widget inserts it at the caret.
+// - The composed text comes back from the method as a key press the X
+//   library makes up (takeCommit): the whole text, however long, is looked
+//   up here, not by the toolkit (whose lookup holds 40 bytes and drops a
+//   longer commit), and goes to the widget as one key press carrying it,
+//   as a typed character does: the widget inserts it at the caret, under
+//   the same rules as typed text.
 // - When the method ends, every context of it is dropped (the X library has
 //   freed them) and the fields take plain keys; when it starts again, the
 //   focused text widgets get contexts of the new one, without a restart.
@@ -67,6 +70,16 @@ public:
     // that context's method (its caret placed first); true when the method
     // took it, and then the toolkit must not see it.
     bool filterKey(FX::FXRawEvent& ev);
+    // Before the toolkit dispatches ev: the key press through which the X
+    // library hands over a commit for a widget's input context. The whole
+    // text is looked up in that context and goes, as one key press
+    // carrying it, to the widget's window (which passes it to its focused
+    // widget, the one that composed it) or, when the focus has left the
+    // widget meanwhile, to the widget itself. True when the text went
+    // there: the toolkit must then not see the event. False for any other
+    // event, a commit without text, and a window that a modal one blocks
+    // (the toolkit refuses that key as any other).
+    bool takeCommit(FX::FXRawEvent& ev);
     // After each event the toolkit dispatched: every window's focused text
     // widget gets a context of its own kind, its caret is followed, the
     // target follows the focus (closing the composition of a target the

@@ -55,6 +55,7 @@ bool inputText(FX::FXWindow* owner, const std::string& caption, const std::strin
         owner ? new FX::FXInputDialog(owner, title, label, nullptr, FX::INPUTDIALOG_STRING, x, y)
               : new FX::FXInputDialog(app, title, label, nullptr, FX::INPUTDIALOG_STRING, x, y);
     box->setText(kgiNarrowString::toWideText(preset));
+    kgiMessageBox::useLanguageWords(box);
     bool ok = false;
     std::string entered;
     while (box->execute(placement) != 0) {

@@ -1,6 +1,8 @@
 #include "kgiMessageBox.h"
 
 #include <fxkeys.h>
+#include "kgiApp.h"
+#include "kgiLangKeys.h"
 
 namespace FX {
 // The toolkit's own pictures of its information and question boxes (GIF
@@ -32,6 +34,7 @@ kgiMessageBox::kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const 
                              FX::FXIcon* icon, FX::FXuint opts)
     : FX::FXMessageBox(app, caption, text, icon, opts | FX::DECOR_TITLE | FX::DECOR_BORDER)
 {
+    useLanguageWords(this);
     // The toolkit makes Yes the initial and focused button; the box is not
     // created yet, so moving them asks nothing of the X server.
     FX::FXButton* yes = findButton(ID_CLICKED_YES);
@@ -74,4 +77,42 @@ FX::FXuint kgiMessageBox::run(FX::FXApp* app, const FX::FXString& caption, const
     FX::FXGIFIcon icon(app, question ? FX::questionicon : FX::infoicon);
     kgiMessageBox box(app, caption, text, &icon, opts);
     return box.execute(FX::PLACEMENT_SCREEN);
+}
+
+namespace {
+
+// The answer a button gives its box, and the language key of its word.
+struct ButtonWord {
+    FX::FXSelector answer;
+    const char* key;
+};
+
+void relabel(FX::FXWindow* parent, FX::FXDialogBox* box, const kgiLanguageTable& table)
+{
+    static const ButtonWord WORDS[] = {
+        {FX::FXMessageBox::ID_CLICKED_YES, kgiLangKey::Me_Button_Yes},
+        {FX::FXMessageBox::ID_CLICKED_NO, kgiLangKey::Me_Button_No},
+        {FX::FXMessageBox::ID_CLICKED_OK, kgiLangKey::Me_Button_OK},
+        {FX::FXMessageBox::ID_CLICKED_CANCEL, kgiLangKey::Me_Button_Cancel},
+        {FX::FXDialogBox::ID_ACCEPT, kgiLangKey::Me_Button_OK},
+        {FX::FXDialogBox::ID_CANCEL, kgiLangKey::Me_Button_Cancel},
+    };
+    for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FX::FXButton)) && w->getTarget() == box) {
+            for (const ButtonWord& word : WORDS) {
+                const FX::FXString* text = word.answer == w->getSelector() ? table.find(word.key) : nullptr;
+                if (text && !text->empty()) static_cast<FX::FXButton*>(w)->setText(*text);
+            }
+        }
+        relabel(w, box, table);
+    }
+}
+
+} // namespace
+
+void kgiMessageBox::useLanguageWords(FX::FXDialogBox* box)
+{
+    const kgiApp* program = kgiApp::instance();
+    if (box == nullptr || program == nullptr || !program->getLanguageTable().isLoaded()) return;
+    relabel(box, box, program->getLanguageTable());
 }

@@ -35,6 +35,15 @@ public:
     static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
                           bool question);
 
+    // The buttons of one of the program's own boxes in the language in use:
+    // each button that answers the box with yes,
+    // no, OK or cancel (the box its target, the toolkit's message for that
+    // answer its own) takes the language file's word, whose '&' marks its
+    // hot key. While no language file has been read the toolkit's words
+    // stay. The constructor does it for its own buttons; the name box
+    // (kgiMessage.h inputText) is another.
+    static void useLanguageWords(FX::FXDialogBox* box);
+
     // The button that sends `id` (an FXMessageBox::ID_CLICKED_ value); null
     // when the box has none.
     FX::FXButton* findButton(FX::FXSelector id) const;

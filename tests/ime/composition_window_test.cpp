@@ -15,6 +15,8 @@
 #include "kgiApp.h"
 #include "kgiCharacter.h"
 #include "kgiCompositionWindow.h"
+#include "kgiFileDialog.h"
+#include "kgiLangKeys.h"
 #include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
 #include "kgiRobotSession.h"
@@ -30,8 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <FXComposeContext.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +44,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -53,6 +58,31 @@ namespace {
 // "にほんご" as the toolkit holds it and as the list file keeps it.
 const std::string NIHONGO = "\xe3\x81\xab\xe3\x81\xbb\xe3\x82\x93\xe3\x81\x94";
 const std::string NIHONGO_CP932 = "\x82\xc9\x82\xd9\x82\xf1\x82\xb2";
+
+// Commits longer than the toolkit's own lookup held (40 bytes, 13 Japanese
+// characters): 15 kana (45 bytes), and a whole phrase typed before it is
+// converted, which converts to about 60 characters (180 bytes and more).
+const char* const FIFTEEN_ROMAJI = "aiueokakikukekosasisuseso";
+const std::u32string FIFTEEN_KANA = U"あいうえおかきくけこさしすせそ";
+const std::string FIFTEEN_UTF8 = "あいうえおかきくけこさしすせそ";
+const char* const PHRASE_ROMAJI = "kyouhatenkigayoinodekouenniittesanposhitekaraokashiwokattekaerimasu"
+                                  "ashitamoharetarakawanohotoriwoarukitaitoomoimasuyoroshikune";
+const std::u32string PHRASE_KANA = U"きょうはてんきがよいのでこうえんいいってさんぽしてからおかしをかってかえります"
+                                   U"あしたもはれたらかわのほとりをあるきたいとおもいますよろしくね";
+
+// A long commit: the romaji typed (the method on already) and, for a
+// conversion, Space; how it reads and what the composition shows once it
+// is ready to be committed.
+struct LongCommit {
+    const char* name;
+    const char* romaji;
+    std::u32string typed;
+    bool convert;
+};
+const LongCommit LONG_COMMITS[] = {
+    {"15 kana", FIFTEEN_ROMAJI, FIFTEEN_KANA, false},
+    {"a phrase converted", PHRASE_ROMAJI, PHRASE_KANA, true},
+};
 
 // The key presses a widget passes to its target before it acts on them.
 class KeyRecorder : public FXObject {
@@ -117,6 +147,21 @@ bool compositionHidden()
     const kgiCompositionWindow* cw = compositionWindow();
     return cw == nullptr || !cw->shown();
 }
+
+// Whether the composition shows the long commit ready: its typed text, or
+// for a conversion a converted text (a marked segment, other characters).
+bool showingReady(const LongCommit& c)
+{
+    const kgiCompositionWindow* cw = compositionWindow();
+    if (cw == nullptr || !cw->shown())
+        return false;
+    if (!c.convert)
+        return cw->getText().text() == c.typed;
+    return cw->getText().hasMarked() && cw->getText().text() != c.typed;
+}
+
+// The long commit as it will arrive: what the composition shows.
+std::string shownText() { return compositionWindow() ? compositionWindow()->getText().utf8() : std::string(); }
 
 // Where a window is on the screen.
 FXPoint onScreen(const FXWindow* w, int x = 0, int y = 0)
@@ -339,6 +384,95 @@ TEST(ImeComposition, CommittedTextArrivesAsOneKeyPressAtTheCaret)
         ASSERT_EQ(panel.keys.presses.size(), 1u);
         EXPECT_EQ(panel.keys.presses[0].text, NIHONGO);
         EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
+    }
+}
+
+// People type a whole phrase before they convert it: a commit of any length
+// reaches the widget whole, as one key press carrying it.
+TEST(ImeComposition, LongCommitArrivesWholeAsOneKeyPress)
+{
+    KGI_REQUIRE_IME_APP();
+    for (bool textWidget : {false, true}) {
+        for (const LongCommit& c : LONG_COMMITS) {
+            SCOPED_TRACE(std::string(textWidget ? "text widget, " : "field, ") + c.name);
+            Panel panel;
+            FXWindow* w = textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
+            const std::string before = textOf(w);
+            panel.focus(w, false);
+            kgiImeSwitchOn();
+            panel.win.settle();
+            panel.keys.presses.clear();
+            kgiImeType(c.romaji);
+            ASSERT_TRUE(panel.win.runUntil([&] { return showing(c.typed); }, KGI_IME_PASSES)) << shownText();
+            if (c.convert) {
+                kgiTestKey("space");
+                ASSERT_TRUE(panel.win.runUntil([&] { return showingReady(c); }, KGI_IME_PASSES)) << shownText();
+            }
+            const std::string commit = shownText();
+            EXPECT_GE(compositionWindow()->getText().length(), 15);
+            kgiTestKey("Return");
+            ASSERT_TRUE(panel.win.runUntil([&] { return textOf(w) != before; }, KGI_IME_PASSES)) << "nothing came";
+            panel.win.settle();
+            EXPECT_EQ(textOf(w), before + commit);
+            ASSERT_EQ(panel.keys.presses.size(), 1u);
+            EXPECT_EQ(panel.keys.presses[0].text, commit);
+            EXPECT_TRUE(panel.win.runUntil(compositionHidden, KGI_IME_PASSES));
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it holds (its header is not always
+// installed with the compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the allocator holds for the program now, as the allocator itself
+// counts them (the sanitizer's own allocator in that build).
+long heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+} // namespace
+
+// A field with a context made here is known again after every event and on
+// every idle pass while it has the focus (an Options window left open after
+// a joint value was typed): neither costs memory, however often. (Asking
+// the X library for a context's values cost a copy for the caller to free
+// and a request buffer that the library itself never frees.)
+TEST(ImeContexts, AFocusedFieldCostsNoMemoryOnIdlePasses)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    Panel panel;
+    panel.focus(panel.field, false);
+    void* context = reinterpret_cast<void*>(panel.field->getComposeContext()->id());
+    ASSERT_NE(platform::contextSerial(context), 0u) << "the field has no context made here";
+    struct Case {
+        const char* name;
+        int rounds;
+        std::function<void()> round;
+    };
+    const Case cases[] = {
+        {"its serial asked for", 10000, [context] { platform::contextSerial(context); }},
+        {"the idle pass", 3000, [app] { app->idleTick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.round();  // whatever the first round makes once
+        const long before = heapInUse();
+        for (int i = 0; i < c.rounds; ++i)
+            c.round();
+        const long grown = heapInUse() - before;
+        EXPECT_LT(grown, 1024) << c.rounds << " rounds kept " << grown << " bytes";
     }
 }
 
@@ -837,6 +971,200 @@ TEST_F(ImeNameBox, TwelveComposedCharactersShowWhole)
     ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
     shot.save(shotName("ime_name_box_twelve"));
     EXPECT_EQ(committed, "あいうえおかきくけこさし");
+}
+
+TEST_F(ImeNameBox, LongCommitsAreStoredWhole)
+{
+    // Entries 2 and 3, empty so far.
+    int entry = 1;
+    for (const LongCommit& c : LONG_COMMITS) {
+        SCOPED_TRACE(c.name);
+        std::vector<kgiImeScript::Step> steps = composeSteps(c.romaji, c.typed);
+        // Whole, and on the screen: a phrase too long for the room right
+        // of the caret shows further left (the box opens at the pointer).
+        steps[3].act = [&c] {
+            expectWhole(c.typed);
+            const kgiCompositionWindow* cw = compositionWindow();
+            EXPECT_GE(cw->getX(), 0);
+            EXPECT_LE(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
+        };
+        if (c.convert) {
+            steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
+            steps.push_back({"the conversion showing", [&c] { return showingReady(c); }, nullptr});
+        }
+        std::string commit;
+        steps.push_back({"", nullptr, [&] {
+                             commit = shownText();
+                             kgiTestKey("Return");
+                         }});
+        steps.push_back({"the name committed",
+                         [&] { return !commit.empty() && std::string(nameField->getText().text()) == commit; },
+                         [] { kgiTestKey("Return"); }});
+        std::string failure;
+        EXPECT_EQ(rename(entry, steps, failure), 1);
+        ASSERT_TRUE(failure.empty()) << "did not come: " << failure << "; the field holds "
+                                     << (nameField ? nameField->getText().text() : "");
+        EXPECT_GE(commit.size(), 45u);
+        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(entry).text()),
+                  std::to_string(entry + 1) + ":" + commit);
+        const std::vector<std::string> listed = fileLines(folder / "remocon" / "list.txt");
+        ASSERT_GT(listed.size(), static_cast<size_t>(entry));
+        EXPECT_EQ(platform::cp932ToUtf8(listed[static_cast<size_t>(entry)].substr(2)), commit);
+        ++entry;
+    }
+}
+
+namespace {
+
+// The text a box says: its label that is no button.
+std::string messageOf(FXWindow* box)
+{
+    for (FXWindow* w = box->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FXLabel)) && !w->isMemberOf(FXMETACLASS(FXButton)) &&
+            !static_cast<FXLabel*>(w)->getText().empty())
+            return static_cast<FXLabel*>(w)->getText().text();
+        const std::string inner = messageOf(w);
+        if (!inner.empty())
+            return inner;
+    }
+    return std::string();
+}
+
+} // namespace
+
+TEST_F(ImeNameBox, ALongCommitBesideACharacterOutsideCodePage932IsRefusedAndKept)
+{
+    const std::string list = readFile(folder / "remocon" / "list.txt");
+    // A character the code page lacks (typed before, the method off), then
+    // 15 kana committed after it.
+    const std::string outside = "\xc4\x89";  // U+0109
+    std::vector<kgiImeScript::Step> steps = composeSteps(FIFTEEN_ROMAJI, FIFTEEN_KANA);
+    const std::function<void()> focused = steps[1].act;
+    steps[1].act = [this, focused, outside] {
+        focused();
+        nameField->setText(outside.c_str());
+        nameField->setCursorPos(nameField->getText().length());
+    };
+    steps.push_back({"", nullptr, [] { kgiTestKey("Return"); }});
+    steps.push_back({"the name committed",
+                     [&] { return std::string(nameField->getText().text()) == outside + FIFTEEN_UTF8; },
+                     [] { kgiTestKey("Return"); }});
+    // OK: the refusal, then the name box again with the text as it was.
+    std::string caption, said, again;
+    steps.push_back({"the refusal",
+                     [this] {
+                         FXWindow* modal = app->getModalWindow();
+                         return modal && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown();
+                     },
+                     [&] {
+                         auto* refusal = static_cast<FXMessageBox*>(app->getModalWindow());
+                         caption = refusal->getTitle().text();
+                         said = messageOf(refusal);
+                         kgiTestFocus(refusal);
+                         kgiTestKey("Return");
+                     }});
+    steps.push_back({"the name box again",
+                     [this] {
+                         FXWindow* modal = app->getModalWindow();
+                         return modal && modal->isMemberOf(FXMETACLASS(FXInputDialog)) && modal->shown();
+                     },
+                     [&] {
+                         auto* box = static_cast<FXInputDialog*>(app->getModalWindow());
+                         again = box->getText().text();
+                         box->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+                     }});
+    std::string failure;
+    rename(2, steps, failure);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    EXPECT_EQ(caption, std::string(app->languageText(kgiLangKey::ROBOT_COM_Wr_ViolationCharacter).text()));
+    EXPECT_EQ(said, std::string(app->languageText(kgiLangKey::Wr_Name_Code_Page).text()));
+    EXPECT_EQ(again, outside + FIFTEEN_UTF8);
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
+    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+}
+
+// --- a file dialog's file name ----------------------------------------------------
+
+namespace {
+
+// The motion save dialog as the program shows it, its file name typed with
+// the method: the romaji, Space for a conversion, Return to commit, the
+// method switched off, Return to save.
+class ImeFileDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_IME_APP();
+        app = kgiImeTestApp();
+        folder = fs::path(kgiTestBaseDir()) / "IMEsave";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    kgiApp* app = nullptr;
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(ImeFileDialog, ALongNameTypedInTheSaveDialogIsTakenWhole)
+{
+    for (const LongCommit& c : LONG_COMMITS) {
+        SCOPED_TRACE(c.name);
+        FXWindow* box = nullptr;
+        FXTextField* name = nullptr;
+        std::string commit, inField;
+        std::vector<kgiImeScript::Step> steps = {
+            {"the save dialog", [this] { return app->getModalWindow() != nullptr; },
+             [&] {
+                 box = app->getModalWindow();
+                 kgiTestFocus(box);
+             }},
+            {"its file name as the composition's target",
+             [&] {
+                 FXWindow* t = app->getImeTarget();
+                 return t && t->getShell() == box && t->isMemberOf(FXMETACLASS(FXTextField));
+             },
+             [&] {
+                 name = static_cast<FXTextField*>(app->getImeTarget());
+                 kgiTestMovePointer(box, 2, 2);
+                 kgiImeSwitchOn();
+             }},
+            {"", nullptr, [&c] { kgiImeType(c.romaji); }},
+            {"the typed text showing", [&c] { return showing(c.typed); },
+             [&c] {
+                 if (c.convert)
+                     kgiTestKey("space");
+             }},
+            {"the text to commit showing", [&c] { return showingReady(c); },
+             [&] {
+                 commit = shownText();
+                 kgiTestKey("Return");
+             }},
+            {"the name committed", [&] { return !commit.empty() && std::string(name->getText().text()) == commit; },
+             [&] {
+                 inField = name->getText().text();
+                 kgiImeSwitchOn();
+                 kgiTestKey("Return");
+             }},
+        };
+        kgiImeScript script(std::move(steps));
+        script.start();
+        kgiFileDialogRequest request;
+        request.save = true;
+        request.title = "Save Zodarovu motion...";
+        request.filter = "Zodarovu Motion (*.mdm)";
+        request.extension = "mdm";
+        request.folder = folder.string();
+        std::string path;
+        const bool chosen = kgiFileDialogs::run(request, path);
+        ASSERT_TRUE(script.failure().empty()) << "did not come: " << script.failure() << "; the field holds "
+                                              << (name ? name->getText().text() : "");
+        EXPECT_TRUE(chosen);
+        EXPECT_GE(commit.size(), 45u);
+        EXPECT_EQ(inField, commit);
+        EXPECT_EQ(path, (folder / (commit + ".mdm")).string());
+    }
 }
 
 // --- the focus, with and without a window manager ---------------------------------

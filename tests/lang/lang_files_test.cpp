@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,7 +46,7 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-// The 168 entries of the key table in the order the reader tries them.
+// The entries of the key table in the order the reader tries them.
 std::vector<const char*> tableEntries()
 {
     std::vector<const char*> keys(std::begin(kgiLangKey::WINDOW_KEYS), std::end(kgiLangKey::WINDOW_KEYS));
@@ -123,6 +124,10 @@ struct LanguageFile {
 };
 const LanguageFile FILES[] = {{"lang_eng.txt", false}, {"lang_jap.txt", true}};
 
+// The words of the buttons of the program's own boxes.
+const std::set<std::string> BUTTON_KEYS = {kgiLangKey::Me_Button_Yes, kgiLangKey::Me_Button_No,
+                                           kgiLangKey::Me_Button_OK, kgiLangKey::Me_Button_Cancel};
+
 } // namespace
 
 TEST(LangKeys, ListsEachKeyOnceExceptTheTwoPoseFileKeys)
@@ -172,9 +177,22 @@ TEST(LangFiles, LinesAreSafeForTheReaderAndTheToolkit)
         for (const std::string& line : splitLines(bytes)) {
             // The reader takes at most 255 bytes a line, its line feed included.
             EXPECT_LE(line.size() + 1, 255u) << line;
-            // The toolkit reads '&' as a hot-key marker and a tab as the start
-            // of an accelerator; a CR would end up in the text.
-            EXPECT_EQ(line.find_first_of("&\t\r"), std::string::npos) << line;
+            // The toolkit reads a tab as the start of an accelerator; a CR
+            // would end up in the text.
+            EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << line;
+            // It reads '&' as a hot-key marker: only a box's button has one,
+            // at most once, before the letter of its key.
+            const std::string key = line.substr(0, line.find('='));
+            const size_t amp = line.find('&');
+            if (BUTTON_KEYS.count(key)) {
+                if (amp != std::string::npos) {
+                    EXPECT_EQ(line.find('&', amp + 1), std::string::npos) << line;
+                    EXPECT_TRUE(amp + 1 < line.size() && std::isalpha(static_cast<unsigned char>(line[amp + 1])))
+                        << line;
+                }
+            } else {
+                EXPECT_EQ(amp, std::string::npos) << line;
+            }
         }
     }
 }
@@ -210,8 +228,9 @@ TEST(LangFiles, ReadBackAsTheirUtf8Sources)
 
 TEST(LangFiles, EveryJapaneseTextIsInJapanese)
 {
-    // Texts that are not words: the help page's path.
-    const std::set<std::string> notWords = {kgiLangKey::HelpFileName};
+    // Texts that are not Japanese words: the help page's path, and the OK
+    // button, which says OK in Japanese as well.
+    const std::set<std::string> notWords = {kgiLangKey::HelpFileName, kgiLangKey::Me_Button_OK};
     const auto texts = exactTexts(splitLines(readAll(SOURCES / "lang_jap.txt")));
     for (const auto& [key, text] : texts) {
         if (!notWords.count(key)) {

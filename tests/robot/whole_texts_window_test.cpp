@@ -1,8 +1,9 @@
 // Every button, label, check, tab and group title of the program's windows
 // shows its whole text, in English and in Japanese: the main window with
 // its menus, its 3D window, the Options window on each of its pages, the
-// Robot Information window with its values, the version box, the name box
-// and the boxes of the key and joint limits as the program shows them; and
+// Robot Information window with its values, the version box, the name box,
+// a question and the boxes of the key and joint limits as the program shows
+// them, their buttons in the language's words; and
 // every page of every lesson in the message plug-in's window, at the size
 // the program asks for it. A widget is cut when it is narrower or lower
 // than its text needs, or reaches beyond the widget that holds it. The
@@ -14,6 +15,7 @@
 #include "kgiLangKeys.h"
 #include "kgiLanguageTable.h"
 #include "kgiLessonManager.h"
+#include "kgiMessage.h"
 #include "kgiMessageBox.h"
 #include "kgiMsgWindowHost.h"
 #include "kgiOptionsDialog.h"
@@ -21,6 +23,7 @@
 #include "kgiVersionDialog.h"
 #include "kgiViewCanvas.h"
 
+#include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
 
 #include <gtest/gtest.h>
@@ -102,15 +105,36 @@ void collectPanes(FX::FXWindow* window, std::vector<FX::FXPopup*>& panes)
     }
 }
 
-// A box as showMessage shows it: its texts whole, and room for its caption
-// in a window manager's title bar (a short Japanese text makes a box
-// narrower than "Warning - 150").
+// The buttons of a box, in the order the box holds them, say the
+// language's words for these keys (without the '&' of their hot keys).
+void expectButtonWords(kgiApp& app, FX::FXWindow* box, const std::vector<const char*>& keys)
+{
+    std::vector<std::string> shown, wanted;
+    std::vector<FX::FXWindow*> open{box};
+    while (!open.empty()) {
+        FX::FXWindow* w = open.back();
+        open.pop_back();
+        // Children pushed last to first, so that they come out in order.
+        for (FX::FXWindow* c = w->getLast(); c; c = c->getPrev())
+            open.push_back(c);
+        if (w->isMemberOf(FXMETACLASS(FX::FXButton)))
+            shown.push_back(static_cast<FX::FXButton*>(w)->getText().text());
+    }
+    for (const char* key : keys)
+        wanted.push_back(FX::stripHotKey(app.languageText(key)).text());
+    EXPECT_EQ(shown, wanted);
+}
+
+// A box as showMessage shows it: its texts whole, its button in the
+// language's word, and room for its caption in a window manager's title
+// bar (a short Japanese text makes a box narrower than "Warning - 150").
 void expectWholeBox(kgiApp& app, const std::string& caption, const std::string& text)
 {
     kgiMessageBox box(&app, caption.c_str(), text.c_str(), nullptr, FX::MBOX_OK);
     box.create();
     box.show();
     expectWhole(&box, "box " + caption);
+    expectButtonWords(app, &box, {kgiLangKey::Me_Button_OK});
     EXPECT_GE(box.getWidth(), app.getNormalFont()->getTextWidth(caption.c_str()) + kgiMessageBox::TITLE_BAR_EXTRA)
         << caption;
 }
@@ -222,21 +246,38 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
     }
 
     {
-        FX::FXMessageBox box(&app, app.languageText("Warning"), app.languageText(kgiLangKey::ROBOT_COM_Infomation),
-                             nullptr, FX::MBOX_YES_NO);
+        // A question as askYesNo asks it.
+        kgiMessageBox box(&app, app.languageText("Warning"), app.languageText(kgiLangKey::ROBOT_COM_Infomation),
+                          nullptr, FX::MBOX_YES_NO);
         box.create();
         box.show();
+        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestGrab(&box).save(std::string("question_box_") + suffix);
         expectWhole(&box, "box");
+        expectButtonWords(app, &box, {kgiLangKey::Me_Button_Yes, kgiLangKey::Me_Button_No});
     }
     expectWholeBox(app, "Warning - 150", app.languageText(kgiLangKey::Wr_No_Data).text());
     expectWholeBox(app, "Warning - 153", app.languageText(kgiLangKey::Wr_Keys_Max).text());
     expectWholeBox(app, "Warning - 160",
                    std::string(app.languageText(kgiLangKey::Wr_OutOfRange).text()) + "   RShoulder:  max=180  min=20");
     {
-        FX::FXInputDialog box(&main, "Input Name", "", nullptr, FX::INPUTDIALOG_STRING);
-        box.create();
-        box.show();
-        expectWhole(&box, "name box");
+        // The name box as inputText shows it, looked at while it runs and
+        // then cancelled.
+        kgiTimeoutAction look;
+        bool seen = false;
+        look.action = [&] {
+            FX::FXWindow* box = app.getModalWindow();
+            ASSERT_NE(box, nullptr);
+            expectWhole(box, "name box");
+            expectButtonWords(app, box, {kgiLangKey::Me_Button_OK, kgiLangKey::Me_Button_Cancel});
+            seen = true;
+            box->handle(&app, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
+        };
+        app.addTimeout(&look, kgiTimeoutAction::ID_FIRE, 20);
+        std::string name;
+        EXPECT_FALSE(inputText(&main, "Input Name", "", "", 0, 0, FX::PLACEMENT_CURSOR, name));
+        app.removeTimeout(&look, kgiTimeoutAction::ID_FIRE);
+        EXPECT_TRUE(seen) << "the name box did not show";
     }
     {
         std::unique_ptr<FX::FXTopWindow> version(kgiVersionDialog::make(&main, app.getAppIcon()));
