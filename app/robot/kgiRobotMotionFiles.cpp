@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -165,18 +166,35 @@ std::string outputPath(const std::string& path, const char* ext)
     return kutAppendExt(kutRemoveExt(path), ext);
 }
 
+// Tells the user that the file at path was not written and why (the
+// system's reason: no such folder, no permission, disk full, a name longer
+// than the file system takes).
+void tellNotWritten(const std::string& path, int error)
+{
+    kgiCharacterServices& services = kgiCharacterServices::current();
+    const std::string shown = kgiNarrowString::toNarrowText(FX::FXString(path.c_str()));
+    services.showMessage("Error", services.text(kgiLangKey::Er_File_Write) + "\n" + shown + "\n(" +
+                                      std::strerror(error ? error : EIO) + ")");
+}
+
 // Writes text over the file at path through a temporary file; false, with
-// any earlier file kept, when a write or the close failed.
+// any earlier file kept and the user told why, when the file could not be
+// made or a write or the close failed.
 bool replaceFileWith(const std::string& path, const std::string& text)
 {
     platform::ReplaceFile out;
-    if (!out.open(path))
-        return false;
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) {
+    bool written = out.open(path);
+    if (written && !text.empty() && std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) {
+        const int error = errno;
         out.abandon();
+        tellNotWritten(path, error);
         return false;
     }
-    return out.commit();
+    if (written)
+        written = out.commit();
+    if (!written)
+        tellNotWritten(path, out.lastError());
+    return written;
 }
 
 kgiCharacter* currentModel()

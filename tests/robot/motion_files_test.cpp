@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -188,8 +190,29 @@ TEST_F(FactoryFiles, AFailedWriteKeepsTheEarlierFile)
     key(0);
     // The child runs this test again, in a folder of its own.
     EXPECT_IN_CHILD(FailedWrites{folder.path});
-    EXPECT_FALSE(table.exportPoseMdp(path("none/walk")));
-    EXPECT_FALSE(table.exportMotionMdm(path("none/walk")));
+    // Each failure is told once, with the file and the system's reason: a
+    // folder that is not there, and a name longer than a file system takes
+    // (a long Japanese name typed whole reaches 255 bytes soon).
+    const std::string tooLong(300, 'n');
+    struct Case {
+        std::string given;
+        std::string written;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {path("none/walk"), path("none/walk.mdp"), std::strerror(ENOENT)},
+        {path(tooLong), path(tooLong + ".mdp"), std::strerror(ENAMETOOLONG)},
+    };
+    for (const Case& c : cases) {
+        services.captions.clear();
+        services.texts.clear();
+        EXPECT_FALSE(table.exportPoseMdp(c.given));
+        EXPECT_FALSE(table.exportMotionMdm(c.given));
+        ASSERT_EQ(services.captions, (std::vector<std::string>{"Error", "Error"})) << c.given;
+        EXPECT_EQ(services.texts[0],
+                  std::string(kgiLangKey::Er_File_Write) + "\n" + c.written + "\n(" + c.reason + ")");
+        EXPECT_NE(services.texts[1].find(c.reason), std::string::npos) << services.texts[1];
+    }
 }
 
 // --- pose files ---
