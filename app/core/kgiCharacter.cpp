@@ -272,6 +272,13 @@ bool kgiCharacter::cutKey(int frame)
 
 bool kgiCharacter::pasteKey(int frame)
 {
+    // A paste writes a key: at a frame that holds none it is a new key and
+    // counts against the limit as addKey does.
+    if (!std::binary_search(keyTimes.begin(), keyTimes.end(), float(frame)) &&
+        keyCount >= kgiCharacterServices::current().keysMax()) {
+        warnKeysMax();
+        return false;
+    }
     kgiPasteKey v{float(frame)};
     return runEdit(v);
 }

@@ -102,6 +102,16 @@ TEST_F(Character, KeyLimitCountsKeyTimes)
     services.limit = 3;
     EXPECT_TRUE(c.addKey(10)); // over a key: the list stays as long
     EXPECT_EQ(c.getKeyCount(), 2);
+    // A paste at a new time is a new key: refused at the limit with the
+    // same box; over a key it replaces it.
+    services.limit = 2;
+    services.shown.clear();
+    ASSERT_TRUE(c.copyFrame());
+    EXPECT_FALSE(c.pasteKey(30));
+    EXPECT_EQ(services.shown, std::vector<std::string>({"Warning - 153"}));
+    EXPECT_EQ(c.getKeyTimes(), Times({0, 10}));
+    EXPECT_TRUE(c.pasteKey(10));
+    EXPECT_EQ(c.getKeyTimes(), Times({0, 10}));
 }
 
 TEST_F(Character, EditsWithoutAModelDoNothing)
