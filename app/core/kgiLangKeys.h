@@ -66,6 +66,9 @@
     X(ROBOT_COM_Line_Disturbed) X(ROBOT_COM_Port_NotReopened) X(ROBOT_COM_Pose_NotSent)            \
     X(ROBOT_COM_Play_Failed) X(ROBOT_COM_Wr_NotStarted) X(ROBOT_COM_Wr_LinkBusy)                   \
     X(ROBOT_COM_Wr_NotBegun)                                                                       \
+    /* robot communication: where a fault left the robot */                                       \
+    X(ROBOT_COM_Done_Pose) X(ROBOT_COM_Done_Play) X(ROBOT_COM_Done_Held)                           \
+    X(ROBOT_COM_Restart_Robot) X(ROBOT_COM_Restart_Ask) X(ROBOT_COM_Restart_NotDone)               \
     /* media */                                                                                    \
     X(Media) X(Media_Add) X(Media_Remove) X(Media_AlreadyAdd)                                      \
     /* questions, warnings and errors */                                                           \
@@ -108,6 +111,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 130, "the application's text table has 130 keyed slots");
+static_assert(APP_KEY_COUNT == 136, "the application's text table has 136 keyed slots");
 
 } // namespace kgiLangKey
