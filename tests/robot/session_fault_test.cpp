@@ -419,3 +419,128 @@ INSTANTIATE_TEST_SUITE_P(OneFault, SessionFault, ::testing::Combine(::testing::V
                          rowName);
 
 } // namespace
+
+namespace {
+
+// A lightly noisy line: a stray byte right after about one answer in 7, or
+// in 3, at places drawn from a fixed seed, or after every 7th answer. The
+// noise starts once communication is on (the information read's chain
+// cannot be asked again, so noise there ends in the restart question).
+struct NoisyLine {
+    const char* name;
+    int every;
+    int oneIn;
+    unsigned seed;
+};
+
+const NoisyLine NOISY_LINES[] = {
+    {"OneIn7Seed1", 0, 7, 1},
+    {"OneIn7Seed2", 0, 7, 2},
+    {"OneIn7Seed3", 0, 7, 3},
+    {"OneIn3Seed1", 0, 3, 1},
+    {"OneIn3Seed2", 0, 3, 2},
+    {"Every7th", 7, 0, 1},
+};
+
+class SessionNoise : public SessionFixture, public ::testing::WithParamInterface<NoisyLine> {
+protected:
+    static constexpr uint32_t CH = kgiRobotSession::CHANNEL;
+
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        ASSERT_TRUE(board.ok());
+        for (int s = 0; s < 24; ++s) board.servo[s] = static_cast<uint8_t>(s == 5 ? 165 : 60 + s);
+        board.start();
+        session = newSession();
+        ASSERT_TRUE(kgiPointPortAt(link(), 1, board.devicePath()));
+        ASSERT_TRUE(session->openLink());
+        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        kgiSimBoard::Faults f;
+        f.noiseEvery = GetParam().every;
+        f.noiseOneIn = GetParam().oneIn;
+        f.noiseSeed = GetParam().seed;
+        board.setFaults(f);
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        board.stop();
+        SessionFixture::TearDown();
+    }
+
+    kgiRobotLink& link() { return session->getLink(); }
+    bool idle()
+    {
+        return link().machinesIdle(CH) && link().poseWait[CH] == 0 && link().Q_Read[CH] == link().Q_Write[CH] &&
+               !link().inFlight[CH];
+    }
+    bool updateUntil(const std::function<bool()>& done, int max = 5000)
+    {
+        for (int i = 0; i < max; ++i) {
+            if (done()) return true;
+            session->update();
+        }
+        return done();
+    }
+
+    kgiSimBoard board;
+    std::unique_ptr<kgiRobotSession> session;
+};
+
+TEST_P(SessionNoise, APoseSentAndAPoseReadGiveTheBoardsValuesAndAWriteEndsWrittenOrTold)
+{
+    // A pose sent: it arrives whole.
+    setJoint(0, 20.0f);
+    setJoint(3, -10.0f);
+    session->sendCurrentPose();
+    ASSERT_TRUE(updateUntil([this] { return idle(); }));
+    std::vector<uint8_t> sent(24);
+    for (int i = 0; i < 24; ++i) sent[size_t(i)] = static_cast<uint8_t>(session->servoValue(i));
+    EXPECT_EQ(board.pose(), sent);
+    EXPECT_NE(session->getStatusWord(), "Fail ") << session->statusText();
+
+    // A pose read of the servos the model drives: the board's positions,
+    // each time a reading is put on the model.
+    for (int s = 0; s < 6; ++s) board.servo[s] = static_cast<uint8_t>(s == 5 ? 170 : 70 + 3 * s);
+    session->requestPoseRead(0);
+    bool foreign = false;
+    ASSERT_TRUE(updateUntil([&] {
+        for (int s = 0; s < 6; ++s) {
+            const int v = link().servo8[CH][s];
+            if (v != board.servo[s] && v != sent[size_t(s)]) foreign = true;
+        }
+        return link().poseReadRounds[CH] >= 3 || session->isLinkFailed();
+    }, 20000));
+    EXPECT_FALSE(foreign) << "a value the board does not hold was read";
+    EXPECT_FALSE(session->isLinkFailed());
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(session->servoValue(s), board.servo[s]) << "servo " << s;
+    session->stopPoseRead();
+    ASSERT_TRUE(updateUntil([this] { return idle(); }));
+    EXPECT_TRUE(board.releasedServos().empty());
+
+    // A write: it ends written, or the user is told it did not.
+    services.captions.clear();
+    session->setDownloadRequest(1);
+    ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && (idle() || session->isLinkFailed()); },
+                            20000));
+    if (session->getStatusDetail() == "Motion Download Complete !") {
+        const std::vector<uint8_t> image = board.image();
+        std::vector<uint8_t> written;
+        for (int i = 0; i < link().imageLength[CH] && written.size() < image.size(); ++i)
+            written.push_back(static_cast<uint8_t>(link().Remo_File_Tbl[CH][i]));
+        EXPECT_FALSE(image.empty());
+        EXPECT_EQ(image, written);
+    } else {
+        EXPECT_EQ(session->getStatusWord(), "Fail ");
+        EXPECT_EQ(services.captions.size(), 1u);
+    }
+    EXPECT_GT(board.noiseSent(), 0u);
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, SessionNoise, ::testing::ValuesIn(NOISY_LINES),
+                         [](const ::testing::TestParamInfo<NoisyLine>& info) { return std::string(info.param.name); });
+
+} // namespace
