@@ -70,6 +70,13 @@ void kgiRobotLink::tick()
     }
     for (uint32_t ch = 0; ch < CHANNELS; ++ch) {
         if (channel[ch].BaudRate == 0 || channel[ch].HX != BOARD_TLD8150) continue;
+        // A board the link gave up runs no exchange: a machine started
+        // since ends at once as failed (nothing of it is written).
+        if (boardUnknown[ch]) {
+            endMachines(ch, DOWNLOAD_LOST);
+            std::memset(servoChanged[ch], 0, sizeof servoChanged[ch]);
+            continue;
+        }
         // After a fault the board is first brought back to the end of its
         // command; the machines stopped with the fault.
         stepRepair(ch);

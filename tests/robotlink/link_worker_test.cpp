@@ -105,16 +105,18 @@ TEST_F(WorkerTest, AfterAFaultTheBoardIsBroughtBackOrGivenUp)
     cases[2].f.lateServes = 150;  // after the reply wait has given up
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link = makeLink(&messages);
-        ASSERT_TRUE(kgiPointPortAt(*link, PORT, board.devicePath()));
+        // Opened anew: the board is known again (the robot switched on).
+        ASSERT_EQ(0, link->closeChannel(CH));
         open();
         board.powerCycle();
         board.clearReceived();
         board.setFaults(c.f);
+        const uint32_t faultsBefore = link->faultCount[CH];
         for (int i = 0; i < 6; ++i) link->enqueueCommand(53, CH);
         ASSERT_LT(stepUntil([this] { return settled() && !link->repairing[CH]; }, 2000), 2000);
         const kgiRobotLink::Channel& r = link->channel[CH];
-        EXPECT_EQ(c.fault, link->linkFault[CH]);
+        EXPECT_EQ(c.fault == kgiRobotLink::FAULT_NONE ? faultsBefore : faultsBefore + 1, link->faultCount[CH]);
+        if (c.fault != kgiRobotLink::FAULT_NONE) EXPECT_EQ(c.fault, link->linkFault[CH]);
         EXPECT_EQ(c.receive, r.Receive);
         EXPECT_EQ(c.error, r.Error);
         EXPECT_EQ(c.got, boardGot());
