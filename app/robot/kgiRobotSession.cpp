@@ -151,9 +151,9 @@ void kgiRobotSession::stepFor(double seconds)
 void kgiRobotSession::waitFailed(bool playStopped)
 {
     // Whatever the board still owes will not come: the link closes a
-    // channel marked lost at once instead of waiting for its answers.
-    link->linkLost[CH] = 1;
-    link->linkFault[CH] = kgiRobotLink::FAULT_TIMEOUT;
+    // channel marked lost at once instead of waiting for its answers, and a
+    // board left inside an exchange is given up.
+    link->abandonExchange(CH);
     handleLostLink(playStopped);
 }
 

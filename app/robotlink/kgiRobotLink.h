@@ -279,6 +279,12 @@ public:
     uint32_t isIdle(uint32_t ch);
     // The request machines are at 0 and no repair runs after a fault.
     bool machinesIdle(uint32_t ch) const;
+    // The caller has stopped waiting for an exchange that never ended: if
+    // anything of it is still outstanding, where the board stands cannot be
+    // known, and the board is given up as after a fault (nothing more is
+    // written, the restart record is set, linkLost). Otherwise only
+    // linkLost is set.
+    void abandonExchange(uint32_t ch);
     // Fills the download block template (65, or 66 for the last block) with
     // the 128 image values of blockIndex and queues it; the download machine's
     // step, open for checking the packets it builds.

@@ -145,6 +145,17 @@ void kgiRobotLink::haltBoard(uint32_t ch, uint32_t fault)
     linkLost[ch] = 1;
 }
 
+void kgiRobotLink::abandonExchange(uint32_t ch)
+{
+    const bool outstanding = inFlight[ch] || Q_Read[ch] != Q_Write[ch] || repairing[ch] || !machinesIdle(ch);
+    linkFault[ch] = FAULT_TIMEOUT;
+    if (outstanding && channel[ch].HX == BOARD_TLD8150 && !boardUnknown[ch]) {
+        endMachines(ch, DOWNLOAD_LOST);
+        haltBoard(ch, FAULT_TIMEOUT);
+    }
+    linkLost[ch] = 1;
+}
+
 void kgiRobotLink::startRepair(uint32_t ch, const PacketMark& m)
 {
     // The board took the packet of mark m. What it still waits for is the

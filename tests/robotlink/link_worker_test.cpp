@@ -116,7 +116,9 @@ TEST_F(WorkerTest, AfterAFaultTheBoardIsBroughtBackOrGivenUp)
         ASSERT_LT(stepUntil([this] { return settled() && !link->repairing[CH]; }, 2000), 2000);
         const kgiRobotLink::Channel& r = link->channel[CH];
         EXPECT_EQ(c.fault == kgiRobotLink::FAULT_NONE ? faultsBefore : faultsBefore + 1, link->faultCount[CH]);
-        if (c.fault != kgiRobotLink::FAULT_NONE) EXPECT_EQ(c.fault, link->linkFault[CH]);
+        if (c.fault != kgiRobotLink::FAULT_NONE) {
+            EXPECT_EQ(c.fault, link->linkFault[CH]);
+        }
         EXPECT_EQ(c.receive, r.Receive);
         EXPECT_EQ(c.error, r.Error);
         EXPECT_EQ(c.got, boardGot());
