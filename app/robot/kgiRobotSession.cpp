@@ -209,9 +209,10 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     if (closing) return;
     if (app) app->showLessonText(19);
     // A board that did not answer says so alone, as it always has; a
-    // disturbed line names what was not done too.
-    std::string text = silent ? languageText(kgiLangKey::ROBOT_COM_No_Reply)
-                              : sentences(what, languageText(kgiLangKey::ROBOT_COM_Line_Disturbed));
+    // disturbed line names what was not done too, each on its own line (a
+    // box does not wrap its lines).
+    std::string text = languageText(silent ? kgiLangKey::ROBOT_COM_No_Reply : kgiLangKey::ROBOT_COM_Line_Disturbed);
+    if (!silent && !what.empty()) text = what + "\n" + text;
     if (link->reopenFailed[CH] != 0) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_NotReopened);
     if (downloadCut) text += "\n" + cutDownloadLine();
     if (!done.empty()) text += "\n" + done;

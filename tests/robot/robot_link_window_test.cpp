@@ -502,7 +502,7 @@ TEST_P(RobotLinkWindow, PlayWithTheRobotStartsItOnlyAfterAWriteThatEndedWritten)
         // The echo of the FA that opens the write comes back changed: what
         // the board took cannot be known.
         {"failed", [](kgiSimBoard::Faults& f) { f.changeAnswer = 0; }, "Warning - 103",
-         {{kgiLangKey::ROBOT_COM_Wr_TransferBroken, kgiLangKey::ROBOT_COM_Line_Disturbed},
+         {{kgiLangKey::ROBOT_COM_Wr_TransferBroken}, {kgiLangKey::ROBOT_COM_Line_Disturbed},
           {kgiLangKey::ROBOT_COM_Wr_NotWritten}, {kgiLangKey::ROBOT_COM_Wr_NotStarted},
           {kgiLangKey::ROBOT_COM_Restart_Robot}}},
         // The board falls silent at its first block, at the transfer speed.

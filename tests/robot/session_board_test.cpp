@@ -327,7 +327,7 @@ TEST_F(SessionOnBoard, AGarbledAnswerInATransferIsNoRefusalAndTheRobotIsToBeRest
         EXPECT_EQ(session->getStatusWord(), "Fail ");
         EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed");
         EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 103"});
-        EXPECT_EQ(services.texts, std::vector<std::string>{std::string("ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed\n") +
+        EXPECT_EQ(services.texts, std::vector<std::string>{std::string("ROBOT_COM_Wr_TransferBroken\nROBOT_COM_Line_Disturbed\n") +
                                                            c.held + "\nROBOT_COM_Restart_Robot"});
         EXPECT_TRUE(session->isLinkFailed());
         const uint64_t atFault = board.bytesIn();
@@ -467,7 +467,7 @@ TEST_F(SessionOnBoard, RobotInformationWithAnAnswerThatDoesNotReadIsNotShown)
     EXPECT_TRUE(session->isLinkFailed());
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 103"});
     EXPECT_EQ(services.texts,
-              std::vector<std::string>{"ROBOT_COM_Info_NotRead ROBOT_COM_Line_Disturbed\nROBOT_COM_Restart_Robot"});
+              std::vector<std::string>{"ROBOT_COM_Info_NotRead\nROBOT_COM_Line_Disturbed\nROBOT_COM_Restart_Robot"});
     EXPECT_EQ(board.outOfPlace(), 0u);
 }
 
