@@ -526,6 +526,9 @@ void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
         failExchange(ch, FAULT_TIMEOUT, true);
         return;
     }
+    // The late answer stands as the reply read (never stored as a value).
+    rxCopy[ch][0] = late[0];
+    bytesRead[ch] = 1;
     if (query) lastValue[ch] = late[0];
     // A chain goes on with the value answered last: it must be known.
     const bool chainGoesOn = m.command == CHAIN_COMMAND && (m.flags & MARK_QUERY) && !(m.flags & MARK_ENDS);
@@ -558,7 +561,7 @@ void kgiRobotLink::storeReply(uint32_t ch)
             const uint8_t k = commandRecord[ch][m.record][1];
             if (k < 8) {
                 cmdText32[ch][k] = static_cast<char>(b[0]);
-                robotInfo[ch][8 + k] = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b[0])));
+                robotInfo[ch][8 + k] = b[0];  // a text byte, as the read stores it: not sign-extended
             }
             return;
         }

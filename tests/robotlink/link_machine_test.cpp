@@ -219,14 +219,23 @@ TEST_F(MachineTest, InformationReadFillsTheWordsInOrder)
 
 TEST_F(MachineTest, InformationTextBytesAreNotSignExtended)
 {
+    // Read as it comes, and asked again alone (F2 00 00 00) after a stray
+    // byte came right behind it (answer #19 of the read: FA, F0, six chain
+    // values, two table reads of four, then F2 00 00 and the byte).
     open();
     imageOf(485);
     link->Remo_File_Tbl[CH][0] = 0xC1;  // a Shift-JIS lead byte
     ASSERT_EQ(1, link->startDownload(1, 0, CH));
     ASSERT_LT(runToIdle(), 5000);
-    ASSERT_EQ(1, link->startInfoRead(1, CH));
-    ASSERT_LT(runToIdle(), 5000);
-    EXPECT_EQ(0xC1u, link->robotInfo[CH][8]);
+    for (int strayAfter : {-1, 19}) {
+        SCOPED_TRACE(strayAfter);
+        faults([&](kgiSimBoard::Faults& f) { f.strayAfter = strayAfter; });
+        ASSERT_EQ(1, link->startInfoRead(1, CH));
+        ASSERT_LT(runToIdle(), 5000);
+        EXPECT_EQ(kgiRobotLink::EXCHANGE_DONE, link->infoResult[CH]);
+        EXPECT_EQ(0xC1u, link->robotInfo[CH][8]);
+        EXPECT_EQ(0u, board.outOfPlace());
+    }
 }
 
 TEST_F(MachineTest, PoseReadInEachMode)
