@@ -8,6 +8,7 @@
 #include "kgiLinkMessages.h"
 #include "kgiNarrowString.h"
 #include "kgiRobotJointTable.h"
+#include "kgiRobotGuard.h"
 #include "kgiRobotLink.h"
 #include "kgiWorld.h"
 #include "kutPath.h"
@@ -60,6 +61,7 @@ void kgiRobotSession::init()
     if (kgiApp* app = kgiApp::instance()) {
         link->portMapFile = kutAppendPath(app->getBaseDir(), "comports.txt");
         link->baseImageFile = kutAppendPath(app->getBaseDir(), "baseimage.bin");
+        link->guardFile = kutAppendPath(app->getBaseDir(), GUARD_FILE);
     }
     downloadRequest = NO_DOWNLOAD;
     playTime = -1.0f;
@@ -149,8 +151,9 @@ void kgiRobotSession::stepFor(double seconds)
 void kgiRobotSession::waitFailed(bool playStopped)
 {
     // Whatever the board still owes will not come: the link closes a
-    // channel marked lost at once instead of waiting for its answers.
-    link->linkLost[CH] = 1;
+    // channel marked lost at once instead of waiting for its answers, and a
+    // board left inside an exchange is given up.
+    link->abandonExchange(CH);
     handleLostLink(playStopped);
 }
 
@@ -179,16 +182,44 @@ void kgiRobotSession::handleLostLink(bool playStopped)
         what = languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken);
         forgetWrittenImage();
     }
-    failStatus(sentences(what, faultCause(kgiRobotLink::FAULT_TIMEOUT)));
+    // Where the fault left the robot: the link either finished the command
+    // the robot was in (what it did is said), or could not know its state
+    // (the robot must be switched off and on).
+    const bool unknown = link->boardUnknown[CH] != 0;
+    std::string done;
+    if (!unknown) {
+        switch (link->repairDone[CH]) {
+        case kgiRobotLink::REPAIR_POSE:
+            if (lastPlain == PLAIN_POSE && what == plainFailure()) what.clear();
+            done = languageText(kgiLangKey::ROBOT_COM_Done_Pose);
+            break;
+        case kgiRobotLink::REPAIR_PLAY:
+            if (lastPlain == PLAIN_PLAY && what == plainFailure()) what.clear();
+            done = languageText(kgiLangKey::ROBOT_COM_Done_Play);
+            break;
+        case kgiRobotLink::REPAIR_HELD: done = languageText(kgiLangKey::ROBOT_COM_Done_Held); break;
+        default: break;
+        }
+    }
+    faultsTold = link->faultCount[CH];
+    const uint32_t fault = link->linkFault[CH];
+    const bool silent = fault == kgiRobotLink::FAULT_TIMEOUT;
+    failStatus(sentences(sentences(what, done), faultCause(fault)));
     kgiApp* app = kgiApp::instance();
     if (closing) return;
     if (app) app->showLessonText(19);
-    std::string text = languageText(kgiLangKey::ROBOT_COM_No_Reply);
+    // A board that did not answer says so alone, as it always has; a
+    // disturbed line names what was not done too, each on its own line (a
+    // box does not wrap its lines).
+    std::string text = languageText(silent ? kgiLangKey::ROBOT_COM_No_Reply : kgiLangKey::ROBOT_COM_Line_Disturbed);
+    if (!silent && !what.empty()) text = what + "\n" + text;
     if (link->reopenFailed[CH] != 0) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_NotReopened);
     if (downloadCut) text += "\n" + cutDownloadLine();
+    if (!done.empty()) text += "\n" + done;
     if (playStopped) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted);
+    if (unknown) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Restart_Robot);
     downloadCut = false;
-    showBox("Warning - 102", text);
+    showBox(silent ? "Warning - 102" : "Warning - 103", text);
     // Our box always answers OK, which asks the lesson to start over.
     if (app) {
         app->lessonRestart();
@@ -488,6 +519,17 @@ bool kgiRobotSession::openLink()
     CallGuard guard(*this);
     closeLink();
     kgiApp* app = kgiApp::instance();
+    if (kgiRobotGuard::isSet(link->guardFile)) {
+        // The robot was left where the link could not know its state: only
+        // a robot switched off and on since may be written to. No (the
+        // default) keeps communication off.
+        const bool restarted = kgiCharacterServices::current().askYesNo(
+            "Warning - 104", languageText(kgiLangKey::ROBOT_COM_Restart_Ask));
+        if (!restarted || !kgiRobotGuard::clear(link->guardFile)) {
+            failStatus(languageText(kgiLangKey::ROBOT_COM_Restart_NotDone));
+            return false;
+        }
+    }
     const int port = app ? app->getSettings().robotComId : 1;
     const int opened = link->openChannel(static_cast<uint8_t>(CH), static_cast<uint8_t>(port),
                                          kgiRobotLink::BOARD_TLD8150, kgiRobotLink::BUFFER_FIFO,
@@ -547,6 +589,13 @@ bool kgiRobotSession::downloadMotion()
     if (!waitWhile([this] { return link->linkBusy[CH] != 0 || link->download[CH] != 0; }, waitLimits.download)) {
         downloadCut = true;
         waitFailed(true);
+        return false;
+    }
+    if (link->linkLost[CH] == 1) {
+        // The link gave the board up (a fault at the transfer speed): one
+        // box, which says to switch the robot off and on.
+        downloadCut = true;
+        handleLostLink(true);
         return false;
     }
     switch (link->downloadResult[CH]) {

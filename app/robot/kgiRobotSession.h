@@ -60,6 +60,8 @@ public:
     static constexpr const char* INFO_NOT_READ_CLOSED = "ROBO Info Not Read (Communication Off)";
     static constexpr const char* INFO_NOT_READ_POSE = "ROBO Info Not Read (Pose Reading)";
     static constexpr const char* INFO_NOT_READ_BUSY = "ROBO Info Not Read (Link Busy)";
+    // The robot's restart record (kgiRobotGuard), in the base directory.
+    static constexpr const char* GUARD_FILE = "robotrestart.txt";
 
     // Link steps each wait may take before the board counts as lost (at 15
     // ms a step). Each is a generous multiple of the exchange on a healthy

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kgiRobotGuard.h"
 #include "platform/clock.h"
 #include "platform/portmap.h"
 #include "platform/serial.h"
@@ -102,6 +103,26 @@ kgiRobotLink::kgiRobotLink()
     std::memset(hxMessageState, 0, sizeof hxMessageState);
     std::memset(statusRepolls, 0, sizeof statusRepolls);
     std::memset(statusWaitEnded, 0, sizeof statusWaitEnded);
+    std::memset(waitoutPolls, 0, sizeof waitoutPolls);
+    std::memset(slotMark, 0, sizeof slotMark);
+    std::memset(headMark, 0, sizeof headMark);
+    std::memset(commandRecord, 0, sizeof commandRecord);
+    std::memset(nextRecord, 0, sizeof nextRecord);
+    std::memset(queuedAt, 0, sizeof queuedAt);
+    std::memset(lastValue, 0, sizeof lastValue);
+    std::memset(sequenceOpen, 0, sizeof sequenceOpen);
+    std::memset(released, 0, sizeof released);
+    std::memset(boardUnknown, 0, sizeof boardUnknown);
+    std::memset(repairBytes, 0, sizeof repairBytes);
+    std::memset(repairMarks, 0, sizeof repairMarks);
+    std::memset(repairCount, 0, sizeof repairCount);
+    std::memset(repairNext, 0, sizeof repairNext);
+    std::memset(repairing, 0, sizeof repairing);
+    std::memset(repairDone, 0, sizeof repairDone);
+    std::memset(reaskCommand, 0, sizeof reaskCommand);
+    std::memset(reaskArgument, 0, sizeof reaskArgument);
+    std::memset(reaskCount, 0, sizeof reaskCount);
+    std::memset(noiseDropped, 0, sizeof noiseDropped);
     std::memset(rxSmall, 0, sizeof rxSmall);
     std::memset(rxBuf, 0, sizeof rxBuf);
     std::memset(rxCopy, 0, sizeof rxCopy);
@@ -237,6 +258,9 @@ int kgiRobotLink::openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8
     if (channel[ch].BaudRate != 0) return 1;
     for (int c = 0; c < CHANNELS; ++c)
         if (channel[c].BaudRate != 0 && channel[c].PORT == port) return 2;
+    // A board left where the link could not know its state is written
+    // nothing until the robot has been switched off and on.
+    if (boardType == BOARD_TLD8150 && kgiRobotGuard::isSet(guardFile)) return 3;
     if (openPort(port, baudRate, ch) != 0) return 1;
 
     Channel& r = channel[ch];
@@ -250,6 +274,15 @@ int kgiRobotLink::openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8
     r.Power = 1;
     r.CommStatus = 0;
     reopenFailed[ch] = 0;
+    // A board just opened stands at the end of a command, with its servos
+    // held: the robot has been switched on, or off and on since a fault.
+    boardUnknown[ch] = 0;
+    repairing[ch] = 0;
+    repairDone[ch] = REPAIR_NONE;
+    sequenceOpen[ch] = 0;
+    reaskCount[ch] = 0;
+    std::memset(released[ch], 0, sizeof released[ch]);
+    queuedAt[ch] = PacketMark{0, 0, 0, 0};
     sendPhase[ch] = sendPhaseIdle[ch] = (boardType == BOARD_HX3) ? 0 : 2;
     if (robotType < 6 && ROBOT_BYTES[robotType].set)
         for (int i = 0; i < 3; ++i) cmdVar[ch][46 + i] = ROBOT_BYTES[robotType].b[i];

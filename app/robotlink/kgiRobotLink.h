@@ -11,6 +11,24 @@
 // never in milliseconds: the caller paces tick() (the robot session calls it
 // at most once per 0.015 s).
 //
+// Where the board stands. The link is built against the board model of the
+// project's simulated board (tests/support/board/kgiSimBoard.h): a TL-D8150
+// keeps a half command until its last byte, echoes each byte of a command
+// and answers each query with a value. Every queued packet therefore carries
+// a mark (PacketMark) of the board command it belongs to and whether it
+// ends it. After a fault the link waits the line out and looks whether the
+// answer to the one byte in flight comes late:
+//  - the board took every byte written (its echo came, late, and checked):
+//    the link writes the rest of that command itself, from what it meant,
+//    and the board is back at the end of a command (repairDone);
+//  - the link cannot know (no answer at all, an echo changed on the line, a
+//    chain value in doubt, any fault at the transfer speed): it writes
+//    nothing more to that board (boardUnknown), and the restart record
+//    (kgiRobotGuard, guardFile) keeps every later open shut until the robot
+//    has been switched off and on.
+// A lightly noisy line still works: a byte after an echo that checks is
+// noise and is dropped; a value followed by noise is asked again.
+//
 // The object is tens of megabytes (the motion store): always create it with
 // new, never on the stack. Nothing is allocated after construction. It is
 // used from one thread; the words below are public because the robot session
@@ -71,8 +89,40 @@ public:
     enum IoState {
         IO_IDLE = 0, IO_WRITE = 1, IO_WAIT = 2, IO_READ = 3, IO_GOOD = 4, IO_BAD = 5,
         IO_CHECK = 31,
-        IO_FLUSH = 32  // TL-D8150: the line is waited out after a failed packet
+        IO_FLUSH = 32,   // TL-D8150: the line is waited out after a failed packet
+        IO_WAITOUT = 33  // TL-D8150: after a time-out, whether the answer comes late
         // (states 6..30 do nothing)
+    };
+    // The mark of a queued TL-D8150 packet: the board command it belongs to
+    // (its first byte; 0 when the board model knows no command here) and
+    // the packet's place in it. Set where the bytes are queued.
+    struct PacketMark {
+        uint8_t command;   // first byte of the board command
+        uint8_t position;  // 0 the command byte, then its arguments, then its queries
+        uint8_t record;    // the command's bytes as the link meant them (commandRecord)
+        uint8_t flags;     // MarkFlag
+    };
+    enum MarkFlag : uint8_t {
+        MARK_ENDS = 1,      // the last byte of its command
+        MARK_QUERY = 2,     // answered with a value, not an echo
+        MARK_CHAIN = 4,     // a query that sends the value answered last (F0's)
+        MARK_TRANSFER = 8,  // a byte of a download at the transfer speed
+        MARK_REPAIR = 16,   // written to finish a command after a fault: its
+                            // answer is checked (an echo) but never used
+        MARK_REASK = 32     // asks a value again that came with noise
+    };
+    // Bytes of the longest board command: B2 and its 28 arguments.
+    static constexpr int COMMAND_BYTES = 29;
+    // Bytes the link may write after a fault: the rest of a command, a hold
+    // for every servo and the closing byte.
+    static constexpr int REPAIR_BYTES = COMMAND_BYTES + 2 * SERVOS + 1;
+    // Values asked again at most in one reading (a pose read's servos, the
+    // information table's 18 values).
+    static constexpr int REASK_MAX = 24;
+    // How a fault left the board (repairDone): which command the link
+    // finished.
+    enum RepairDone {
+        REPAIR_NONE = 0, REPAIR_COMMAND = 1, REPAIR_POSE = 2, REPAIR_PLAY = 3, REPAIR_HELD = 4
     };
     // What made the last TL-D8150 exchange fail (linkFault).
     enum LinkFault {
@@ -156,6 +206,9 @@ public:
     // Opens channel on COM<port>. 0 opened; 1 the channel is already open or
     // the port failed to open; 2 another open channel holds the port. With a
     // TL-D8150 board and readInfo not 0 it also starts the information read.
+    // 3: the restart record (guardFile) is set: the robot was left where the
+    // link cannot know its state, and nothing is written to it until the
+    // record is cleared (kgiRobotGuard::clear).
     int openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8_t bufferMode,
                     uint8_t robotType, uint32_t baudRate, uint32_t readInfo);
     // Opens a closed channel's port again at baudRate (the download's speed
@@ -224,7 +277,14 @@ public:
     // START_NO_BASE_IMAGE when the file is missing or malformed: do not retry.
     int startBaseImageDownload(int32_t unused, uint32_t playNumber, uint32_t ch);
     uint32_t isIdle(uint32_t ch);
+    // The request machines are at 0 and no repair runs after a fault.
     bool machinesIdle(uint32_t ch) const;
+    // The caller has stopped waiting for an exchange that never ended: if
+    // anything of it is still outstanding, where the board stands cannot be
+    // known, and the board is given up as after a fault (nothing more is
+    // written, the restart record is set, linkLost). Otherwise only
+    // linkLost is set.
+    void abandonExchange(uint32_t ch);
     // Fills the download block template (65, or 66 for the last block) with
     // the 128 image values of blockIndex and queues it; the download machine's
     // step, open for checking the packets it builds.
@@ -276,6 +336,9 @@ public:
     // current directory): the user's port map and the base image.
     std::string portMapFile;
     std::string baseImageFile;
+    // The restart record (kgiRobotGuard); empty: none is kept (the link
+    // still writes nothing more to a board it lost track of).
+    std::string guardFile;
     // Busy answers to the status poll before the board counts as stuck
     // (STATUS_REPOLL_LIMIT; tests shorten it).
     uint32_t statusRepollLimit;
@@ -350,6 +413,34 @@ public:
     uint32_t hxMessageState[CHANNELS];
     uint32_t statusRepolls[CHANNELS];    // busy answers in a row to the status poll
     uint32_t statusWaitEnded[CHANNELS];  // the worker stopped polling a busy status
+    uint32_t waitoutPolls[CHANNELS];     // passes of the wait for a late answer
+    // Where the board stands, by the marks of the packets it answered.
+    PacketMark slotMark[CHANNELS][RING_SLOTS];
+    PacketMark headMark[CHANNELS];       // the mark of the packet in the worker
+    uint8_t commandRecord[CHANNELS][256][COMMAND_BYTES];
+    uint8_t nextRecord[CHANNELS];
+    PacketMark queuedAt[CHANNELS];       // the mark of the last packet queued
+    uint8_t lastValue[CHANNELS];         // the last value a query brought (raw)
+    uint32_t sequenceOpen[CHANNELS];     // an FA answered and no FB since
+    uint8_t released[CHANNELS][SERVOS];  // servos an E8 released and no E7 held
+    // 1: the link cannot know where the board stands and writes nothing
+    // more to it (the restart record is written).
+    uint32_t boardUnknown[CHANNELS];
+    // The bytes written after a fault to bring the board back to the end of
+    // a command (one at a time), and how far they are.
+    uint8_t repairBytes[CHANNELS][REPAIR_BYTES];
+    PacketMark repairMarks[CHANNELS][REPAIR_BYTES];
+    uint32_t repairCount[CHANNELS];
+    uint32_t repairNext[CHANNELS];
+    uint32_t repairing[CHANNELS];        // 1 while the repair runs
+    uint32_t repairDone[CHANNELS];       // RepairDone of the last fault
+    // Values that came with noise, asked again once the reading is through:
+    // the servo of a bank read, or the information table's query (its
+    // command number and argument).
+    uint8_t reaskCommand[CHANNELS][REASK_MAX];
+    uint8_t reaskArgument[CHANNELS][REASK_MAX];
+    uint32_t reaskCount[CHANNELS];
+    uint32_t noiseDropped[CHANNELS];     // noise bytes dropped after answers that checked
     uint8_t rxSmall[CHANNELS][32];
     uint8_t rxBuf[CHANNELS][256];
     uint8_t rxCopy[CHANNELS][256];
@@ -441,12 +532,23 @@ private:
     void retryOrDrop(uint32_t ch);
     void dropHead(uint32_t ch);
     void advanceRing(uint32_t ch);
-    void failExchange(uint32_t ch, uint32_t fault);
+    void failExchange(uint32_t ch, uint32_t fault, bool halt);
     void endMachines(uint32_t ch, uint32_t downloadEnd);
     void settleRefusal(uint32_t ch, uint8_t answer);
     void storeReply(uint32_t ch);
     uint32_t quietMicroseconds(uint32_t ch) const;
     void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
+    void settleNoisyValue(uint32_t ch);
+    void endWaitout(uint32_t ch, const uint8_t* late, uint32_t count);
+
+    // The board model (kgiRobotLinkBoard.cpp).
+    void markQueued(uint32_t ch, uint8_t command, const uint8_t* slot);
+    void noteAnswered(uint32_t ch, const PacketMark& m, const uint8_t* packet);
+    void haltBoard(uint32_t ch, uint32_t fault);
+    void startRepair(uint32_t ch, const PacketMark& m);
+    void stepRepair(uint32_t ch);
+    bool addReask(uint32_t ch, const PacketMark& m, uint8_t command);
+    bool queueReasks(uint32_t ch);
 
     void stepPoseRead(uint32_t ch);
     void stepInfoRead(uint32_t ch);

@@ -240,6 +240,7 @@ int kgiRobotLink::enqueueCommand(uint8_t command, uint32_t ch)
     buildPacket(commandTable[command].send, ch, slot);
     unsigned n = commandTable[command].send[0];
     slot[1 + n] = command;
+    markQueued(ch, command, slot);
     Q_Write[ch] = next;
     ++channel[ch].Request;
     return 1;

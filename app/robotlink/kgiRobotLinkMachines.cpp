@@ -56,7 +56,7 @@ bool kgiRobotLink::poseReadReads(int32_t mode, int servo)
 
 bool kgiRobotLink::machinesIdle(uint32_t ch) const
 {
-    return download[ch] == 0 && servoGroup[ch] == 0 && infoRead[ch] == 0 && poseRead[ch] == 0;
+    return download[ch] == 0 && servoGroup[ch] == 0 && infoRead[ch] == 0 && poseRead[ch] == 0 && repairing[ch] == 0;
 }
 
 void kgiRobotLink::tick()
@@ -70,6 +70,16 @@ void kgiRobotLink::tick()
     }
     for (uint32_t ch = 0; ch < CHANNELS; ++ch) {
         if (channel[ch].BaudRate == 0 || channel[ch].HX != BOARD_TLD8150) continue;
+        // A board the link gave up runs no exchange: a machine started
+        // since ends at once as failed (nothing of it is written).
+        if (boardUnknown[ch]) {
+            endMachines(ch, DOWNLOAD_LOST);
+            std::memset(servoChanged[ch], 0, sizeof servoChanged[ch]);
+            continue;
+        }
+        // After a fault the board is first brought back to the end of its
+        // command; the machines stopped with the fault.
+        stepRepair(ch);
         stepPoseRead(ch);
         stepInfoRead(ch);
         stepPoseWait(ch);
@@ -80,7 +90,7 @@ void kgiRobotLink::tick()
         if (channel[ch].BaudRate != 0) stepPendingServos(ch);
     for (uint32_t ch = 0; ch < CHANNELS; ++ch) {
         channel[ch].CommStatus = inFlight[ch] ? 1 : 0;
-        linkBusy[ch] = inFlight[ch] ? 1 : 0;
+        linkBusy[ch] = (inFlight[ch] || repairing[ch]) ? 1 : 0;
     }
     serviceIo();
 }
@@ -199,6 +209,13 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
         // A packet that failed has ended the read, so a reading whose ring
         // has run empty was answered whole.
         if (Q_Read[ch] != Q_Write[ch]) break;
+        // A value that came with noise is asked again alone before the
+        // reading counts as whole (D2 s, then its read): noise that comes
+        // at a fixed rate then falls elsewhere in the next reading.
+        if (reaskCount[ch] != 0) {
+            queueReasks(ch);
+            break;
+        }
         if (poseRoundQueued[ch]) ++poseReadRounds[ch];
         poseRoundQueued[ch] = 1;
         for (uint32_t b = 0; b < g.bankCount; ++b) {
@@ -209,6 +226,7 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
         break;
     case 20:
         poseRoundQueued[ch] = 0;
+        reaskCount[ch] = 0;
         if (queueIsFull(POSE_HOLD_SLOTS, ch) || servosHeld[ch] != 0) break;
         for (uint32_t i = 0; i < g.count; ++i) {
             const uint8_t s = g.servos[i];
@@ -255,9 +273,18 @@ void kgiRobotLink::stepInfoRead(uint32_t ch)
         enqueueCommand(static_cast<uint8_t>(60 + (s - 12) / 2), ch);
         ++s;
         break;
-    case 11: case 13: case 15: case 17: case 19: case 21: case 23:
+    case 11: case 13: case 15: case 17: case 19: case 21:
         // A failed packet has ended the read already (the worker stops it).
         if (replyStatus(ch) == REPLY_ANSWERED) ++s;
+        break;
+    case 23:
+        if (replyStatus(ch) != REPLY_ANSWERED) break;
+        // Values of the table that came with noise are asked again first.
+        if (reaskCount[ch] != 0) {
+            queueReasks(ch);
+            break;
+        }
+        s = 24;
         break;
     case 22:
         if (infoReadFlag[ch] == 2) {
@@ -367,8 +394,9 @@ void kgiRobotLink::stepServoGroup(uint32_t ch)
 void kgiRobotLink::stepPendingServos(uint32_t ch)
 {
     if (channel[ch].HX == BOARD_TLD8150) {
-        // Single-servo sets never go between the blocks of a transfer.
-        if (download[ch] != 0) return;
+        // Single-servo sets never go between the blocks of a transfer, nor
+        // into a command the link is finishing after a fault.
+        if (download[ch] != 0 || repairing[ch] != 0) return;
         uint32_t changed = 0;
         for (int s = 0; s < SERVOS; ++s)
             if (servoChanged[ch][s] != 0) ++changed;

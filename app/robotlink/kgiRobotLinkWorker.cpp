@@ -4,13 +4,18 @@
 // a TL-D8150 reply must be followed by.
 //
 // A TL-D8150 reply is used only once it is checked against its own packet:
-// exactly the bytes the packet owes (not one more), literals and sums right,
-// and then the line quiet for QUIET_BYTE_TIMES byte times. A packet whose
-// reply times out, does not read, or is followed by a byte is never sent
-// again: the exchange it belongs to ends there as failed (nothing queued
-// after it is written, and every request machine stops with a failed
-// result), and the line is waited out and flushed before the next write, so
-// a late or stray byte can never become the answer to a later packet.
+// the bytes the packet owes, literals, sums and echoes right. A byte that
+// follows an answer that checks (more bytes waiting, or one in the silence
+// of QUIET_BYTE_TIMES byte times after it) is noise: after an echo it is
+// dropped and the exchange goes on; after a value the value is not used and
+// is asked again once the reading is through (addReask). A packet is never
+// sent again. A reply that times out is waited for as long again: when it
+// comes late and checks, the board took the packet, the exchange ends as
+// failed and the link writes the rest of the board's command (startRepair);
+// when nothing comes, or an echo comes changed, the link cannot know where
+// the board stands and gives it up (haltBoard). The line is waited out and
+// flushed before the next write, so a late or stray byte can never become
+// the answer to a later packet.
 #include "kgiRobotLink.h"
 #include "kgiLinkKinds.h"
 
@@ -44,6 +49,11 @@ const int FLUSH_ROUNDS = 4;
 const uint32_t HIGH_SPEED = 115200;
 const uint32_t LOW_SPEED = 9600;
 const double BITS_PER_BYTE = 10.0;  // start bit, 8 data bits, stop bit
+// Bytes a late answer and the noise behind it are read into at most.
+const uint32_t LATE_BYTES = 32;
+// The command that opens the information chain, and the status poll.
+const uint8_t CHAIN_COMMAND = 0xF0;
+const uint8_t STATUS_COMMAND = 58;
 // Positions the board's servos take; a position read back outside them is
 // no position of the board's.
 const uint8_t SERVO_LOWEST = 10;
@@ -57,6 +67,18 @@ const uint8_t SERVO_HIGHEST = 190;
 bool repliesWithEcho(uint8_t cmd)
 {
     return (cmd >= 50 && cmd <= 53) || cmd == 56 || cmd == 57;
+}
+
+// TL-D8150 commands answered with a value of the board's.
+bool repliesWithValue(uint8_t cmd)
+{
+    return cmd <= 23 || (cmd >= 58 && cmd <= 64) || (cmd >= 67 && cmd <= 79);
+}
+
+// The information chain: each query sends the value answered last.
+bool isChainQuery(uint8_t cmd)
+{
+    return cmd >= 59 && cmd <= 64;
 }
 
 // Reply kinds whose byte also lands in the robot information record, and
@@ -95,6 +117,9 @@ void kgiRobotLink::serviceIo()
 void kgiRobotLink::serviceChannel(uint32_t ch)
 {
     if (channel[ch].BaudRate == 0) return;
+    // A board the link gave up is written nothing more: whatever was queued
+    // for it since goes unsent.
+    if (boardUnknown[ch] && !inFlight[ch]) Q_Read[ch] = Q_Write[ch];
     uint32_t writesThisCall = 0;
     bool cont = true;
     for (int pass = 0; cont && pass < MAX_PASSES; ++pass) {
@@ -121,6 +146,7 @@ void kgiRobotLink::serviceChannel(uint32_t ch)
             uint8_t slot = channel[ch].Buffer == BUFFER_FIFO ? Q_Read[ch]
                                                              : static_cast<uint8_t>(Q_Write[ch] - 1);
             std::memcpy(headPacket[ch], queue[ch][slot], SLOT_BYTES);
+            headMark[ch] = slotMark[ch][slot];
             uint8_t* p = headPacket[ch];
             if (channel[ch].HX == BOARD_HX3) {
                 if (p[0] >= 129) {
@@ -225,37 +251,55 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
             break;
         }
         {
-            // The reply is read once all of it is there. More bytes than the
-            // packet owes mean one of them is owed to no packet: the reply
-            // cannot be told from it.
+            // The reply is read once all of it is there; what comes beyond
+            // it is looked at once it has been checked.
             const int waiting = platform::serialBytesWaiting(fd);
             const int owed = static_cast<int>(replyLength[ch]);
             if (waiting >= owed) {
                 pollCount[ch] = 0;
                 channel[ch].Power = 0;
                 linkLost[ch] = 0;
-                if (waiting > owed) {
-                    linkFault[ch] = FAULT_STRAY;
-                    ioState[ch] = IO_BAD;
-                } else {
-                    ioState[ch] = IO_READ;
-                }
+                ioState[ch] = IO_READ;
                 break;
             }
             cont = false;
             if (++pollCount[ch] >= REPLY_POLLS) {
-                ioState[ch] = IO_BAD;
+                // Not given up yet: the board may have taken the byte and
+                // answer late. The exchange's end (and the lost link) waits
+                // for the wait-out.
                 pollCount[ch] = 0;
+                waitoutPolls[ch] = 0;
                 channel[ch].Power = 1;
-                linkLost[ch] = 1;
-                linkFault[ch] = FAULT_TIMEOUT;
-                // The exchange ends in this same call: whoever sees the link
-                // lost sees it whole (the machines stopped, the way back to
-                // the normal speed taken or failed).
-                cont = true;
+                ioState[ch] = IO_WAITOUT;
             }
         }
         break;
+
+    case IO_WAITOUT: {
+        // As long again as the answer was waited for; a late answer is
+        // read with whatever follows it until the line is quiet.
+        cont = false;
+        const int waiting = fd == NO_HANDLE ? 0 : platform::serialBytesWaiting(fd);
+        if (waiting <= 0) {
+            if (++waitoutPolls[ch] < REPLY_POLLS) break;
+            waitoutPolls[ch] = 0;
+            endWaitout(ch, nullptr, 0);
+            cont = true;
+            break;
+        }
+        uint8_t late[LATE_BYTES];
+        uint32_t n = 0;
+        for (int round = 0; round < FLUSH_ROUNDS && n < LATE_BYTES; ++round) {
+            readPort(late + n, LATE_BYTES - n, ch);
+            n += bytesRead[ch];
+            if (platform::serialQuietFor(fd, quietMicroseconds(ch))) break;
+        }
+        wireIn[ch] += platform::serialDiscardInput(fd);
+        waitoutPolls[ch] = 0;
+        endWaitout(ch, late, n);
+        cont = true;
+        break;
+    }
 
     case IO_READ:
         readPort(rxBuf[ch], replyLength[ch], ch);
@@ -272,18 +316,19 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
         break;
 
     case IO_BAD:
+        // A TL-D8150 answer that does not read: the link cannot know what
+        // the board took.
         if (hx3)
             retryOrDrop(ch);
         else
-            failExchange(ch, linkFault[ch]);
+            failExchange(ch, linkFault[ch], true);
         cont = false;
         break;
 
     case IO_FLUSH: {
         // The failed packet's exchange is over; whatever the line still
-        // brings is thrown away until it falls silent. After a time-out the
-        // answer may yet come, so the line is first waited out as long as
-        // the answer was waited for.
+        // brings is thrown away until it falls silent. (After a time-out
+        // the wait-out has waited for the late answer already.)
         cont = false;
         if (fd == NO_HANDLE) {
             ioState[ch] = IO_IDLE;
@@ -291,7 +336,6 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
             break;
         }
         wireIn[ch] += platform::serialDiscardInput(fd);
-        if (linkFault[ch] == FAULT_TIMEOUT && ++flushPolls[ch] < REPLY_POLLS) break;
         for (int round = 0; round < FLUSH_ROUNDS; ++round) {
             if (platform::serialQuietFor(fd, quietMicroseconds(ch))) {
                 flushPolls[ch] = 0;
@@ -328,8 +372,11 @@ void kgiRobotLink::checkReply(uint32_t ch)
         return;
     }
     const uint8_t* b = rxCopy[ch];
+    const bool query = tld && (repliesWithValue(cmd) || (headMark[ch].flags & MARK_QUERY));
     bool good = true;
-    if (tld && repliesWithEcho(cmd) && (n != 1 || b[0] != p[1])) good = false;
+    // A value the board cannot have sent: read, but not the board's.
+    bool valueInDoubt = false;
+    if (tld && !query && repliesWithEcho(cmd) && (n != 1 || b[0] != p[1])) good = false;
     if (n > 1) {
         const uint8_t sumKind = tpl[2 + 2 * (n - 1)];
         unsigned s = 0;
@@ -345,7 +392,7 @@ void kgiRobotLink::checkReply(uint32_t ch)
         switch (replyClass(kind)) {
         case LITERAL: {
             // An echo has been compared with the byte sent above.
-            if (tld && repliesWithEcho(cmd)) break;
+            if (tld && (repliesWithEcho(cmd) || query)) break;
             if (b[i] == tpl[2 + 2 * i]) break;
             // The board refuses a transfer with "X" to a block, or with any
             // other answer than "!" to the "?" that opens it: an answer, not
@@ -364,7 +411,7 @@ void kgiRobotLink::checkReply(uint32_t ch)
                 good = false;
             break;
         case SERVO8:
-            if (tld && (b[i] < SERVO_LOWEST || b[i] > SERVO_HIGHEST)) good = false;
+            if (tld && (b[i] < SERVO_LOWEST || b[i] > SERVO_HIGHEST)) valueInDoubt = true;
             break;
         default:
             break;
@@ -375,20 +422,127 @@ void kgiRobotLink::checkReply(uint32_t ch)
         ioState[ch] = IO_BAD;
         return;
     }
-    // A TL-D8150 answer is the packet's only when the line stays silent after
-    // it: a byte that comes now is owed to no packet, and the answer just read
-    // may have been such a byte too.
-    if (tld && !platform::serialQuietFor(portHandle[ch], quietMicroseconds(ch))) {
-        linkFault[ch] = FAULT_STRAY;
-        ioState[ch] = IO_BAD;
+    if (!tld) {
+        storeReply(ch);
+        ioState[ch] = IO_GOOD;
         return;
     }
+    // A byte beyond the answer, or in the silence after it, is owed to no
+    // packet: noise. It is read away until the line is quiet.
+    bool noise = false;
+    const int fd = portHandle[ch];
+    for (int round = 0; round < FLUSH_ROUNDS; ++round) {
+        if (platform::serialBytesWaiting(fd) <= 0 && platform::serialQuietFor(fd, quietMicroseconds(ch))) break;
+        const long dropped = platform::serialDiscardInput(fd);
+        if (dropped > 0) {
+            wireIn[ch] += static_cast<uint64_t>(dropped);
+            noiseDropped[ch] += static_cast<uint32_t>(dropped);
+        }
+        noise = true;
+    }
     if (refusal != 0) {
+        // A refusal followed by noise may have been noise itself.
+        if (noise) {
+            linkFault[ch] = FAULT_STRAY;
+            ioState[ch] = IO_BAD;
+            return;
+        }
         settleRefusal(ch, refusal);
         return;
     }
+    if (query && (noise || valueInDoubt)) {
+        // The noise may have come before the value: either byte may be it.
+        settleNoisyValue(ch);
+        return;
+    }
+    // An echo or an acknowledgement that checks: the board took the byte,
+    // whatever noise followed.
     storeReply(ch);
     ioState[ch] = IO_GOOD;
+}
+
+void kgiRobotLink::settleNoisyValue(uint32_t ch)
+{
+    const uint8_t* p = headPacket[ch];
+    const uint8_t cmd = p[1 + p[0]];
+    const PacketMark m = headMark[ch];
+    // The information chain goes on only with the value answered last, and
+    // none of its values can be asked alone.
+    const bool chain = m.command == CHAIN_COMMAND || isChainQuery(cmd);
+    if (chain && !(m.flags & MARK_ENDS)) {
+        failExchange(ch, FAULT_STRAY, true);
+        return;
+    }
+    if (m.flags & MARK_REPAIR) {
+        ioState[ch] = IO_GOOD;  // a finishing query's answer is never used
+        return;
+    }
+    if (chain) {
+        // The chain's last value: the board is at the end of the command,
+        // but the value cannot be had again. The read fails; the sequence
+        // it opened is closed.
+        failExchange(ch, FAULT_STRAY, false);
+        startRepair(ch, m);
+        return;
+    }
+    if (cmd == STATUS_COMMAND) {
+        // The status poll: not known, so the poll is repeated.
+        statusRewind[ch] = 1;
+        ioState[ch] = IO_GOOD;
+        return;
+    }
+    if (!addReask(ch, m, cmd)) {
+        failExchange(ch, FAULT_STRAY, true);
+        return;
+    }
+    // The value is not kept, except that a text byte keeps its place for
+    // the ones after it (it is asked again and written over).
+    const uint8_t kind = commandTable[cmd].reply[1];
+    const kgiLinkKinds::Class c = replyClass(kind);
+    if (c == TEXT32_FIRST || c == TEXT32_NEXT || c == TEXT32_LAST) storeReplyByte(ch, kind, rxCopy[ch][0]);
+    ioState[ch] = IO_GOOD;
+}
+
+void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
+{
+    const PacketMark m = headMark[ch];
+    const uint8_t* p = headPacket[ch];
+    const uint8_t cmd = p[1 + p[0]];
+    const bool query = repliesWithValue(cmd) || (m.flags & MARK_QUERY);
+    if (count == 0) {
+        // Nothing came: whether the board took the byte cannot be known.
+        failExchange(ch, FAULT_TIMEOUT, true);
+        return;
+    }
+    // A late echo must be the byte written; a late value is the board's
+    // only when it came alone.
+    const bool took = query || (repliesWithEcho(cmd) && late[0] == p[1]);
+    if (!took) {
+        failExchange(ch, FAULT_BAD_REPLY, true);
+        return;
+    }
+    // At the transfer speed the board cannot be brought back by the link.
+    if ((m.flags & MARK_TRANSFER) || channel[ch].BaudRate == HIGH_SPEED) {
+        failExchange(ch, FAULT_TIMEOUT, true);
+        return;
+    }
+    // The late answer stands as the reply read (never stored as a value).
+    rxCopy[ch][0] = late[0];
+    bytesRead[ch] = 1;
+    if (query) lastValue[ch] = late[0];
+    // A chain goes on with the value answered last: it must be known.
+    const bool chainGoesOn = m.command == CHAIN_COMMAND && (m.flags & MARK_QUERY) && !(m.flags & MARK_ENDS);
+    if (chainGoesOn && count != 1) {
+        failExchange(ch, FAULT_STRAY, true);
+        return;
+    }
+    if (m.flags & MARK_REPAIR) {
+        // The repair goes on from the byte the board took.
+        settleGood(ch);
+        return;
+    }
+    failExchange(ch, FAULT_TIMEOUT, false);
+    startRepair(ch, m);
 }
 
 void kgiRobotLink::storeReply(uint32_t ch)
@@ -397,6 +551,21 @@ void kgiRobotLink::storeReply(uint32_t ch)
     const uint8_t cmd = p[1 + p[0]];
     const uint8_t* tpl = commandTable[cmd].reply;
     const uint8_t* b = rxCopy[ch];
+    if (channel[ch].HX == BOARD_TLD8150) {
+        const PacketMark& m = headMark[ch];
+        // A finishing query's answer is no value of any reading.
+        if (m.flags & MARK_REPAIR) return;
+        // An image byte asked again goes to its own place (F2 k 00), not
+        // to the text cursor's.
+        if ((m.flags & MARK_REASK) && cmd >= 69 && cmd <= 71 && bytesRead[ch] == 1) {
+            const uint8_t k = commandRecord[ch][m.record][1];
+            if (k < 8) {
+                cmdText32[ch][k] = static_cast<char>(b[0]);
+                robotInfo[ch][8 + k] = b[0];  // a text byte, as the read stores it: not sign-extended
+            }
+            return;
+        }
+    }
     for (uint32_t i = 0; i < bytesRead[ch]; ++i) {
         const uint8_t kind = tpl[1 + 2 * i];
         switch (replyClass(kind)) {
@@ -466,6 +635,10 @@ void kgiRobotLink::advanceRing(uint32_t ch)
 
 void kgiRobotLink::settleGood(uint32_t ch)
 {
+    if (channel[ch].HX == BOARD_TLD8150 && inFlight[ch]) {
+        noteAnswered(ch, headMark[ch], headPacket[ch] + 1);
+        if (headMark[ch].flags & MARK_QUERY) lastValue[ch] = rxCopy[ch][0];
+    }
     if (hxMessageState[ch] == 3) {
         hxMessageState[ch] = 1;
         sendPhase[ch] = sendPhaseIdle[ch];
@@ -580,7 +753,7 @@ void kgiRobotLink::settleRefusal(uint32_t ch, uint8_t answer)
     Q_Read[ch] = Q_Write[ch];
 }
 
-void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault)
+void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt)
 {
     // The packet is not sent again: its late answer would be taken for the
     // answer to the copy. Nothing else of its exchange is written either.
@@ -597,6 +770,9 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault)
     uint32_t downloadEnd = DOWNLOAD_LOST;
     if (fault != FAULT_TIMEOUT) downloadEnd = blockSent[ch] ? DOWNLOAD_DROPPED : DOWNLOAD_FAILED;
     endMachines(ch, downloadEnd);
+    queuedAt[ch] = PacketMark{0, 0, 0, 0};
+    reaskCount[ch] = 0;
+    if (halt) haltBoard(ch, fault);
     // The worker keeps the channel until the line is quiet again.
     flushPolls[ch] = 0;
     inFlight[ch] = 1;

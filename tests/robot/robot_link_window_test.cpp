@@ -31,6 +31,7 @@
 #include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
 #include "kgiRobotLink.h"
+#include "kgiRobotGuard.h"
 #include "kgiRobotSession.h"
 #include "kgiSimBoard.h"
 #include "kgiTimesheetCanvas.h"
@@ -91,6 +92,7 @@ protected:
         ASSERT_TRUE(board.ok());
         board.start();
         std::ofstream(comPorts()) << "COM1=" << board.devicePath() << "\n";
+        fs::remove(guardFile());
         settings = app->getSettings();
         app->getSettings().robotComId = 1;
         kgiRobotJointTable::instance();
@@ -128,9 +130,11 @@ protected:
         kgiCharacterServices::install(nullptr);
         board.stop();
         fs::remove(comPorts());
+        fs::remove(guardFile());
     }
 
     static fs::path comPorts() { return fs::path(kgiTestBaseDir()) / "comports.txt"; }
+    static std::string guardFile() { return (fs::path(kgiTestBaseDir()) / kgiRobotSession::GUARD_FILE).string(); }
     kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
     kgiRobotLink& link() const { return session()->getLink(); }
 
@@ -332,10 +336,19 @@ TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
         ASSERT_NE(d, nullptr);
         openRobotTab(d);
         FX::FXMenuCheck* check = d->widgets().robotCom;
+        if (unplugged) {
+            board.setFaults(kgiSimBoard::Faults());
+            board.powerCycle();
+            kgiRobotGuard::clear(guardFile());
+        }
         clickAt(check, 8, check->getHeight() / 2);
         ASSERT_TRUE(kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); }, 2000));
         kgiSimBoard::Faults f;
         if (unplugged) {
+            // After the first case's box the robot is switched off and on,
+            // as it said, and the question at the switch-on answered Yes
+            // (the question itself: the session's tests).
+            ASSERT_TRUE(app->isRobotCom());
             ASSERT_NO_FATAL_FAILURE(startWrite(4000));
             f.silent = true;
             std::ofstream(comPorts()) << "COM1=/nonexistent/tty\n";
@@ -486,20 +499,32 @@ TEST_P(RobotLinkWindow, PlayWithTheRobotStartsItOnlyAfterAWriteThatEndedWritten)
         {"refused", [](kgiSimBoard::Faults& f) { f.rejectBlock = 0; }, "Error",
          {{kgiLangKey::ROBOT_COM_Wr_TransferFail}, {kgiLangKey::ROBOT_COM_Wr_NotWritten},
           {kgiLangKey::ROBOT_COM_Wr_NotStarted}}},
-        // The echo of the FA that opens the write comes back changed.
-        {"failed", [](kgiSimBoard::Faults& f) { f.changeAnswer = 0; }, "Error",
-         {{kgiLangKey::ROBOT_COM_Wr_TransferBroken, kgiLangKey::ROBOT_COM_Line_Disturbed},
-          {kgiLangKey::ROBOT_COM_Wr_NotWritten}, {kgiLangKey::ROBOT_COM_Wr_NotStarted}}},
+        // The echo of the FA that opens the write comes back changed: what
+        // the board took cannot be known.
+        {"failed", [](kgiSimBoard::Faults& f) { f.changeAnswer = 0; }, "Warning - 103",
+         {{kgiLangKey::ROBOT_COM_Wr_TransferBroken}, {kgiLangKey::ROBOT_COM_Line_Disturbed},
+          {kgiLangKey::ROBOT_COM_Wr_NotWritten}, {kgiLangKey::ROBOT_COM_Wr_NotStarted},
+          {kgiLangKey::ROBOT_COM_Restart_Robot}}},
         // The board falls silent at its first block, at the transfer speed.
         {"cut", [&](kgiSimBoard::Faults& f) { f.silentAfterBlocks = int(board.blocksReceived()) + 1; },
          "Warning - 102",
          {{kgiLangKey::ROBOT_COM_No_Reply}, {kgiLangKey::ROBOT_COM_Wr_MayBeWritten},
-          {kgiLangKey::ROBOT_COM_Wr_NotStarted}}},
+          {kgiLangKey::ROBOT_COM_Wr_NotStarted}, {kgiLangKey::ROBOT_COM_Restart_Robot}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         world->setPlaying(false);
         world->setCurrentTime(0.0f);
+        if (!app->isRobotCom()) {
+            // As the last box said: the robot switched off and on, then
+            // communication (the question that comes is answered Yes).
+            board.setFaults(kgiSimBoard::Faults());
+            board.powerCycle();
+            ASSERT_NE(switchOn(), nullptr);
+            ASSERT_TRUE(app->isRobotCom());
+            if (!app->getRobotSyncFlag()) toggle(d->widgets().poseReflection);
+            ASSERT_TRUE(app->getRobotSyncFlag());
+        }
         // The robot follows the pose at frame 0 first (a pose of its own).
         kgiTestRunUntil([] { return false; }, 5);
         ASSERT_TRUE(kgiTestRunUntil([&] {
@@ -549,10 +574,10 @@ TEST_P(RobotLinkWindow, PlayWithTheRobotStartsItOnlyAfterAWriteThatEndedWritten)
         if (std::string(c.what) == "cut") {
             EXPECT_GT(lastFast, 0u);
             EXPECT_EQ(got.size(), lastFast) << "nothing after the cut";
-            EXPECT_FALSE(app->isRobotCom()) << "communication goes off with a board that does not answer";
-        } else {
-            EXPECT_TRUE(app->isRobotCom());
         }
+        // A board left where the program cannot know its state is written
+        // nothing more: communication goes off.
+        EXPECT_EQ(app->isRobotCom(), c.lines.back()[0] != std::string(kgiLangKey::ROBOT_COM_Restart_Robot));
         world->setPlaying(false);
         ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || session()->getStatusWord() != "Busy "; }, 400));
         // The next Play writes motions that differ from those just written.

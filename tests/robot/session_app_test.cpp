@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -260,7 +261,7 @@ void silentBoard()
     session->sendCommand53();
     CHILD_CHECK(passUntil(app, [&] { return !app.isRobotCom(); }));
     CHILD_CHECK(session->getStatusWord() == "Fail ");
-    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 102: ROBOT_COM_No_Reply"});
+    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 102: ROBOT_COM_No_Reply\nROBOT_COM_Restart_Robot"});
     // The lesson shows the notice of step 19 and starts over, once.
     CHILD_CHECK(lessonReports(lesson) == (std::vector<std::string>{"showStep(19)", "restartProgram"}));
     // The next pass deletes the session and the port is closed.
@@ -274,6 +275,88 @@ void silentBoard()
 TEST(RobotSessionInApp, ABoardFallingSilentWarnsOnceAndSwitchesCommunicationOff)
 {
     EXPECT_IN_CHILD(silentBoard);
+}
+
+// Questions answered as the test says, and counted.
+struct AskedBoxes : Boxes {
+    std::vector<std::string> asked;
+    bool answer = false;
+    bool askYesNo(const std::string& caption, const std::string& text) override
+    {
+        asked.push_back(caption + ": " + text);
+        return answer;
+    }
+};
+
+// A write cut at the transfer speed leaves the board where the program
+// cannot know its state: the restart record is written at once into the
+// base directory; after the program has ended and started again, nothing
+// reaches the board while the answer to the question is No (the default),
+// and a Yes (the robot switched off and on) clears the record.
+void transferCutKeepsThePortShut()
+{
+    kgiAppRig rig{false};
+    const fs::path record = rig.base / kgiRobotSession::GUARD_FILE;
+    kgiSimBoard board;
+    CHILD_CHECK(board.ok());
+    board.start();
+    pointCom1At(rig.base, board.devicePath());
+    AskedBoxes boxes;
+    kgiCharacterServices::install(&boxes);
+    {
+        kgiApp& app = *rig.app;
+        app.setMakers(sessionMaker(false));
+        app.setRobotCommunication(true);
+        kgiRobotSession* session = sessionOf(app);
+        CHILD_CHECK(session && passUntilInfoRead(app, session));
+        kgiSimBoard::Faults f;
+        f.silentAfterBlocks = 1;
+        board.setFaults(f);
+        session->setDownloadRequest(1);
+        CHILD_CHECK(passUntil(app, [&] { return !app.isRobotCom(); }, 20000));
+        CHILD_CHECK(boxes.shown.size() == 1);
+        CHILD_CHECK(boxes.shown[0].find("ROBOT_COM_Restart_Robot") != std::string::npos);
+        CHILD_CHECK(fs::exists(record));
+        app.idleTick();
+        CHILD_CHECK(app.getRobotSession() == nullptr);
+    }
+    // The program ends, and starts again on the same base directory.
+    rig.app.reset();
+    CHILD_CHECK(fs::exists(record));
+    rig.app = std::make_unique<kgiApp>(rig.base.string());
+    kgiCharacterServices::install(&boxes);
+    kgiApp& app = *rig.app;
+    app.setMakers(sessionMaker(false));
+    board.setFaults(kgiSimBoard::Faults());
+    const uint64_t before = board.bytesIn();
+    boxes.shown.clear();
+    app.setRobotCommunication(true);
+    CHILD_CHECK(boxes.asked == std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+    CHILD_CHECK(!app.isRobotCom());
+    passUntil(app, [] { return false; }, 50);
+    CHILD_CHECK(board.bytesIn() == before);
+    CHILD_CHECK(fs::exists(record));
+    CHILD_CHECK(boxes.shown.empty());
+    // The robot switched off and on; Yes.
+    board.powerCycle();
+    boxes.answer = true;
+    app.setRobotCommunication(true);
+    CHILD_CHECK(app.isRobotCom());
+    kgiRobotSession* session = sessionOf(app);
+    CHILD_CHECK(session && passUntilInfoRead(app, session));
+    CHILD_CHECK(session->getStatusDetail() == "ROBO Info Read Complete !");
+    CHILD_CHECK(!fs::exists(record));
+    CHILD_CHECK(boxes.asked.size() == 2);
+    CHILD_CHECK(board.outOfPlace() == 0);
+    app.setRobotCommunication(false);
+    app.idleTick();
+    kgiCharacterServices::install(nullptr);
+    board.stop();
+}
+
+TEST(RobotSessionInApp, AWriteCutAtTheTransferSpeedKeepsThePortShutUntilTheRobotIsRestarted)
+{
+    EXPECT_IN_CHILD(transferCutKeepsThePortShut);
 }
 
 // The program as it runs, on the factory data, with the real clock.

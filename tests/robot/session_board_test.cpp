@@ -286,27 +286,35 @@ TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/list.txt"));
 }
 
-TEST_F(SessionOnBoard, AnAnswerThatDoesNotReadIsAFailedTransferNotARefusal)
+TEST_F(SessionOnBoard, AGarbledAnswerInATransferIsNoRefusalAndTheRobotIsToBeRestarted)
 {
     // A garbled answer is no refusal: the user hears that the transfer
     // failed on a disturbed line, and what the robot holds as far as the
     // program knows it: its old motions while no block has gone out, after
-    // that perhaps the new ones (write them again). Communication stays on
-    // either way.
+    // that perhaps the new ones. Where the board stands cannot be known (a
+    // changed echo, or any fault at the transfer speed): nothing more is
+    // written to it, communication goes off and the one box says to switch
+    // the robot off and on.
     struct Case {
         const char* what;
         uint32_t blocksFirst;  // blocks written before the garbled answer (0: the opening FA's)
         const char* held;
     } cases[] = {
         {"the opening byte", 0, "ROBOT_COM_Wr_NotWritten"},
-        // Leaves the board waiting at the transfer speed: the last case.
         {"a block's answer", 2, "ROBOT_COM_Wr_MayBeWritten"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The robot switched off and on, and communication on again.
+        session.reset();
+        board.powerCycle();
+        session = newSession();
+        ASSERT_TRUE(kgiPointPortAt(link(), 1, board.devicePath()));
+        ASSERT_TRUE(session->openLink());
         ASSERT_TRUE(updateUntil([this] { return idle(); }));
         services.captions.clear();
         services.texts.clear();
+        const uint64_t written = board.bytesIn();
         kgiSimBoard::Faults f;
         f.wrongAnswers = 1;
         if (c.blocksFirst == 0) board.setFaults(f);
@@ -318,11 +326,14 @@ TEST_F(SessionOnBoard, AnAnswerThatDoesNotReadIsAFailedTransferNotARefusal)
         ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
         EXPECT_EQ(session->getStatusWord(), "Fail ");
         EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed");
-        EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
-        EXPECT_EQ(services.texts,
-                  std::vector<std::string>{std::string("ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed\n") + c.held});
-        ASSERT_TRUE(updateUntil([this] { return idle(); }));
-        EXPECT_FALSE(session->isLinkFailed());
+        EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 103"});
+        EXPECT_EQ(services.texts, std::vector<std::string>{std::string("ROBOT_COM_Wr_TransferBroken\nROBOT_COM_Line_Disturbed\n") +
+                                                           c.held + "\nROBOT_COM_Restart_Robot"});
+        EXPECT_TRUE(session->isLinkFailed());
+        const uint64_t atFault = board.bytesIn();
+        for (int i = 0; i < 50; ++i) session->update();
+        EXPECT_EQ(board.bytesIn(), atFault) << "nothing more is written to the board";
+        EXPECT_GT(atFault, written);
         EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
         EXPECT_TRUE(board.image().empty());
         board.setFaults(kgiSimBoard::Faults());
@@ -338,7 +349,8 @@ TEST_F(SessionOnBoard, ABoardFallingSilentInATransferSaysTheMotionsWereNotWritte
     board.setFaults(f);
     ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
-    EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Wr_NotWritten"});
+    EXPECT_EQ(services.texts,
+              std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
     EXPECT_EQ(session->getDownloadRequest(), -1);
     EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply");
 }
@@ -358,7 +370,8 @@ TEST_F(SessionOnBoard, ACableUnpluggedInATransferIsToldInTheOneBoxOfTheLostLink)
     EXPECT_EQ(link().reopenFailed[CH], 9600u);
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
     EXPECT_EQ(services.texts,
-              std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Port_NotReopened\nROBOT_COM_Wr_NotWritten"});
+              std::vector<std::string>{
+                  "ROBOT_COM_No_Reply\nROBOT_COM_Port_NotReopened\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
     EXPECT_EQ(session->statusText(),
               "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply ROBOT_COM_Port_NotReopened");
 }
@@ -426,7 +439,7 @@ TEST_F(SessionOnBoard, ABoardFallingSilentGivesOneWarning102)
     for (int i = 0; i < 10; ++i) session->update();
     EXPECT_EQ(session->getStatusWord(), "Fail ");
     EXPECT_EQ(boxes.captions, std::vector<std::string>{"Warning - 102"});
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"ROBOT_COM_No_Reply"});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Restart_Robot"});
     kgiCharacterServices::install(&services);
 }
 
@@ -442,15 +455,19 @@ TEST_F(SessionOnBoard, RobotInformationComesBackFromTheBoard)
 TEST_F(SessionOnBoard, RobotInformationWithAnAnswerThatDoesNotReadIsNotShown)
 {
     // The opening FA's echo comes back wrong: the read ends there, and the
-    // user hears that the information could not be read, not of a lost link.
+    // user hears that the information could not be read on a disturbed
+    // line, and that the robot is to be switched off and on (what the board
+    // took cannot be known).
     kgiSimBoard::Faults f;
     f.wrongAnswers = 1;
     board.setFaults(f);
     EXPECT_EQ(readInfo(), nullptr);
     EXPECT_EQ(session->robotInfoState(), kgiRobotSession::INFO_NOT_READ);
     EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Info_NotRead ROBOT_COM_Line_Disturbed");
-    EXPECT_FALSE(session->isLinkFailed());
-    EXPECT_TRUE(services.captions.empty());
+    EXPECT_TRUE(session->isLinkFailed());
+    EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 103"});
+    EXPECT_EQ(services.texts,
+              std::vector<std::string>{"ROBOT_COM_Info_NotRead\nROBOT_COM_Line_Disturbed\nROBOT_COM_Restart_Robot"});
     EXPECT_EQ(board.outOfPlace(), 0u);
 }
 

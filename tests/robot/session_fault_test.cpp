@@ -1,147 +1,165 @@
-// One late answer, one stray byte or one answer changed on the line inside
-// each exchange of the robot session, against the simulated board (in its
-// own thread): the session ends with the board's own values or tells the
-// user that the exchange failed (a changed answer always), and the board
-// never receives a byte out of its place in the protocol.
+// One fault inside a command of each exchange of the robot session, against
+// the simulated board (in its own thread), and then what the user does
+// next. The board model: a half command is kept until its last byte, so a
+// fault that leaves the board waiting would make the user's next command
+// supply the missing bytes.
 //
-// How a failure is told, one table for all: the status line's word is
-// "[Fail ]" and stays so, its detail says what was not done and why, and
-// every box says the same why: a board that does not answer (a late answer)
-// or a disturbed line (a stray or changed byte).
+// Each row: an exchange (the information read at switch-on, Robot
+// Information, a pose sent, a pose read, a remote-control play) x a fault at
+// a place inside a command (the answer held back past the reply wait and
+// then sent, a stray byte right after an echo, a stray byte right after a
+// value, an echo changed on the line) x the user's next act (communication
+// switched off and on, a joint moved with "Robot follows the pose", Robot
+// Information, a write). In every row the board sees no byte out of its
+// place, every value shown as read is the board's, every motion played is
+// the one asked for, each failure is told in one box, and the question
+// whether the robot has been switched off and on comes at the next
+// switch-on exactly when the box said to do so (the user then does).
 //
-// A late answer is held back by the board until the link has given up
-// waiting for it (past the reply wait of 100 steps), and then sent. A stray
-// byte is written by the board after the link has read a reply and written
-// the next packet, before the board's answer to that packet: together with
-// the answer (STRAY), or a byte time ahead of it (STRAY_AHEAD), so that a
-// link that takes it for the answer writes its next packet before the
-// board has answered (in a pose or a play, whose echoes carry no value, the
-// board would see nothing else amiss). A changed answer is one the board
-// sends with its bits flipped, or as another byte: an echo, or a servo
-// position outside the board's 10..190.
+// Where a fault leaves the board, by the row's outcome:
+//  NOISE   the stray byte is noise: dropped after an echo, or the value
+//          asked again after a value; the exchange ends as if nothing
+//          happened, nothing is told.
+//  LATE    the board took the byte (its answer came late): the link writes
+//          the rest of the command and closes the sequence (a pose arrives
+//          whole, a play plays, released servos are held again); the lost
+//          link is told ("Warning - 102"), communication goes off.
+//  RESTART the link cannot know what the board took: nothing more is
+//          written; the box says to switch the robot off and on.
 #include "robot/session_fixture_test.h"
+
+#include "kgiRobotGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using kgiTestSession::SessionFixture;
 
-enum class Exchange { INFO_AT_SWITCH_ON, INFO_WINDOW, POSE_SEND, POSE_READ, DOWNLOAD, REMOTE_PLAY };
-enum class Fault { LATE, STRAY, STRAY_AHEAD, CHANGED };
+enum class Exchange { INFO_AT_SWITCH_ON, INFO_WINDOW, POSE_SEND, POSE_READ, REMOTE_PLAY };
+enum class Fault { LATE, STRAY_AFTER_ECHO, STRAY_AFTER_VALUE, CHANGED_ECHO };
+enum class Outcome { NOISE, LATE, RESTART };
+enum class NextAct { SWITCH_ON, FOLLOW_POSE, ROBOT_INFO, WRITE };
 
 struct Row {
     const char* name;
     Exchange exchange;
     Fault fault;
-    int answer;        // which of the board's answers in the exchange (0: the first)
-    const char* what;  // what was not done, as the status line begins
-    const char* why;   // the cause, in the status line and in every box
-    int changedTo;     // CHANGED: the byte sent instead (-1: the answer's bits flipped)
+    int answer;  // which of the board's answers in the exchange (0: the first)
+    Outcome outcome;
 };
 
 // Answers counted from the exchange's first byte:
-//  information read: FA, F0, then info[0..5] (#2..#7);
-//  pose: FA B2 speed EB 00 18, then the 24 positions (#6..#29), FB;
-//  pose read: FA and E8 s for its 16 servos (#0..#32), then D7 and the
+//  information read: FA, F0, the chain's six values (#2..#7), then F7 F2 04
+//    and its value (#8..#11), F7 F3 04 (#12..#15), then F2 k 00 and the
+//    value of image byte k, k = 0.. (#16..#19 for k = 0);
+//  pose: FA B2 speed EB 00 18, the 24 positions (#6..#29), FB;
+//  pose read: FA and E8 s for its 16 servos (#0..#32), D7 (#33) and the
 //    positions of servos 0..5 (#34..#39), D8 ...;
-//  download (of 555 values): FA, EC, the two length bytes (#2, #3), "!" to
-//    the "?" (#4), and the answers to its five blocks (#5..#9, the last "E");
 //  remote-control play: F8 40 01 n.
-// A late answer is the board not answering in time: the lost link's box,
-// "Warning - 102", the one box of those rows.
-const char* const LOST = "Warning - 102";
-const char* const SILENT = "ROBOT_COM_No_Reply";
-const char* const DISTURBED = "ROBOT_COM_Line_Disturbed";
-const char* const INFO = "ROBOT_COM_Info_NotRead";
-const char* const POSE = "ROBOT_COM_Pose_NotSent";
-const char* const READ = "ROBOT_COM_Pose_ReadFailed";
-const char* const WRITE = "ROBOT_COM_Wr_TransferBroken";
-const char* const PLAY = "ROBOT_COM_Play_Failed";
 const Row ROWS[] = {
-    {"InformationAtSwitchOn/Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4, INFO, SILENT, -1},
-    {"InformationAtSwitchOn/Stray", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY, 4, INFO, DISTURBED, -1},
-    // The echo of F0, which asks for the information.
-    {"InformationAtSwitchOn/ChangedEcho", Exchange::INFO_AT_SWITCH_ON, Fault::CHANGED, 1, INFO, DISTURBED, -1},
-    {"RobotInformationWindow/Late", Exchange::INFO_WINDOW, Fault::LATE, 5, INFO, SILENT, -1},
-    {"RobotInformationWindow/Stray", Exchange::INFO_WINDOW, Fault::STRAY, 5, INFO, DISTURBED, -1},
-    {"PoseSend/Late", Exchange::POSE_SEND, Fault::LATE, 10, POSE, SILENT, -1},
-    {"PoseSend/StrayAhead", Exchange::POSE_SEND, Fault::STRAY_AHEAD, 10, POSE, DISTURBED, -1},
-    // Inside the pose: B2's echo, and the echo of a position.
-    {"PoseSend/ChangedCommandEcho", Exchange::POSE_SEND, Fault::CHANGED, 1, POSE, DISTURBED, -1},
-    {"PoseSend/ChangedPositionEcho", Exchange::POSE_SEND, Fault::CHANGED, 10, POSE, DISTURBED, -1},
-    {"PoseRead/Late", Exchange::POSE_READ, Fault::LATE, 36, READ, SILENT, -1},
-    {"PoseRead/Stray", Exchange::POSE_READ, Fault::STRAY, 36, READ, DISTURBED, -1},
-    // The servo release: the echo of a servo number after E8.
-    {"PoseRead/ChangedReleaseEcho", Exchange::POSE_READ, Fault::CHANGED, 4, READ, DISTURBED, -1},
-    // A position the board cannot hold (servo 2's, as 200 and as 5).
-    {"PoseRead/PositionAbove190", Exchange::POSE_READ, Fault::CHANGED, 36, READ, DISTURBED, 200},
-    {"PoseRead/PositionBelow10", Exchange::POSE_READ, Fault::CHANGED, 36, READ, DISTURBED, 5},
-    {"Download/Late", Exchange::DOWNLOAD, Fault::LATE, 4, WRITE, SILENT, -1},
-    {"Download/Stray", Exchange::DOWNLOAD, Fault::STRAY, 9, WRITE, DISTURBED, -1},
-    // The echo of a length byte, at the transfer speed.
-    {"Download/ChangedEchoAtTransferSpeed", Exchange::DOWNLOAD, Fault::CHANGED, 3, WRITE, DISTURBED, -1},
-    {"RemoteControlPlay/Late", Exchange::REMOTE_PLAY, Fault::LATE, 2, PLAY, SILENT, -1},
-    {"RemoteControlPlay/StrayAhead", Exchange::REMOTE_PLAY, Fault::STRAY_AHEAD, 2, PLAY, DISTURBED, -1},
-    // Inside the play: the echo of F8 and of its 01.
-    {"RemoteControlPlay/ChangedCommandEcho", Exchange::REMOTE_PLAY, Fault::CHANGED, 0, PLAY, DISTURBED, -1},
-    {"RemoteControlPlay/ChangedArgumentEcho", Exchange::REMOTE_PLAY, Fault::CHANGED, 2, PLAY, DISTURBED, -1},
+    // A chain value late but alone: the link finishes the chain with it.
+    {"InformationAtSwitchOn_Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4, Outcome::LATE},
+    {"InformationAtSwitchOn_StrayAfterEcho", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_ECHO, 1, Outcome::NOISE},
+    // A chain value with noise: the chain goes on only with it.
+    {"InformationAtSwitchOn_StrayAfterValue", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_VALUE, 4, Outcome::RESTART},
+    {"InformationAtSwitchOn_ChangedEcho", Exchange::INFO_AT_SWITCH_ON, Fault::CHANGED_ECHO, 1, Outcome::RESTART},
+    {"RobotInformation_Late", Exchange::INFO_WINDOW, Fault::LATE, 5, Outcome::LATE},
+    {"RobotInformation_StrayAfterEcho", Exchange::INFO_WINDOW, Fault::STRAY_AFTER_ECHO, 9, Outcome::NOISE},
+    // Image byte 0: asked again (F2 00 00 00).
+    {"RobotInformation_StrayAfterValue", Exchange::INFO_WINDOW, Fault::STRAY_AFTER_VALUE, 19, Outcome::NOISE},
+    {"RobotInformation_ChangedEcho", Exchange::INFO_WINDOW, Fault::CHANGED_ECHO, 9, Outcome::RESTART},
+    {"PoseSend_Late", Exchange::POSE_SEND, Fault::LATE, 10, Outcome::LATE},
+    {"PoseSend_StrayAfterEcho", Exchange::POSE_SEND, Fault::STRAY_AFTER_ECHO, 10, Outcome::NOISE},
+    {"PoseSend_ChangedEcho", Exchange::POSE_SEND, Fault::CHANGED_ECHO, 10, Outcome::RESTART},
+    // Servo 2's position: the bank is finished, its servos held again.
+    {"PoseRead_Late", Exchange::POSE_READ, Fault::LATE, 36, Outcome::LATE},
+    {"PoseRead_StrayAfterEcho", Exchange::POSE_READ, Fault::STRAY_AFTER_ECHO, 4, Outcome::NOISE},
+    // Asked again alone: D2 02 00.
+    {"PoseRead_StrayAfterValue", Exchange::POSE_READ, Fault::STRAY_AFTER_VALUE, 36, Outcome::NOISE},
+    {"PoseRead_ChangedEcho", Exchange::POSE_READ, Fault::CHANGED_ECHO, 4, Outcome::RESTART},
+    {"RemoteControlPlay_Late", Exchange::REMOTE_PLAY, Fault::LATE, 2, Outcome::LATE},
+    {"RemoteControlPlay_StrayAfterEcho", Exchange::REMOTE_PLAY, Fault::STRAY_AFTER_ECHO, 2, Outcome::NOISE},
+    {"RemoteControlPlay_ChangedEcho", Exchange::REMOTE_PLAY, Fault::CHANGED_ECHO, 2, Outcome::RESTART},
 };
+
+const NextAct NEXT_ACTS[] = {NextAct::SWITCH_ON, NextAct::FOLLOW_POSE, NextAct::ROBOT_INFO, NextAct::WRITE};
 
 const uint8_t STRAY_BYTE = 0x3C;
 const int PLAYED = 2;  // playMotion(2) asks the board for motion 3
+// Steps after the held answer is first seen before it is sent: past the
+// reply wait (100 steps), inside the wait for a late answer.
+const int LATE_STEPS = 140;
+const char* const RESTART = "ROBOT_COM_Restart_Robot";
 
-// Link steps a third of a millisecond apart: the link looks at the line
-// several times within a byte time at 9600, as it does right after it has
-// read an answer. (The replies still have 100 steps, over 30 ms, to come.)
-double quickClock()
-{
-    static double t = 5000.0;
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-    return t += 0.016;
-}
+// Questions are recorded and answered Yes: the user has done as the box said.
+struct AskingServices : kgiTestJoints::QuietServices {
+    std::vector<std::string> questions;
+    bool answer = true;
+    bool askYesNo(const std::string& caption, const std::string& text) override
+    {
+        questions.push_back(caption + ": " + text);
+        return answer;
+    }
+};
 
-class SessionFault : public SessionFixture, public ::testing::WithParamInterface<Row> {
+class SessionFault : public SessionFixture, public ::testing::WithParamInterface<std::tuple<Row, NextAct>> {
 protected:
     static constexpr uint32_t CH = kgiRobotSession::CHANNEL;
 
     void SetUp() override
     {
         SessionFixture::SetUp();
+        kgiCharacterServices::install(&asking);
         ASSERT_TRUE(board.ok());
-        for (int s = 0; s < 24; ++s) board.servo[s] = static_cast<uint8_t>(60 + s);
+        for (int s = 0; s < 24; ++s) board.servo[s] = static_cast<uint8_t>(boardServo(s));
         const uint8_t info[6] = {11, 1, 7, 42, 9, 0x2C};
         std::copy(info, info + 6, board.info);
         board.start();
-        session = newSession();
-        ASSERT_TRUE(kgiPointPortAt(link(), 1, board.devicePath()));
+        guardFile = folder.path + "/robotrestart.txt";
     }
 
     void TearDown() override
     {
         session.reset();
         board.stop();
+        kgiCharacterServices::install(&services);
         SessionFixture::TearDown();
     }
 
     kgiRobotLink& link() { return session->getLink(); }
-    // The link opened, and the information read that opening starts ended.
-    void open()
+    // The positions the board starts with (J5's offset is 180: servo 5 at
+    // 165 is -15 degrees, inside the joint's limits).
+    static int boardServo(int s) { return s == 5 ? 165 : 60 + s; }
+
+    // Communication switched on: a new session (the application makes one
+    // at every switch-on) opens the link; false when it stayed off.
+    bool switchOn()
     {
-        ASSERT_TRUE(session->openLink());
+        session.reset();
+        session = newSession();
+        if (!kgiPointPortAt(link(), 1, board.devicePath())) return false;
+        link().guardFile = guardFile;
+        return session->openLink();
+    }
+    // Switched on, and the information read that opening starts ended.
+    void switchOnAndRead()
+    {
+        ASSERT_TRUE(switchOn());
         ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
     }
     bool idle()
     {
         return link().machinesIdle(CH) && link().poseWait[CH] == 0 && link().Q_Read[CH] == link().Q_Write[CH] &&
-               !link().inFlight[CH];
+               !link().inFlight[CH] && !link().linkBusy[CH];
     }
+    // The exchange is over: ended, or the link is lost.
+    bool over() { return (session->isLinkFailed() || idle()) && !board.holding(); }
     bool updateUntil(const std::function<bool()>& done, int max = 3000)
     {
         for (int i = 0; i < max; ++i) {
@@ -158,69 +176,38 @@ protected:
             watch();
         }
     }
-    // Called after every step: the pose read's servo values seen.
-    virtual void watch()
+    // After every step of a pose read: the read servos hold the board's
+    // positions or the ones they had; never another value.
+    void watch()
     {
         if (!readServos) return;
-        for (int s : {0, 1, 2, 3, 4, 6}) {
+        for (int s = 0; s < 6; ++s) {
             const int v = link().servo8[CH][s];
-            if (v != 60 + s && v != kgiRobotSession::DEFAULT_POSE[s]) foreignServoValue = true;
+            if (v != boardServo(s) && v != kgiRobotSession::DEFAULT_POSE[s]) foreignServoValue = true;
         }
     }
 
-    // Holds back the row's answer of the exchange that start() begins, then
-    // sends it late or puts a stray byte before it; or has the board send
-    // it changed.
+    // Sets the row's fault for the answers from now on; start() begins the
+    // exchange. A late answer is held back until the link has waited past
+    // its reply wait, then sent.
     void inject(const Row& row, const std::function<void()>& start)
     {
         kgiSimBoard::Faults f;
-        if (row.fault == Fault::CHANGED) {
-            f.changeAnswer = row.answer;
-            f.changedTo = row.changedTo;
-            board.setFaults(f);
-            start();
-            return;
-        }
-        if (row.fault == Fault::STRAY_AHEAD) {
-            // The board sends it on its own; the link is stepped quickly
-            // enough to see the stray byte before the answer.
-            session->setTimeSource(quickClock);
-            f.strayAhead = row.answer;
+        switch (row.fault) {
+        case Fault::CHANGED_ECHO: f.changeAnswer = row.answer; break;
+        case Fault::STRAY_AFTER_ECHO:
+        case Fault::STRAY_AFTER_VALUE:
+            f.strayAfter = row.answer;
             f.strayByte = STRAY_BYTE;
-            board.setFaults(f);
-            start();
-            return;
+            break;
+        case Fault::LATE: f.holdAnswer = row.answer; break;
         }
-        f.holdAnswer = row.answer;
         board.setFaults(f);
         start();
-        if (row.fault == Fault::STRAY) {
-            ASSERT_TRUE(updateUntil([this] { return board.holding(); }));
-            board.sendStray(STRAY_BYTE);
-            board.releaseHeld();
-        } else {
-            // Past the reply wait: the link has given up (and the session
-            // has had a few steps after that), then the answer comes.
-            ASSERT_TRUE(updateUntil([this] { return link().linkLost[CH] == 1 || session->isLinkFailed(); }));
-            updates(5);
-            board.releaseHeld();
-        }
-    }
-
-    // The failure as told: "[Fail ]" still, what was not done and why in
-    // the detail, the same why in every box; a board that did not answer
-    // in its one box.
-    void expectToldFailure(const Row& row) const
-    {
-        const std::string detail = session->getStatusDetail();
-        EXPECT_EQ(session->getStatusWord(), "Fail ") << "the failure stays in view: " << session->statusText();
-        EXPECT_EQ(detail.rfind(row.what, 0), 0u) << "what was not done: " << detail;
-        EXPECT_NE(detail.find(row.why), std::string::npos) << "why: " << detail;
-        for (const std::string& text : services.texts)
-            EXPECT_NE(text.find(row.why), std::string::npos) << "the box names the status line's cause: " << text;
-        if (row.why == std::string(SILENT)) {
-            EXPECT_EQ(services.captions, std::vector<std::string>{LOST});
-        }
+        if (row.fault != Fault::LATE) return;
+        ASSERT_TRUE(updateUntil([this] { return board.holding(); }));
+        updates(LATE_STEPS);
+        board.releaseHeld();
     }
 
     // The information record as the board holds it.
@@ -236,115 +223,324 @@ protected:
     }
     std::vector<uint32_t> linkRecord() { return std::vector<uint32_t>(link().robotInfo[CH], link().robotInfo[CH] + 24); }
 
+    // The pose the model gives the robot (joints J0..J5 drive servos 0..5).
+    std::vector<uint8_t> modelPose()
+    {
+        std::vector<uint8_t> p(24);
+        for (int i = 0; i < 24; ++i) p[size_t(i)] = static_cast<uint8_t>(session->servoValue(i));
+        return p;
+    }
+
+    void runExchange(const Row& row);
+    void expectOutcome(const Row& row);
+    void runNextAct(const Row& row, NextAct act);
+
+    AskingServices asking;
     kgiSimBoard board;
     std::unique_ptr<kgiRobotSession> session;
+    std::string guardFile;
     bool readServos = false;
     bool foreignServoValue = false;
+    // What the exchange was to do: the pose sent, the pose read's values.
+    std::vector<uint8_t> poseSent;
+    bool poseReadWhole = false;
 };
 
-TEST_P(SessionFault, EndsWithTheBoardsValuesOrAToldFailureAndNoByteOutOfPlace)
+void SessionFault::runExchange(const Row& row)
 {
-    const Row& row = GetParam();
-    const std::string complete = "ROBO Info Read Complete !";
-    // A changed answer is always a fault, never a done exchange.
-    const bool mustFail = row.fault == Fault::CHANGED;
     switch (row.exchange) {
-    case Exchange::INFO_AT_SWITCH_ON: {
-        inject(row, [this] { ASSERT_TRUE(session->openLink()); });
-        updateUntil([this] { return idle() && !session->isInfoReading() && !board.holding(); }, 1000);
-        updates(20);
-        if (!mustFail && session->getStatusDetail() == complete) {
-            EXPECT_EQ(linkRecord(), boardRecord()) << "values shown as read are the board's";
-        } else {
-            expectToldFailure(row);
-        }
+    case Exchange::INFO_AT_SWITCH_ON:
+        inject(row, [this] { ASSERT_TRUE(switchOn()); });
+        ASSERT_TRUE(updateUntil([this] { return over() && !session->isInfoReading(); }));
         break;
-    }
-    case Exchange::INFO_WINDOW: {
-        ASSERT_NO_FATAL_FAILURE(open());
+    case Exchange::INFO_WINDOW:
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
         inject(row, [this] { session->requestRobotInfo(); });
-        updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING && idle() &&
-                                    !board.holding(); }, 1000);
-        updates(20);
-        if (!mustFail && session->robotInfoState() == kgiRobotSession::INFO_READ) {
-            ASSERT_NE(session->robotInfo(), nullptr);
-            EXPECT_EQ(std::vector<uint32_t>(session->robotInfo(), session->robotInfo() + 24), boardRecord());
-        } else {
-            EXPECT_EQ(session->robotInfo(), nullptr);
-            expectToldFailure(row);
-        }
+        ASSERT_TRUE(updateUntil(
+            [this] { return over() && session->robotInfoState() != kgiRobotSession::INFO_READING; }));
         break;
-    }
-    case Exchange::POSE_SEND: {
-        ASSERT_NO_FATAL_FAILURE(open());
+    case Exchange::POSE_SEND:
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
         setJoint(0, 20.0f);
         setJoint(3, -10.0f);
         inject(row, [this] { session->sendCurrentPose(); });
-        updateUntil([this] { return idle() && !board.holding(); }, 1000);
-        updates(20);
-        std::vector<uint8_t> expected(24, 100);
-        expected[0] = 120;
-        expected[3] = 90;
-        expected[5] = 180;
-        if (mustFail || board.pose() != expected) {
-            expectToldFailure(row);
-        }
+        poseSent = modelPose();
+        ASSERT_TRUE(updateUntil([this] { return over(); }));
         break;
-    }
-    case Exchange::POSE_READ: {
-        ASSERT_NO_FATAL_FAILURE(open());
+    case Exchange::POSE_READ:
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
         readServos = true;
         inject(row, [this] { session->requestPoseRead(0); });
-        updates(150);
-        EXPECT_FALSE(foreignServoValue) << "a servo value the board does not hold was read";
-        if (mustFail || link().poseRead[CH] != 12) {
-            expectToldFailure(row);
-        }
+        updateUntil([this] { return session->isLinkFailed() || link().poseReadRounds[CH] >= 2; }, 1500);
+        poseReadWhole = !session->isLinkFailed() && link().poseReadRounds[CH] >= 2;
         session->stopPoseRead();
-        updateUntil([this] { return idle(); }, 1000);
+        ASSERT_TRUE(updateUntil([this] { return over(); }));
+        readServos = false;
         break;
-    }
-    case Exchange::DOWNLOAD: {
-        ASSERT_NO_FATAL_FAILURE(open());
-        inject(row, [this] { session->setDownloadRequest(1); });
-        updateUntil([this] { return session->getDownloadRequest() == -1 && idle() && !board.holding(); }, 3000);
-        updates(20);
-        const std::vector<uint8_t> image = board.image();
-        if (!mustFail && session->getStatusDetail() == "Motion Download Complete !") {
-            std::vector<uint8_t> sent;
-            for (int i = 0; i < link().imageLength[CH] && sent.size() < image.size(); ++i)
-                sent.push_back(static_cast<uint8_t>(link().Remo_File_Tbl[CH][i]));
-            EXPECT_FALSE(image.empty());
-            EXPECT_EQ(image, sent);
-        } else {
-            expectToldFailure(row);
-        }
-        break;
-    }
-    case Exchange::REMOTE_PLAY: {
-        ASSERT_NO_FATAL_FAILURE(open());
-        board.clearReceived();
+    case Exchange::REMOTE_PLAY:
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
         inject(row, [this] { session->playMotion(PLAYED); });
-        updateUntil([this] { return idle() && !board.holding(); }, 1000);
-        updates(20);
-        std::vector<uint8_t> got;
-        for (const kgiSimBoard::Received& r : board.received()) got.push_back(r.byte);
-        const std::vector<uint8_t> request = {0xF8, 0x40, 0x01, PLAYED + 1};
-        if (mustFail || got != request) {
-            expectToldFailure(row);
-        }
+        ASSERT_TRUE(updateUntil([this] { return over(); }));
         break;
     }
-    }
-    const std::vector<std::string> misplaced = board.outOfPlaceLog();
-    EXPECT_TRUE(misplaced.empty()) << "the board received bytes out of place: " << ::testing::PrintToString(misplaced);
+    updates(20);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneFault, SessionFault, ::testing::ValuesIn(ROWS),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             std::string n = info.param.name;
-                             std::replace(n.begin(), n.end(), '/', '_');
-                             return n;
-                         });
+void SessionFault::expectOutcome(const Row& row)
+{
+    const std::vector<std::string>& boxes = asking.texts;
+    const bool infoShown = session->getStatusDetail() == "ROBO Info Read Complete !" ||
+                           session->robotInfoState() == kgiRobotSession::INFO_READ;
+    switch (row.outcome) {
+    case Outcome::NOISE:
+        EXPECT_TRUE(boxes.empty()) << "nothing to tell: " << ::testing::PrintToString(boxes);
+        EXPECT_NE(session->getStatusWord(), "Fail ") << session->statusText();
+        EXPECT_FALSE(session->isLinkFailed());
+        switch (row.exchange) {
+        case Exchange::INFO_AT_SWITCH_ON:
+        case Exchange::INFO_WINDOW:
+            EXPECT_TRUE(infoShown) << session->statusText();
+            EXPECT_EQ(linkRecord(), boardRecord());
+            break;
+        case Exchange::POSE_SEND: EXPECT_EQ(board.pose(), poseSent) << "the pose arrives whole"; break;
+        case Exchange::POSE_READ: EXPECT_TRUE(poseReadWhole) << "whole readings of the board's values"; break;
+        case Exchange::REMOTE_PLAY: EXPECT_EQ(board.played(), std::vector<uint8_t>{PLAYED + 1}); break;
+        }
+        break;
+    case Outcome::LATE:
+        EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 102"});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].find(RESTART), std::string::npos) << "the board is back at the end of a command: " << boxes[0];
+        EXPECT_TRUE(session->isLinkFailed());
+        switch (row.exchange) {
+        case Exchange::INFO_AT_SWITCH_ON:
+        case Exchange::INFO_WINDOW: EXPECT_FALSE(infoShown); break;
+        case Exchange::POSE_SEND:
+            EXPECT_EQ(board.pose(), poseSent) << "the link finished the pose";
+            EXPECT_NE(boxes[0].find("ROBOT_COM_Done_Pose"), std::string::npos) << boxes[0];
+            break;
+        case Exchange::POSE_READ:
+            EXPECT_TRUE(board.releasedServos().empty()) << "the servos are held again";
+            EXPECT_NE(boxes[0].find("ROBOT_COM_Done_Held"), std::string::npos) << boxes[0];
+            break;
+        case Exchange::REMOTE_PLAY:
+            EXPECT_EQ(board.played(), std::vector<uint8_t>{PLAYED + 1}) << "the link finished the play";
+            EXPECT_NE(boxes[0].find("ROBOT_COM_Done_Play"), std::string::npos) << boxes[0];
+            break;
+        }
+        break;
+    case Outcome::RESTART:
+        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(asking.captions);
+        EXPECT_NE(boxes[0].find(RESTART), std::string::npos) << boxes[0];
+        EXPECT_TRUE(session->isLinkFailed());
+        EXPECT_TRUE(kgiRobotGuard::isSet(guardFile)) << "the record is written at once";
+        EXPECT_FALSE(infoShown && (row.exchange == Exchange::INFO_AT_SWITCH_ON || row.exchange == Exchange::INFO_WINDOW));
+        break;
+    }
+    EXPECT_FALSE(foreignServoValue) << "a servo value the board does not hold was read";
+}
+
+void SessionFault::runNextAct(const Row& row, NextAct act)
+{
+    const bool off = session->isLinkFailed();
+    if (off || act == NextAct::SWITCH_ON) {
+        // The user switches communication off and on; after a box that
+        // said so, the robot is switched off and on first.
+        if (row.outcome == Outcome::RESTART) board.powerCycle();
+        asking.captions.clear();
+        asking.texts.clear();
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+        const std::vector<std::string> asked =
+            row.outcome == Outcome::RESTART ? std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"}
+                                            : std::vector<std::string>{};
+        EXPECT_EQ(asking.questions, asked) << "the question comes exactly when the box said to restart";
+        EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+        EXPECT_EQ(linkRecord(), boardRecord());
+    }
+    asking.captions.clear();
+    asking.texts.clear();
+    switch (act) {
+    case NextAct::SWITCH_ON: break;
+    case NextAct::FOLLOW_POSE:
+        setJoint(1, 25.0f);
+        session->setSyncToRobot(true);
+        ASSERT_TRUE(updateUntil([this] { return idle() && board.pose()[1] == 125; }));
+        updates(10);
+        EXPECT_EQ(board.pose(), modelPose()) << "the new pose arrives whole";
+        break;
+    case NextAct::ROBOT_INFO: {
+        session->requestRobotInfo();
+        ASSERT_TRUE(updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }));
+        ASSERT_NE(session->robotInfo(), nullptr) << session->statusText();
+        EXPECT_EQ(std::vector<uint32_t>(session->robotInfo(), session->robotInfo() + 24), boardRecord());
+        break;
+    }
+    case NextAct::WRITE: {
+        session->setDownloadRequest(1);
+        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && idle(); }, 5000));
+        EXPECT_EQ(session->getStatusDetail(), "Motion Download Complete !") << session->statusText();
+        const std::vector<uint8_t> image = board.image();
+        std::vector<uint8_t> sent;
+        for (int i = 0; i < link().imageLength[CH] && sent.size() < image.size(); ++i)
+            sent.push_back(static_cast<uint8_t>(link().Remo_File_Tbl[CH][i]));
+        EXPECT_FALSE(image.empty());
+        EXPECT_EQ(image, sent);
+        break;
+    }
+    }
+    const std::vector<std::string> told = asking.captions;
+    if (act == NextAct::WRITE)
+        EXPECT_EQ(told, std::vector<std::string>{"ROBOT_COM_Me_TransferFinish"});
+    else
+        EXPECT_TRUE(told.empty()) << ::testing::PrintToString(asking.texts);
+    EXPECT_FALSE(session->isLinkFailed());
+}
+
+TEST_P(SessionFault, TheBoardIsBroughtBackOrTheRobotRestartedAndTheNextActWorks)
+{
+    const Row& row = std::get<0>(GetParam());
+    const NextAct act = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(runExchange(row));
+    expectOutcome(row);
+    ASSERT_NO_FATAL_FAILURE(runNextAct(row, act));
+    const std::vector<std::string> misplaced = board.outOfPlaceLog();
+    EXPECT_TRUE(misplaced.empty()) << "the board received bytes out of place: " << ::testing::PrintToString(misplaced);
+    for (uint8_t n : board.played()) EXPECT_EQ(n, PLAYED + 1) << "only the motion asked for is played";
+    EXPECT_TRUE(board.releasedServos().empty()) << ::testing::PrintToString(board.releasedServos());
+}
+
+std::string rowName(const ::testing::TestParamInfo<std::tuple<Row, NextAct>>& info)
+{
+    static const char* const ACTS[] = {"SwitchOn", "FollowPose", "RobotInformation", "Write"};
+    return std::string(std::get<0>(info.param).name) + "_" + ACTS[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFault, SessionFault, ::testing::Combine(::testing::ValuesIn(ROWS), ::testing::ValuesIn(NEXT_ACTS)),
+                         rowName);
+
+} // namespace
+
+namespace {
+
+// A lightly noisy line: a stray byte right after about one answer in 7, or
+// in 3, at places drawn from a fixed seed, or after every 7th answer. The
+// noise starts once communication is on (the information read's chain
+// cannot be asked again, so noise there ends in the restart question).
+struct NoisyLine {
+    const char* name;
+    int every;
+    int oneIn;
+    unsigned seed;
+};
+
+const NoisyLine NOISY_LINES[] = {
+    {"OneIn7Seed1", 0, 7, 1},
+    {"OneIn7Seed2", 0, 7, 2},
+    {"OneIn7Seed3", 0, 7, 3},
+    {"OneIn3Seed1", 0, 3, 1},
+    {"OneIn3Seed2", 0, 3, 2},
+    {"Every7th", 7, 0, 1},
+};
+
+class SessionNoise : public SessionFixture, public ::testing::WithParamInterface<NoisyLine> {
+protected:
+    static constexpr uint32_t CH = kgiRobotSession::CHANNEL;
+
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        ASSERT_TRUE(board.ok());
+        for (int s = 0; s < 24; ++s) board.servo[s] = static_cast<uint8_t>(s == 5 ? 165 : 60 + s);
+        board.start();
+        session = newSession();
+        ASSERT_TRUE(kgiPointPortAt(link(), 1, board.devicePath()));
+        ASSERT_TRUE(session->openLink());
+        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        kgiSimBoard::Faults f;
+        f.noiseEvery = GetParam().every;
+        f.noiseOneIn = GetParam().oneIn;
+        f.noiseSeed = GetParam().seed;
+        board.setFaults(f);
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        board.stop();
+        SessionFixture::TearDown();
+    }
+
+    kgiRobotLink& link() { return session->getLink(); }
+    bool idle()
+    {
+        return link().machinesIdle(CH) && link().poseWait[CH] == 0 && link().Q_Read[CH] == link().Q_Write[CH] &&
+               !link().inFlight[CH];
+    }
+    bool updateUntil(const std::function<bool()>& done, int max = 5000)
+    {
+        for (int i = 0; i < max; ++i) {
+            if (done()) return true;
+            session->update();
+        }
+        return done();
+    }
+
+    kgiSimBoard board;
+    std::unique_ptr<kgiRobotSession> session;
+};
+
+TEST_P(SessionNoise, APoseSentAndAPoseReadGiveTheBoardsValuesAndAWriteEndsWrittenOrTold)
+{
+    // A pose sent: it arrives whole.
+    setJoint(0, 20.0f);
+    setJoint(3, -10.0f);
+    session->sendCurrentPose();
+    ASSERT_TRUE(updateUntil([this] { return idle(); }));
+    std::vector<uint8_t> sent(24);
+    for (int i = 0; i < 24; ++i) sent[size_t(i)] = static_cast<uint8_t>(session->servoValue(i));
+    EXPECT_EQ(board.pose(), sent);
+    EXPECT_NE(session->getStatusWord(), "Fail ") << session->statusText();
+
+    // A pose read of the servos the model drives: the board's positions,
+    // each time a reading is put on the model.
+    for (int s = 0; s < 6; ++s) board.servo[s] = static_cast<uint8_t>(s == 5 ? 170 : 70 + 3 * s);
+    session->requestPoseRead(0);
+    bool foreign = false;
+    ASSERT_TRUE(updateUntil([&] {
+        for (int s = 0; s < 6; ++s) {
+            const int v = link().servo8[CH][s];
+            if (v != board.servo[s] && v != sent[size_t(s)]) foreign = true;
+        }
+        return link().poseReadRounds[CH] >= 3 || session->isLinkFailed();
+    }, 20000));
+    EXPECT_FALSE(foreign) << "a value the board does not hold was read";
+    EXPECT_FALSE(session->isLinkFailed());
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(session->servoValue(s), board.servo[s]) << "servo " << s;
+    session->stopPoseRead();
+    ASSERT_TRUE(updateUntil([this] { return idle(); }));
+    EXPECT_TRUE(board.releasedServos().empty());
+
+    // A write: it ends written, or the user is told it did not.
+    services.captions.clear();
+    session->setDownloadRequest(1);
+    ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && (idle() || session->isLinkFailed()); },
+                            20000));
+    if (session->getStatusDetail() == "Motion Download Complete !") {
+        const std::vector<uint8_t> image = board.image();
+        std::vector<uint8_t> written;
+        for (int i = 0; i < link().imageLength[CH] && written.size() < image.size(); ++i)
+            written.push_back(static_cast<uint8_t>(link().Remo_File_Tbl[CH][i]));
+        EXPECT_FALSE(image.empty());
+        EXPECT_EQ(image, written);
+    } else {
+        EXPECT_EQ(session->getStatusWord(), "Fail ");
+        EXPECT_EQ(services.captions.size(), 1u);
+    }
+    EXPECT_GT(board.noiseSent(), 0u);
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, SessionNoise, ::testing::ValuesIn(NOISY_LINES),
+                         [](const ::testing::TestParamInfo<NoisyLine>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -211,6 +211,10 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
                     app.languageText(kgiLangKey::ROBOT_COM_Port_NotReopened));
     texts.push_back(app.languageText(kgiLangKey::ROBOT_COM_Info_NotRead) + blank +
                     app.languageText(kgiLangKey::ROBOT_COM_Line_Disturbed));
+    // A pose read cut by a late answer: what the link did, then why.
+    texts.push_back(app.languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed) + blank +
+                    app.languageText(kgiLangKey::ROBOT_COM_Done_Held) + blank +
+                    app.languageText(kgiLangKey::ROBOT_COM_No_Reply));
     for (const FX::FXString& each : texts) {
         SCOPED_TRACE(each.text());
         const FX::FXString text = FX::FXString("[Fail ] : ") + each;

@@ -83,16 +83,19 @@ TEST_F(MachineTest, AnAnswerThatDoesNotReadEndsTheDownloadThere)
 {
     // Before any block has gone out the board still holds its motions
     // (FAILED); once one has, nobody knows (DROPPED). Either way no packet
-    // of the transfer follows, not even the closing byte: the board may be
-    // waiting at the transfer speed for the rest.
+    // of the transfer follows, not even the closing byte, and nothing else
+    // is written to that board: where it stands cannot be known (it may be
+    // waiting at the transfer speed for the rest).
     struct Case { const char* what; int blocksFirst; uint32_t result; std::vector<uint8_t> low; size_t fast; } cases[] = {
         {"the opening FA", -1, kgiRobotLink::DOWNLOAD_FAILED, {0xFA}, 0},
         // Leaves the board at the transfer speed, waiting: the last case.
         {"the third block", 2, kgiRobotLink::DOWNLOAD_DROPPED, {0xFA, 0xEC}, 2 + 1 + 3 * 130},
     };
-    open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        link->closeChannel(CH);
+        open();
+        board.powerCycle();
         board.clearReceived();
         imageOf(600);
         ASSERT_EQ(1, link->startDownload(1, 0, CH));
@@ -103,7 +106,8 @@ TEST_F(MachineTest, AnAnswerThatDoesNotReadEndsTheDownloadThere)
         ASSERT_LT(runToIdle(), 5000);
         EXPECT_EQ(c.result, link->downloadResult[CH]);
         EXPECT_EQ(kgiRobotLink::FAULT_BAD_REPLY, link->linkFault[CH]);
-        EXPECT_EQ(0u, link->linkLost[CH]);
+        EXPECT_EQ(1u, link->linkLost[CH]);
+        EXPECT_EQ(1u, link->boardUnknown[CH]);
         EXPECT_EQ(c.low, sentAt(9600));
         EXPECT_EQ(c.fast, sentAt(115200).size());
         EXPECT_TRUE(board.image().empty());
@@ -215,14 +219,23 @@ TEST_F(MachineTest, InformationReadFillsTheWordsInOrder)
 
 TEST_F(MachineTest, InformationTextBytesAreNotSignExtended)
 {
+    // Read as it comes, and asked again alone (F2 00 00 00) after a stray
+    // byte came right behind it (answer #19 of the read: FA, F0, six chain
+    // values, two table reads of four, then F2 00 00 and the byte).
     open();
     imageOf(485);
     link->Remo_File_Tbl[CH][0] = 0xC1;  // a Shift-JIS lead byte
     ASSERT_EQ(1, link->startDownload(1, 0, CH));
     ASSERT_LT(runToIdle(), 5000);
-    ASSERT_EQ(1, link->startInfoRead(1, CH));
-    ASSERT_LT(runToIdle(), 5000);
-    EXPECT_EQ(0xC1u, link->robotInfo[CH][8]);
+    for (int strayAfter : {-1, 19}) {
+        SCOPED_TRACE(strayAfter);
+        faults([&](kgiSimBoard::Faults& f) { f.strayAfter = strayAfter; });
+        ASSERT_EQ(1, link->startInfoRead(1, CH));
+        ASSERT_LT(runToIdle(), 5000);
+        EXPECT_EQ(kgiRobotLink::EXCHANGE_DONE, link->infoResult[CH]);
+        EXPECT_EQ(0xC1u, link->robotInfo[CH][8]);
+        EXPECT_EQ(0u, board.outOfPlace());
+    }
 }
 
 TEST_F(MachineTest, PoseReadInEachMode)

@@ -79,48 +79,59 @@ TEST_F(WorkerTest, SilentBoardEndsTheExchangeAfterOneTimeOutAndRecoversAtLowSpee
     EXPECT_EQ(0, link->closeChannel(CH));  // a lost link closes at once
 }
 
-TEST_F(WorkerTest, AFaultEndsTheExchangeAndTheLineIsWaitedOutBeforeTheNextWrite)
+TEST_F(WorkerTest, AfterAFaultTheBoardIsBroughtBackOrGivenUp)
 {
-    // A wrong echo, a byte more than the reply, and an answer that comes
-    // after the reply wait: the packet is not sent again, nothing queued
-    // behind it is written, and the next packet goes out only on a quiet
-    // line, where it is answered.
-    struct Case { const char* what; kgiSimBoard::Faults f; uint32_t fault; uint32_t lost; } cases[3];
-    cases[0].what = "wrong echo";
+    // Six sequence starts (FA); the first one's answer comes back changed,
+    // is followed by a byte, or comes after the reply wait. A changed echo:
+    // what the board took cannot be known, so nothing more is written to it
+    // (linkLost, boardUnknown). A byte after an echo that checks is noise:
+    // dropped, every packet answered. A late echo that checks: the board
+    // took the FA, so the exchange ends there and the link closes the
+    // sequence it opened (FB); only then is the time-out told (linkLost).
+    struct Case {
+        const char* what;
+        kgiSimBoard::Faults f;
+        uint32_t fault;
+        uint32_t lost, unknown;
+        std::vector<uint8_t> got;
+        uint32_t receive, error;
+    } cases[3];
+    cases[0] = {"wrong echo", {}, kgiRobotLink::FAULT_BAD_REPLY, 1, 1, {0xFA}, 0, 1};
     cases[0].f.wrongAnswers = 1;
-    cases[0].fault = kgiRobotLink::FAULT_BAD_REPLY;
-    cases[0].lost = 0;
-    cases[1].what = "surplus byte";
+    cases[1] = {"surplus byte", {}, kgiRobotLink::FAULT_NONE, 0, 0, std::vector<uint8_t>(6, 0xFA), 6, 0};
     cases[1].f.surplusBytes = 1;
-    cases[1].fault = kgiRobotLink::FAULT_STRAY;
-    cases[1].lost = 0;
-    cases[2].what = "late answer";
+    cases[2] = {"late answer", {}, kgiRobotLink::FAULT_TIMEOUT, 1, 0, {0xFA, 0xFB}, 1, 1};
     cases[2].f.lateAnswers = 1;
     cases[2].f.lateServes = 150;  // after the reply wait has given up
-    cases[2].fault = kgiRobotLink::FAULT_TIMEOUT;
-    cases[2].lost = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Opened anew: the board is known again (the robot switched on).
+        ASSERT_EQ(0, link->closeChannel(CH));
         open();
+        board.powerCycle();
         board.clearReceived();
         board.setFaults(c.f);
+        const uint32_t faultsBefore = link->faultCount[CH];
         for (int i = 0; i < 6; ++i) link->enqueueCommand(53, CH);
-        ASSERT_LT(drain(2000), 2000);
+        ASSERT_LT(stepUntil([this] { return settled() && !link->repairing[CH]; }, 2000), 2000);
         const kgiRobotLink::Channel& r = link->channel[CH];
-        EXPECT_EQ(c.fault, link->linkFault[CH]);
-        EXPECT_EQ(1u, r.Error);
-        EXPECT_EQ(0u, r.Receive);
-        EXPECT_EQ(1u, board.received().size()) << "nothing after the failed packet";
+        EXPECT_EQ(c.fault == kgiRobotLink::FAULT_NONE ? faultsBefore : faultsBefore + 1, link->faultCount[CH]);
+        if (c.fault != kgiRobotLink::FAULT_NONE) {
+            EXPECT_EQ(c.fault, link->linkFault[CH]);
+        }
+        EXPECT_EQ(c.receive, r.Receive);
+        EXPECT_EQ(c.error, r.Error);
+        EXPECT_EQ(c.got, boardGot());
         EXPECT_EQ(c.lost, link->linkLost[CH]);
+        EXPECT_EQ(c.unknown, link->boardUnknown[CH]);
         EXPECT_EQ(0u, board.outOfPlace());
 
-        // Whatever the board still sends goes with the wait-out.
-        stepUntil([this] { return board.faults().lateAnswers == 0 && board.bytesOut() == link->wireIn[CH]; },
-                  400, false);
+        // The next packet reaches a board the link still knows, only.
+        stepUntil([this] { return board.faults().lateAnswers == 0 && board.bytesOut() == link->wireIn[CH]; }, 400);
+        const size_t before = board.received().size();
         link->enqueueCommand(53, CH);
         ASSERT_LT(drain(), 1000);
-        EXPECT_EQ(1u, r.Receive);
-        EXPECT_EQ(0u, link->linkLost[CH]);
+        EXPECT_EQ(before + (c.unknown ? 0 : 1), board.received().size());
         EXPECT_EQ(9600u, r.BaudRate);
         ASSERT_EQ(0, link->closeChannel(CH));
     }

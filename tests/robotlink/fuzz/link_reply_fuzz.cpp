@@ -98,6 +98,12 @@ void restore(kgiRobotLink& l, const kgiRobotLink& p)
     KGI_RESTORE(idleCount); KGI_RESTORE(tickCount); KGI_RESTORE(imageLength); KGI_RESTORE(bytesToSend);
     KGI_RESTORE(linkFault); KGI_RESTORE(faultCount); KGI_RESTORE(faultInMachine); KGI_RESTORE(refusalByte);
     KGI_RESTORE(flushPolls); KGI_RESTORE(infoResult); KGI_RESTORE(poseReadResult);
+    KGI_RESTORE(waitoutPolls); KGI_RESTORE(slotMark); KGI_RESTORE(headMark); KGI_RESTORE(commandRecord);
+    KGI_RESTORE(nextRecord); KGI_RESTORE(queuedAt); KGI_RESTORE(lastValue); KGI_RESTORE(sequenceOpen);
+    KGI_RESTORE(released); KGI_RESTORE(boardUnknown); KGI_RESTORE(repairBytes); KGI_RESTORE(repairMarks);
+    KGI_RESTORE(repairCount); KGI_RESTORE(repairNext); KGI_RESTORE(repairing); KGI_RESTORE(repairDone);
+    KGI_RESTORE(reaskCommand); KGI_RESTORE(reaskArgument); KGI_RESTORE(reaskCount); KGI_RESTORE(noiseDropped);
+    KGI_RESTORE(poseReadRounds); KGI_RESTORE(poseRoundQueued);
 #undef KGI_RESTORE
 }
 
@@ -116,11 +122,14 @@ public:
 
         // The board falls silent; the user lets go of a held pose read.
         bool ended = false;
+        const uint64_t writtenBefore = kgiFakeSerial::state().written;
+        const bool givenUp = link.boardUnknown[CH] != 0;
         for (int t = 0; t < SILENT_LIMIT && !ended; ++t) {
             if (link.poseRead[CH] == 12) link.stopPoseRead(CH);
             tick();
             ended = link.machinesIdle(CH) && link.poseWait[CH] == 0 && settled();
         }
+        if (givenUp) check(kgiFakeSerial::state().written == writtenBefore);
         if (!ended) {
             const kgiRobotLink::Channel& r = link.channel[CH];
             std::fprintf(stderr,
@@ -246,7 +255,7 @@ private:
         static const uint32_t POSE_WAIT[] = {0, 10, 33, 34, 35};
         static const uint32_t DOWNLOAD[] = {0, 10, 27, 28, 29, 30, 31, 32, 33, 34, 35, 50, 299, 301, 310};
         static const uint32_t SERVO_GROUP[] = {0, 10, 20};
-        static const uint32_t IO[] = {0, 1, 2, 3, 4, 5, 31, 32};
+        static const uint32_t IO[] = {0, 1, 2, 3, 4, 5, 31, 32, 33};
         check(oneOf(link.poseRead[CH], POSE_READ));
         check(link.infoRead[CH] == 0 || (link.infoRead[CH] >= 10 && link.infoRead[CH] <= 24));
         check(oneOf(link.poseWait[CH], POSE_WAIT));
@@ -257,6 +266,15 @@ private:
         check(link.retryCount[CH] == 0);  // a TL-D8150 packet is sent once
         check(link.pollCount[CH] < kgiRobotLink::REPLY_POLLS);
         check(link.flushPolls[CH] <= kgiRobotLink::REPLY_POLLS);
+        check(link.waitoutPolls[CH] < kgiRobotLink::REPLY_POLLS);
+        // The repair writes what it built, and no more than a command, the
+        // holds and the end byte; a value is asked again at most once a
+        // reading.
+        check(link.repairNext[CH] <= link.repairCount[CH]);
+        check(link.repairCount[CH] <= uint32_t(kgiRobotLink::REPAIR_BYTES));
+        check(link.reaskCount[CH] <= uint32_t(kgiRobotLink::REASK_MAX));
+        // A board given up is written nothing more and runs no exchange.
+        if (link.boardUnknown[CH]) check(link.machinesIdle(CH) && link.linkLost[CH] == 1);
         check(link.bytesRead[CH] <= 256 && link.replyLength[CH] <= 256);
         check(link.textCursor[CH] < 65);
         check(link.statusRepolls[CH] <= STATUS_REPOLLS);

@@ -72,6 +72,20 @@ void kgiSimBoard::answer(uint8_t b)
         const uint8_t extra = 0x7E;
         write(&extra, 1);
     }
+    ++answerCount;
+    if (fault.strayAfter == 0) {
+        fault.strayAfter = -1;
+        write(&fault.strayByte, 1);
+    } else if (fault.strayAfter > 0) {
+        --fault.strayAfter;
+    }
+    bool stray = fault.noiseEvery > 0 && answerCount % fault.noiseEvery == 0;
+    if (fault.noiseOneIn > 0 && std::uniform_int_distribution<int>(0, fault.noiseOneIn - 1)(noise) == 0) stray = true;
+    if (stray) {
+        const uint8_t n = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(noise));
+        write(&n, 1);
+        ++noiseCount;
+    }
 }
 
 void kgiSimBoard::flushLate()
@@ -100,12 +114,20 @@ void kgiSimBoard::afterEcho()
     const auto fixed = [&](size_t i, uint8_t expected) {
         if (args[i] != expected) misplaced(args[i], "wrong fixed argument");
     };
+    // A position the servos cannot take.
+    const auto position = [&](size_t i) {
+        if (args[i] < 10 || args[i] > 190) misplaced(args[i], "a position outside 10..190");
+    };
     switch (pendingCommand) {
-    case 0xB2: fixed(1, 0xEB); fixed(2, 0x00); fixed(3, 0x18); break;
+    case 0xB2:
+        fixed(1, 0xEB); fixed(2, 0x00); fixed(3, 0x18);
+        for (size_t i = 4; i < args.size(); ++i) position(i);
+        break;
     case 0xF7: fixed(1, 0x04); break;
     case 0xF2: fixed(1, 0x00); break;
     case 0xE8: case 0xE7: case 0xD2: case 0xE6:
         if (args[0] >= 24) misplaced(args[0], "no such servo");
+        if (pendingCommand == 0xE6) position(1);
         break;
     default: break;
     }
@@ -117,8 +139,13 @@ void kgiSimBoard::afterEcho()
         servo[args[0] % 24] = args[1];
         break;
     case 0xF8:
-        if (args[0] == 0x40 && args[1] == 0x01) busyLeft = playPolls;
+        if (args[0] == 0x40 && args[1] == 0x01) {
+            busyLeft = playPolls;
+            playedLog.push_back(args[2]);
+        }
         break;
+    case 0xE8: releasedServo[args[0] % 24] = true; break;
+    case 0xE7: releasedServo[args[0] % 24] = false; break;
     case 0xD2: mode = ANSWER_SERVO; break;
     case 0xF7: mode = ANSWER_TABLE; break;
     case 0xF2: mode = ANSWER_IMAGE; break;
@@ -204,10 +231,14 @@ void kgiSimBoard::take(uint8_t b)
         answer(servo[args[0] % 24]);
         mode = IDLE;
         break;
-    case ANSWER_INFO:
+    case ANSWER_INFO: {
+        // The chain: 00 first, then the byte answered last.
+        const uint8_t expected = answersLeft == 6 ? 0x00 : info[6 - answersLeft - 1];
+        if (b != expected) misplaced(b, "a chain query that is not the byte answered last");
         answer(info[6 - answersLeft]);
         if (--answersLeft == 0) mode = IDLE;
         break;
+    }
     case ANSWER_TABLE:
         answer(tableValue(args[0]));
         mode = IDLE;
@@ -310,6 +341,22 @@ void kgiSimBoard::releaseHeld()
     held.clear();
 }
 
+void kgiSimBoard::powerCycle()
+{
+    std::lock_guard<std::mutex> g(lock);
+    boardSpeed = LOW_SPEED;
+    mode = IDLE;
+    pendingEcho = 0;
+    args.clear();
+    answersLeft = 0;
+    busyLeft = 0;
+    block.clear();
+    late.clear();
+    held.clear();
+    earlyBytes = 0;
+    std::fill(std::begin(releasedServo), std::end(releasedServo), false);
+}
+
 bool kgiSimBoard::holding() { std::lock_guard<std::mutex> g(lock); return !held.empty(); }
 
 void kgiSimBoard::start()
@@ -343,7 +390,23 @@ void kgiSimBoard::runThread()
 }
 
 kgiSimBoard::Faults kgiSimBoard::faults() { std::lock_guard<std::mutex> g(lock); return fault; }
-void kgiSimBoard::setFaults(const Faults& f) { std::lock_guard<std::mutex> g(lock); fault = f; }
+void kgiSimBoard::setFaults(const Faults& f)
+{
+    std::lock_guard<std::mutex> g(lock);
+    fault = f;
+    noise.seed(f.noiseSeed);
+    answerCount = 0;
+}
+std::vector<uint8_t> kgiSimBoard::played() { std::lock_guard<std::mutex> g(lock); return playedLog; }
+std::vector<int> kgiSimBoard::releasedServos()
+{
+    std::lock_guard<std::mutex> g(lock);
+    std::vector<int> r;
+    for (int s = 0; s < 24; ++s)
+        if (releasedServo[s]) r.push_back(s);
+    return r;
+}
+unsigned kgiSimBoard::noiseSent() { std::lock_guard<std::mutex> g(lock); return noiseCount; }
 uint64_t kgiSimBoard::bytesIn() { std::lock_guard<std::mutex> g(lock); return inCount; }
 uint64_t kgiSimBoard::bytesOut() { std::lock_guard<std::mutex> g(lock); return outCount; }
 unsigned kgiSimBoard::speed() { std::lock_guard<std::mutex> g(lock); return boardSpeed; }

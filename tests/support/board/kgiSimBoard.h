@@ -26,7 +26,11 @@
 //                       the last block (128 values + sum over its first 127) answered "E";
 //                       then back to 9600 and the image is kept.
 // A query (the byte that a D7+g, D2, F0, F7, F2 or B0 asks for) is 00, except in
-// the information read, where each query repeats the byte answered last.
+// the information read, where each query after the first repeats the byte
+// answered last (the chain: the board cannot be asked again from its start
+// while it waits for the rest of it).
+// A command is kept half until its last byte: whatever comes next is taken
+// as its rest. Switching the robot off and on (powerCycle) forgets it.
 //
 // Protocol check: the board counts every byte that has no place in the
 // protocol where it arrives (outOfPlace): a byte at the other speed; a byte
@@ -34,8 +38,9 @@
 // each answer); in the idle state a byte that is no command (a query with no
 // request before it, say); a query other than 00 where 00 is asked for; a
 // command's fixed argument that is wrong (B2's EB 00 18, F7's 04, F2's 00, a
-// servo number past 23); at 115200 anything but "?" after the two length
-// bytes. Bytes taken as a command's arguments or a block's data can be
+// servo number past 23); a position outside 10..190 (B2's 24, E6's value);
+// a chain query that is not the byte the board answered last; at 115200
+// anything but "?" after the two length bytes. Bytes taken as a command's arguments or a block's data can be
 // anything else. (A byte sent before the board has answered the last one
 // is seen while an answer is held back, late, or on its way behind a stray
 // byte.)
@@ -44,6 +49,7 @@
 // or start() the board's own thread, for tests of code that paces the link.
 #include <cstdint>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +87,16 @@ public:
         // blocksReceived() counts them), it answers nothing more: the line
         // cut in the middle of a transfer.
         int silentAfterBlocks = -1;
+        // The n-th answer from now (0: the next) is followed at once by
+        // strayByte: a byte in the quiet gap after the answer.
+        int strayAfter = -1;
+        // A lightly noisy line: after every noiseEvery-th answer, or after
+        // an answer with a chance of one in noiseOneIn (drawn from
+        // noiseSeed), a stray byte of a value drawn from the seed follows
+        // the answer at once. 0: never.
+        int noiseEvery = 0;
+        int noiseOneIn = 0;
+        unsigned noiseSeed = 1;
     };
 
     struct Received { uint8_t byte; unsigned baud; bool garbled; };
@@ -102,6 +118,9 @@ public:
     void sendStray(uint8_t b);
     // Sends the answers held back by Faults::holdAnswer now.
     void releaseHeld();
+    // The robot switched off and on: no half command, nothing held back,
+    // every servo held, 9600 baud. The positions and the image stay.
+    void powerCycle();
     // Whether an answer is held back.
     bool holding();
 
@@ -124,6 +143,12 @@ public:
     unsigned statusPolls();
     unsigned blocksReceived();
     void clearReceived();
+    // Motions started by F8 40 01 n (their numbers n), in order.
+    std::vector<uint8_t> played();
+    // Servos an E8 released and no E7 has held since.
+    std::vector<int> releasedServos();
+    // Stray bytes the noisy line has put after answers.
+    unsigned noiseSent();
 
     // Values the board reports, settable by tests.
     uint8_t info[6] = {1, 2, 3, 4, 5, 6};
@@ -170,6 +195,11 @@ private:
     // Bytes the link wrote while an answer was still on its way (strayAhead).
     int earlyBytes = 0;
     std::vector<std::string> misplacedLog;
+    std::vector<uint8_t> playedLog;
+    bool releasedServo[24] = {};
+    std::mt19937 noise;
+    int answerCount = 0;
+    unsigned noiseCount = 0;
     std::vector<Received> log;
     uint64_t inCount = 0, outCount = 0;
     unsigned garbledCount = 0, pollCount = 0, blockCount = 0;
