@@ -403,6 +403,9 @@ public:
 
     // Passed to the options dialog; nothing without it.
     void setRobotStatus(const FX::FXString& text);
+    // A note (code page 932) for the robot status line that stays there
+    // until the session's next status text.
+    void showRobotStatusNote(const std::string& note);
     void showRobotData(const FX::FXString& text, int n);
     void uncheckRobotSync();
 

@@ -8,6 +8,7 @@
 #include "kgiCharacterServices.h"
 #include "kgiCollisionCheckParts.h"
 #include "kgiLangKeys.h"
+#include "kgiNarrowString.h"
 #include "kgiRobotConnection.h"
 
 namespace {
@@ -230,6 +231,11 @@ const std::uint32_t* kgiApp::getRobotInfo() const {
 
 void kgiApp::setRobotStatus(const FX::FXString& text) {
     if (optionsDialog) optionsDialog->setStatusText(text);
+}
+
+void kgiApp::showRobotStatusNote(const std::string& note) {
+    if (robotSession && robotSession->showStatusNote(note)) return;
+    setRobotStatus(kgiNarrowString::toWideText(note));
 }
 
 void kgiApp::showRobotData(const FX::FXString& text, int n) {

@@ -93,4 +93,14 @@ public:
     // The robot-play flag: while set, each update sends the model's pose.
     virtual bool getSyncToRobot() const = 0;
     virtual void setSyncToRobot(bool on) = 0;
+    // Puts a note (code page 932) on the status line after the status
+    // word, where it stays until the next status text: the updates
+    // rewrite the line on every pass, so a text written past the
+    // connection would be gone at once. False when the connection keeps
+    // no status line; the caller then writes the note itself.
+    virtual bool showStatusNote(const std::string& note)
+    {
+        (void)note;
+        return false;
+    }
 };

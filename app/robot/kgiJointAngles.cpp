@@ -213,13 +213,17 @@ void kgiRobotJointTable::warnOutOfRange(ksgNode* node, const kgiJointRecord& r) 
     const int minServo = truncToInt(double(shownMin) * r.scale + r.offset);
     const std::string detail =
         label + ":  max=" + std::to_string(maxServo) + "  min=" + std::to_string(minServo);
+    kgiCharacterServices& services = kgiCharacterServices::current();
+    const std::string text = services.text(kgiLangKey::Wr_OutOfRange) + "   " + detail;
     kgiApp* app = kgiApp::instance();
+    // With a session open the warning goes to the robot status line (the
+    // values a pose read brings would otherwise open a box each), with the
+    // box's words, and stays there until the session's next status.
     if (app && app->hasRemoconIndex()) {
-        app->setRobotStatus(FX::FXString(("  " + detail).c_str()));
+        app->showRobotStatusNote(text);
         return;
     }
-    kgiCharacterServices& services = kgiCharacterServices::current();
-    services.showMessage("Warning - 160", services.text(kgiLangKey::Wr_OutOfRange) + "   " + detail);
+    services.showMessage("Warning - 160", text);
 }
 
 bool kgiRobotJointTable::setJointAngleWithRecord(kgiCharacter* c, const std::string& jointName, float value,

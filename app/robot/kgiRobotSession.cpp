@@ -292,6 +292,12 @@ void kgiRobotSession::setStatus(const std::string& word, const std::string& deta
     if (kgiApp* app = kgiApp::instance()) app->setRobotStatus(kgiNarrowString::toWideText(statusText()));
 }
 
+bool kgiRobotSession::showStatusNote(const std::string& note)
+{
+    setStatus("", note);
+    return true;
+}
+
 void kgiRobotSession::failStatus(const std::string& detail)
 {
     setStatus("Fail ", detail);

@@ -118,6 +118,7 @@ public:
     int getPoseReadRequest() const override { return poseReadRequest; }
     bool getSyncToRobot() const override { return syncToRobot != 0; }
     void setSyncToRobot(bool on) override { syncToRobot = on ? 1 : 0; }
+    bool showStatusNote(const std::string& note) override;
 
     // --- the rest of the session ---
     // Waits (bounded) until channel 1 has no packet unanswered, then closes

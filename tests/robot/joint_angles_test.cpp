@@ -225,7 +225,7 @@ void warningWithApplication(bool session)
     CHILD_CHECK(!table.applyJointAngle(tree.knee, 50.0f, rec(2, 1, -30.0f, 40.0f, 1.0f, 100.0f), 3.0f));
     if (session) {
         CHILD_CHECK(services.captions.empty());
-        CHILD_CHECK(rig.fakes.options.statusTexts == std::vector<std::string>{"  knee 12:  max=140  min=70"});
+        CHILD_CHECK(rig.fakes.options.statusTexts == std::vector<std::string>{"Wr_OutOfRange   knee 12:  max=140  min=70"});
     } else {
         CHILD_CHECK(services.captions == std::vector<std::string>{"Warning - 160"});
         CHILD_CHECK(services.texts == std::vector<std::string>{"Wr_OutOfRange   knee 12:  max=140  min=70"});

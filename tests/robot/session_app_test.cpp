@@ -11,6 +11,7 @@
 #include "kgiRobotSession.h"
 #include "kgiSimBoard.h"
 #include "kgiWorld.h"
+#include "ksgTransform.h"
 
 #include "core/child_process_test.h"
 #include "robot/session_support_test.h"
@@ -234,6 +235,57 @@ void statusAfterClosing()
 TEST(RobotSessionInApp, TheStatusLineShowsTheClosedStateOnceThePortIsClosed)
 {
     EXPECT_IN_CHILD(statusAfterClosing);
+}
+
+// A joint value outside its limits while a session is open is told on the
+// robot status line, not in a box; the session's passes rewrite that line
+// many times a second, and the warning must still be there to be read. The
+// joint's label (the options dialog's field, code page 932) shows as text.
+void jointWarningStays()
+{
+    kgiAppRig rig;
+    kgiApp& app = *rig.app;
+    kgiAppMakers makers = rig.fakes.makers();
+    makers.robotSession = sessionMaker(false).robotSession;
+    app.setMakers(makers);
+    app.createOptionsDialog();
+    rig.fakes.options.jointFieldText = "\x82\xd0\x82\xb4";  // "hiza" in kana
+    Boxes boxes;
+    kgiCharacterServices::install(&boxes);
+    const std::vector<std::string>& status = rig.fakes.options.statusTexts;
+    kgiSimBoard board;
+    CHILD_CHECK(board.ok());
+    board.start();
+    pointCom1At(rig.base, board.devicePath());
+    app.setRobotCommunication(true);
+    kgiRobotSession* session = sessionOf(app);
+    CHILD_CHECK(session && passUntilInfoRead(app, session));
+
+    ksgTransform knee;
+    knee.setName("Knee");
+    kgiJointRecord limits;
+    limits.axis = 2;
+    limits.eulerOrder = kgiJointRecord::orderOfAxis(2);
+    limits.minAngle = -30.0f;
+    limits.maxAngle = 40.0f;
+    limits.direction = 1;
+    limits.scale = 1.0f;
+    limits.offset = 100.0f;
+    kgiRobotJointTable table;
+    CHILD_CHECK(!table.applyJointAngle(&knee, 50.0f, limits, 0.0f));
+    for (int i = 0; i < 20; ++i) app.idleTick();
+    CHILD_CHECK(!status.empty());
+    CHILD_CHECK(status.back() == "[Ready] : Wr_OutOfRange   \u3072\u3056:  max=140  min=70");
+    CHILD_CHECK(boxes.shown.empty());
+    app.setRobotCommunication(false);
+    app.idleTick();
+    kgiCharacterServices::install(nullptr);
+    board.stop();
+}
+
+TEST(RobotSessionInApp, AJointValueOutsideItsLimitsStaysReadableOnTheStatusLine)
+{
+    EXPECT_IN_CHILD(jointWarningStays);
 }
 
 void silentBoard()
