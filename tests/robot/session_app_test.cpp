@@ -109,6 +109,28 @@ struct BoardRig {
     BoardRig& operator=(const BoardRig&) = delete;
 };
 
+// An application with the recording stand-ins, the options window among
+// them, whose sessions are real ones (with the stepping clock); the boxes
+// kept, and what the options window's status line was given.
+struct StatusRig {
+    kgiAppRig rig;
+    kgiApp& app = *rig.app;
+    Boxes boxes;
+    const std::vector<std::string>& status = rig.fakes.options.statusTexts;
+
+    StatusRig()
+    {
+        kgiAppMakers makers = rig.fakes.makers();
+        makers.robotSession = sessionMaker(false).robotSession;
+        app.setMakers(makers);
+        app.createOptionsDialog();
+        kgiCharacterServices::install(&boxes);
+    }
+    ~StatusRig() { kgiCharacterServices::install(nullptr); }
+    StatusRig(const StatusRig&) = delete;
+    StatusRig& operator=(const StatusRig&) = delete;
+};
+
 // What the session told the lesson, the step engine's passes left out.
 std::vector<std::string> lessonReports(const kgiStandInLesson& lesson)
 {
@@ -194,19 +216,14 @@ TEST(RobotSessionInApp, AFailedOpenWarnsOnceAndLeavesCommunicationOff)
 // recording stand-in as the window.
 void statusAfterClosing()
 {
-    kgiAppRig rig;
-    kgiApp& app = *rig.app;
-    kgiAppMakers makers = rig.fakes.makers();
-    makers.robotSession = sessionMaker(false).robotSession;
-    app.setMakers(makers);
-    app.createOptionsDialog();
-    Boxes boxes;
-    kgiCharacterServices::install(&boxes);
-    const std::vector<std::string>& status = rig.fakes.options.statusTexts;
+    StatusRig r;
+    kgiApp& app = r.app;
+    const fs::path& base = r.rig.base;
+    const std::vector<std::string>& status = r.status;
     const std::string closed = "[Close] :    ";
 
     // A failed open: closed at once, and still after the next pass.
-    pointCom1At(rig.base, (rig.base / "no_such_device").string());
+    pointCom1At(base, (base / "no_such_device").string());
     app.setRobotCommunication(true);
     CHILD_CHECK(!app.isRobotCom() && !status.empty() && status.back() == closed);
     app.idleTick();
@@ -216,7 +233,7 @@ void statusAfterClosing()
     kgiSimBoard board;
     CHILD_CHECK(board.ok());
     board.start();
-    pointCom1At(rig.base, board.devicePath());
+    pointCom1At(base, board.devicePath());
     app.setRobotCommunication(true);
     kgiRobotSession* session = sessionOf(app);
     CHILD_CHECK(session && passUntilInfoRead(app, session));
@@ -227,8 +244,7 @@ void statusAfterClosing()
     CHILD_CHECK(status.back() == closed);
     for (int i = 0; i < 5; ++i) app.idleTick();
     CHILD_CHECK(status.back() == closed);
-    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]"});
-    kgiCharacterServices::install(nullptr);
+    CHILD_CHECK(r.boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]"});
     board.stop();
 }
 
@@ -243,20 +259,14 @@ TEST(RobotSessionInApp, TheStatusLineShowsTheClosedStateOnceThePortIsClosed)
 // joint's label (the options dialog's field, code page 932) shows as text.
 void jointWarningStays()
 {
-    kgiAppRig rig;
-    kgiApp& app = *rig.app;
-    kgiAppMakers makers = rig.fakes.makers();
-    makers.robotSession = sessionMaker(false).robotSession;
-    app.setMakers(makers);
-    app.createOptionsDialog();
-    rig.fakes.options.jointFieldText = "\x82\xd0\x82\xb4";  // "hiza" in kana
-    Boxes boxes;
-    kgiCharacterServices::install(&boxes);
-    const std::vector<std::string>& status = rig.fakes.options.statusTexts;
+    StatusRig r;
+    kgiApp& app = r.app;
+    const std::vector<std::string>& status = r.status;
+    r.rig.fakes.options.jointFieldText = "\x82\xd0\x82\xb4";  // "hiza" in kana
     kgiSimBoard board;
     CHILD_CHECK(board.ok());
     board.start();
-    pointCom1At(rig.base, board.devicePath());
+    pointCom1At(r.rig.base, board.devicePath());
     app.setRobotCommunication(true);
     kgiRobotSession* session = sessionOf(app);
     CHILD_CHECK(session && passUntilInfoRead(app, session));
@@ -276,10 +286,9 @@ void jointWarningStays()
     for (int i = 0; i < 20; ++i) app.idleTick();
     CHILD_CHECK(!status.empty());
     CHILD_CHECK(status.back() == "[Ready] : Wr_OutOfRange   \u3072\u3056:  max=140  min=70");
-    CHILD_CHECK(boxes.shown.empty());
+    CHILD_CHECK(r.boxes.shown.empty());
     app.setRobotCommunication(false);
     app.idleTick();
-    kgiCharacterServices::install(nullptr);
     board.stop();
 }
 
