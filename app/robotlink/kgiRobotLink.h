@@ -111,6 +111,15 @@ public:
                             // answer is checked (an echo) but never used
         MARK_REASK = 32     // asks a value again that came with noise
     };
+    // Positions a TL-D8150 servo takes; a position outside them is none of
+    // the board's, and a pose value the link finishes with is held to them.
+    static constexpr uint8_t SERVO_LOWEST = 10;
+    static constexpr uint8_t SERVO_HIGHEST = 190;
+    // TL-D8150 commands answered with a value of the board's, not an echo.
+    static bool repliesWithValue(uint8_t cmd)
+    {
+        return cmd <= 23 || (cmd >= 58 && cmd <= 64) || (cmd >= 67 && cmd <= 79);
+    }
     // Bytes of the longest board command: B2 and its 28 arguments.
     static constexpr int COMMAND_BYTES = 29;
     // Bytes the link may write after a fault: the rest of a command, a hold

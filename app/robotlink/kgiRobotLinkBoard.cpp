@@ -19,11 +19,6 @@
 namespace {
 
 const uint32_t HIGH_SPEED = 115200;
-// Positions the servos take; a pose value the link finishes with is held
-// to them, whatever its note says.
-const uint8_t SERVO_LOWEST = 10;
-const uint8_t SERVO_HIGHEST = 190;
-
 const uint8_t SEQUENCE_START = 0xFA;
 const uint8_t SEQUENCE_END = 0xFB;
 const uint8_t POSE = 0xB2;
@@ -61,13 +56,6 @@ Shape shapeOf(uint8_t b)
     }
 }
 
-// Commands whose packet is a query: it sends 00 (or the value answered
-// last) and the board answers with a value.
-bool isQueryCommand(uint8_t command)
-{
-    return command <= 23 || command == 58 || (command >= 59 && command <= 64) || (command >= 67 && command <= 79);
-}
-
 bool isTransferCommand(uint8_t command)
 {
     return command == 55 || command == 65 || command == 66;
@@ -84,7 +72,9 @@ void kgiRobotLink::markQueued(uint32_t ch, uint8_t command, const uint8_t* slot)
         return;
     }
     const uint8_t b = slot[1];
-    const bool query = isQueryCommand(command);
+    // A query sends 00 (or the value answered last) and the board answers
+    // with a value.
+    const bool query = repliesWithValue(command);
     if (channel[ch].BaudRate == HIGH_SPEED || isTransferCommand(command)) {
         m.flags = MARK_TRANSFER | MARK_ENDS;
     } else if (last.command != 0 && !(last.flags & MARK_ENDS)) {

@@ -54,10 +54,6 @@ const uint32_t LATE_BYTES = 32;
 // The command that opens the information chain, and the status poll.
 const uint8_t CHAIN_COMMAND = 0xF0;
 const uint8_t STATUS_COMMAND = 58;
-// Positions the board's servos take; a position read back outside them is
-// no position of the board's.
-const uint8_t SERVO_LOWEST = 10;
-const uint8_t SERVO_HIGHEST = 190;
 
 // TL-D8150 commands whose one-byte reply is the echo of the byte they send
 // (a servo set's three bytes, the sequence start, the stream byte, the
@@ -67,12 +63,6 @@ const uint8_t SERVO_HIGHEST = 190;
 bool repliesWithEcho(uint8_t cmd)
 {
     return (cmd >= 50 && cmd <= 53) || cmd == 56 || cmd == 57;
-}
-
-// TL-D8150 commands answered with a value of the board's.
-bool repliesWithValue(uint8_t cmd)
-{
-    return cmd <= 23 || (cmd >= 58 && cmd <= 64) || (cmd >= 67 && cmd <= 79);
 }
 
 // The information chain: each query sends the value answered last.
