@@ -69,6 +69,34 @@ FXIMPLEMENT(kgiOptionsDialog, FXDialogBox, kgiOptionsDialogMap, ARRAYNUMBER(kgiO
 
 static_assert(int(kgiOptionsDialog::ID_READ_VALUES) >= int(FXDialogBox::ID_LAST), "command ids follow the dialog's own");
 
+// The window's checks. A menu check takes a click only while it is the
+// active entry, which it becomes when the pointer enters it; after a box
+// closed with a key the pointer may never have left it, and without a
+// window manager nothing made it active again, so the click that should
+// switch it did nothing. Here the press itself makes it active.
+class kgiOptionsCheck : public FXMenuCheck {
+    FXDECLARE(kgiOptionsCheck)
+protected:
+    kgiOptionsCheck() {}
+
+public:
+    kgiOptionsCheck(FXComposite* p, const FXString& text, FXObject* target, FXSelector sel)
+        : FXMenuCheck(p, text, target, sel)
+    {
+    }
+    long onButtonPress(FXObject* sender, FXSelector sel, void* ptr)
+    {
+        if (isEnabled() && !isActive()) setFocus();
+        return FXMenuCheck::onButtonPress(sender, sel, ptr);
+    }
+};
+
+FXDEFMAP(kgiOptionsCheck) kgiOptionsCheckMap[] = {
+    FXMAPFUNC(SEL_LEFTBUTTONPRESS, 0, kgiOptionsCheck::onButtonPress),
+};
+
+FXIMPLEMENT(kgiOptionsCheck, FXMenuCheck, kgiOptionsCheckMap, ARRAYNUMBER(kgiOptionsCheckMap))
+
 namespace {
 
 // Title bar with minimise, maximise and close, and a border (no resize).
@@ -221,7 +249,7 @@ void kgiOptionsDialog::buildRobotTab()
 
     FXHorizontalFrame* top = new FXHorizontalFrame(page, LAYOUT_FILL_X, 0, 0, 0, 0, DEFAULT_SPACING, DEFAULT_SPACING,
                                                    DEFAULT_SPACING, DEFAULT_SPACING, 5);
-    w.robotCom = new FXMenuCheck(spring(top, 3), text(kgiLangKey::ROBOT_COM), this, ID_ROBOT_COM);
+    w.robotCom = new kgiOptionsCheck(spring(top, 3), text(kgiLangKey::ROBOT_COM), this, ID_ROBOT_COM);
     w.robotCom->setCheck(communication);
     w.comPort = new FXComboBox(spring(top, 2), 16, this, ID_COM_PORT,
                                COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X, 0, 0, 0, 0, 2, 2, 2, 2);
@@ -253,15 +281,15 @@ void kgiOptionsDialog::buildRobotTab()
 
     FXHorizontalFrame* poseRow = new FXHorizontalFrame(page, LAYOUT_FILL_X);
     w.poseGroup = group(poseRow, kgiLangKey::ROBOT_COM_GrPose, LAYOUT_FILL_X);
-    w.poseReflection = new FXMenuCheck(w.poseGroup, text(kgiLangKey::ROBOT_COM_Pose_Reflection), this,
+    w.poseReflection = new kgiOptionsCheck(w.poseGroup, text(kgiLangKey::ROBOT_COM_Pose_Reflection), this,
                                        ID_POSE_REFLECTION);
 
     FXHorizontalFrame* teachRow = new FXHorizontalFrame(page, LAYOUT_FILL_X);
     w.teachGroup = group(teachRow, kgiLangKey::ROBOT_COM_Teach, LAYOUT_FILL_X);
     FXHorizontalFrame* checks = new FXHorizontalFrame(w.teachGroup, LAYOUT_FILL_X);
-    w.allFree = new FXMenuCheck(checks, text(kgiLangKey::ROBOT_COM_All_Free), this, ID_ALL_FREE);
-    w.upperFree = new FXMenuCheck(checks, text(kgiLangKey::ROBOT_COM_Upper_Free), this, ID_UPPER_FREE);
-    w.lowerFree = new FXMenuCheck(checks, text(kgiLangKey::ROBOT_COM_Lower_Free), this, ID_LOWER_FREE);
+    w.allFree = new kgiOptionsCheck(checks, text(kgiLangKey::ROBOT_COM_All_Free), this, ID_ALL_FREE);
+    w.upperFree = new kgiOptionsCheck(checks, text(kgiLangKey::ROBOT_COM_Upper_Free), this, ID_UPPER_FREE);
+    w.lowerFree = new kgiOptionsCheck(checks, text(kgiLangKey::ROBOT_COM_Lower_Free), this, ID_LOWER_FREE);
 }
 
 void kgiOptionsDialog::buildSettingsTab()
@@ -284,9 +312,9 @@ void kgiOptionsDialog::buildSettingsTab()
     refreshKeyCount(currentCharacter());
 
     w.collisionGroup = group(page, kgiLangKey::Op_Colli, LAYOUT_FILL_X);
-    w.collision = new FXMenuCheck(w.collisionGroup, text(kgiLangKey::Op_Colli), this, ID_COLLISION);
+    w.collision = new kgiOptionsCheck(w.collisionGroup, text(kgiLangKey::Op_Colli), this, ID_COLLISION);
     w.collision->setCheck(app && app->getSettings().collisionDetail);
-    w.safety = new FXMenuCheck(w.collisionGroup, text(kgiLangKey::Op_Safety), this, ID_SAFETY);
+    w.safety = new kgiOptionsCheck(w.collisionGroup, text(kgiLangKey::Op_Safety), this, ID_SAFETY);
 
     w.basePartGroup = group(page, kgiLangKey::Op_Add_base_part, LAYOUT_FILL_X);
     FXHorizontalFrame* radios = new FXHorizontalFrame(w.basePartGroup, LAYOUT_FILL_X);

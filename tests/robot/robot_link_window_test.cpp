@@ -587,6 +587,53 @@ TEST_P(RobotLinkWindow, PlayWithTheRobotStartsItOnlyAfterAWriteThatEndedWritten)
     }
 }
 
+TEST_P(RobotLinkWindow, TheCommunicationCheckClickedAgainAfterItsBoxTriesAgain)
+{
+    // The port cannot be opened: a click on the check brings "Warning - 101"
+    // (the program's own box), Return closes it, and a click on the check
+    // where the pointer still rests tries again. So does the question
+    // whether the robot has been restarted, answered No.
+    kgiAppServices realBoxes(*app);
+    kgiCharacterServices::install(&realBoxes);
+    std::vector<std::string> shown;
+    kgiTimeoutAction answer;
+    answer.action = [&] {
+        auto* box = dynamic_cast<FX::FXMessageBox*>(app->getModalWindow());
+        if (box && box->shown() && box->id() && (shown.empty() || shown.back() != "?")) {
+            shown.push_back("?");
+            kgiTestRunUntil([] { return false; }, 10);
+            shown.back() = box->getTitle().text();
+            kgiTestKey("Return");
+            kgiTestRunUntil([&] { return !box->shown(); });
+        }
+        app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+    };
+    app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+    app->showOptionsDialog(true);
+    auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+    ASSERT_NE(d, nullptr);
+    openRobotTab(d);
+    FX::FXMenuCheck* check = d->widgets().robotCom;
+    const auto clickCheckTwice = [&](const std::string& caption) {
+        shown.clear();
+        for (int i = 0; i < 2; ++i) {
+            clickAt(check, 8, check->getHeight() / 2);
+            kgiTestRunUntil([&] { return shown.size() == size_t(i + 1) && shown.back() != "?" && !app->getModalWindow(); },
+                            2000);
+            kgiTestRunUntil([] { return false; }, 20);
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{caption, caption}));
+        EXPECT_FALSE(app->isRobotCom());
+        EXPECT_FALSE(check->getCheck());
+    };
+    std::ofstream(comPorts()) << "COM1=/nonexistent/tty\n";
+    clickCheckTwice("Warning - 101");
+    kgiRobotGuard::set(guardFile(), "a test");
+    clickCheckTwice("Warning - 104");
+    app->removeTimeout(&answer, kgiTimeoutAction::ID_FIRE);
+    kgiCharacterServices::install(boxes.get());
+}
+
 KGI_BOTH_WAYS(RobotLinkWindow);
 
 } // namespace
