@@ -6,6 +6,7 @@
 // a child process, which owns the one FXApp.
 // The application's header first: the toolkit's headers it pulls in must
 // not clash with the character's and the model builder's names.
+#include "support/kgiTestTemp.h"
 #include "kgiApp.h"
 #include "kgiCharacter.h"
 #include "kgiCollisionCheck.h"
@@ -172,7 +173,7 @@ void runSession(const fs::path& base) {
 // A copy of the factory data as the base directory: the program writes its
 // settings there at exit.
 fs::path factoryBase(const char* name) {
-    const fs::path base = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
+    const fs::path base = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(kgiTestOwnerPid()));
     fs::remove_all(base);
     fs::copy(kgiTestRobot::dataDir(), base, fs::copy_options::recursive);
     fs::create_directories(base / "settings");

@@ -2,6 +2,7 @@
 // A base directory of the program's own for an application test: a fresh
 // folder below the temporary directory with "settings/settings.txt" holding
 // the given text, and the reading back of a file the program wrote there.
+#include "support/kgiTestTemp.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,7 @@
 // removes it.
 inline std::filesystem::path kgiMakeBaseDir(const std::string& name, const std::string& settings)
 {
-    const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(kgiTestOwnerPid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "settings");
     std::ofstream(dir / "settings" / "settings.txt") << settings;

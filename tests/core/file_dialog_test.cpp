@@ -1,6 +1,7 @@
 // The file dialogs' own rules over a scripted chooser: a save dialog's
 // default extension and its question before replacing a file, cancel, and
 // the folder kept from a chosen path.
+#include "support/kgiTestTemp.h"
 #include "kgiCharacterServices.h"
 #include "kgiFileDialog.h"
 
@@ -45,7 +46,7 @@ class FileDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("kgi_file_dialog_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("kgi_file_dialog_" + std::to_string(kgiTestOwnerPid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         kgiFileDialogs::install(&dialogs);

@@ -1,3 +1,4 @@
+#include "support/kgiTestTemp.h"
 #include "kgiApp.h"
 #include "kgiLangKeys.h"
 #include "kgiLanguageTable.h"
@@ -142,7 +143,7 @@ TEST(kgiAppLanguage, MissingFileEndsWithStatusOneAndNamesIt) {
 }
 
 TEST(kgiAppLanguage, MissingFileSavesNoSettings) {
-    const auto base = std::filesystem::temp_directory_path() / ("kgi_lang_missing_" + std::to_string(::getpid()));
+    const auto base = std::filesystem::temp_directory_path() / ("kgi_lang_missing_" + std::to_string(kgiTestOwnerPid()));
     std::filesystem::remove_all(base);
     std::filesystem::create_directories(base / "settings");
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,5 +1,6 @@
 // The console driver of the motion mirroring engine on the factory robot:
 // a keyed motion mirrored twice comes back as it was.
+#include "support/kgiTestTemp.h"
 #include "kgiCharacter.h"
 #include "kgiKmmFile.h"
 #include "kgiModelData.h"
@@ -26,7 +27,7 @@ class MotionFlipConsole : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("kgi_flip_console_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("kgi_flip_console_" + std::to_string(kgiTestOwnerPid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy(kgiTestRobot::dataDir() + "/DORUZAVO_1base", dir / "robot", fs::copy_options::recursive);

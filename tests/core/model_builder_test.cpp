@@ -1,6 +1,7 @@
 // Model builder: the factory robot's project and scene file into a node
 // tree, the "project.txt" convention reader, mesh parts and key curves
 // from scene records, and writing the keys back.
+#include "support/kgiTestTemp.h"
 #include "kgcMesh.h"
 #include "kgiCharacterServices.h"
 #include "kgiKeyEdit.h"
@@ -61,7 +62,7 @@ protected:
     {
         kgiCharacterServices::install(&services);
         // A copy of the factory folder: saving and "project.txt" go there.
-        dir = fs::temp_directory_path() / ("kgi_model_builder_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("kgi_model_builder_" + std::to_string(kgiTestOwnerPid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy(dataDir() / "DORUZAVO_1base", dir / "robot", fs::copy_options::recursive);

@@ -1,6 +1,7 @@
 // The media host against the fake plug-in (fake_medialib.cpp): binding,
 // tracks, positioning, world playback, media lists, records and the import
 // command.
+#include "support/kgiTestTemp.h"
 #include "kgiMediaHost.h"
 
 #include "kgiApp.h"
@@ -79,7 +80,7 @@ public:
 struct TempFolder {
     fs::path path;
     explicit TempFolder(const std::string& name) {
-        path = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+        path = fs::temp_directory_path() / (name + "_" + std::to_string(kgiTestOwnerPid()));
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -625,7 +626,7 @@ TEST_F(MediaHost, AListThatCannotBeWrittenKeepsTheOldOne) {
 // A file of that name in a folder of the test's own: an open dialog takes
 // only a file that exists.
 std::string importableFile(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("kgi_media_import_" + std::to_string(::getpid()));
+    const fs::path folder = fs::temp_directory_path() / ("kgi_media_import_" + std::to_string(kgiTestOwnerPid()));
     fs::create_directories(folder);
     std::ofstream(folder / name) << "media\n";
     return (folder / name).string();

@@ -2,6 +2,7 @@
 // real main window on the X display: a clip imported by the media command
 // shows in the video window at the time line's time, plays with the world,
 // and a program ended with it loaded exits cleanly.
+#include "support/kgiTestTemp.h"
 #include "kgiMediaHost.h"
 
 #include "kgiApp.h"
@@ -172,7 +173,7 @@ TEST_F(MediaHostWindow, SavedTimesheetTakesItsMediaListAlongAndBringsItBack) {
     ASSERT_NE(robot, nullptr);
     ASSERT_TRUE(robot->addKey(0));
     ASSERT_TRUE(robot->addKey(12));
-    const fs::path dir = fs::temp_directory_path() / ("kgi_media_save_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("kgi_media_save_" + std::to_string(kgiTestOwnerPid()));
     fs::remove_all(dir);
     const fs::path project = dir / "walk.prj";
     const fs::path list = project / "media" / "walk.tl";
@@ -209,7 +210,7 @@ TEST_F(MediaHostWindow, SavedTimesheetTakesItsMediaListAlongAndBringsItBack) {
 // waits for the user, then cancelled.
 TEST_F(MediaHostWindow, ImportDialogStartsAtTheRememberedFileAndMatchesAnyCase) {
     kgiFileDialogs::install(nullptr);
-    const fs::path dir = fs::temp_directory_path() / ("kgi_media_import_" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("kgi_media_import_" + std::to_string(kgiTestOwnerPid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "Clip.AVI") << "x";

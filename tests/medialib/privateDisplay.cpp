@@ -1,4 +1,5 @@
 #include "medialib/privateDisplay.h"
+#include "support/kgiTestTemp.h"
 
 #include "platform/screen.h"
 #include "support/xserver/kgiTestXServer.h"
@@ -21,7 +22,7 @@ kgiPrivateDisplay::kgiPrivateDisplay(bool windowManager)
         return;
     }
     if (windowManager) {
-        home = (fs::temp_directory_path() / ("kgi_wm_" + std::to_string(getpid()) + "_" + name.substr(1))).string();
+        home = (fs::temp_directory_path() / ("kgi_wm_" + std::to_string(kgiTestOwnerPid()) + "_" + name.substr(1))).string();
         manager = kgiTestX::startOpenbox(name, home);
         // Up once it frames a window mapped after its start-up.
         Display* d = XOpenDisplay(name.c_str());

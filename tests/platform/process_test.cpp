@@ -1,6 +1,7 @@
 // Programs started detached from the editor (the help viewer) and the
 // editor replaced by another program (the companion), with a stand-in that
 // writes its folder and arguments to a file.
+#include "support/kgiTestTemp.h"
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("kgi_process_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("kgi_process_" + std::to_string(kgiTestOwnerPid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "work dir");
         out = dir / "probe.txt";

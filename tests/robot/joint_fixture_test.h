@@ -2,6 +2,7 @@
 // Small fixtures of the robot joint table's tests: a temporary folder for
 // joint files, services that record message boxes, and a tree of a few
 // joints with motion controllers, as the model builder makes them.
+#include "support/kgiTestTemp.h"
 #include "core/kmd_node_test.h"
 #include "core/pose_robot_fixture_test.h"
 
@@ -49,7 +50,7 @@ struct TempDir {
     {
         static int serial = 0;
         path = (std::filesystem::temp_directory_path() /
-                ("kgi_joints_" + std::to_string(::getpid()) + "_" + std::to_string(++serial)))
+                ("kgi_joints_" + std::to_string(kgiTestOwnerPid()) + "_" + std::to_string(++serial)))
                    .string();
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);

@@ -1,5 +1,6 @@
 // The lesson step file reader: which slot each line lands in, the speech
 // copy, the bounds of the table and of a slot, and line endings.
+#include "support/kgiTestTemp.h"
 #include "kgiLessonManager.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ std::string describe(const std::vector<Slot>& slots) {
 class LessonTextsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("kgi_lesson_texts_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("kgi_lesson_texts_" + std::to_string(kgiTestOwnerPid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

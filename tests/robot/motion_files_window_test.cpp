@@ -2,6 +2,7 @@
 // real main window on the factory robot with the program's joint table,
 // its File and Pose commands answered by scripted file dialogs, and the
 // boxes recorded.
+#include "support/kgiTestTemp.h"
 #include "kgiTimesheetCanvas.h"
 #include "kgiTimesheetWindow.h"
 
@@ -69,7 +70,7 @@ protected:
     {
         KGI_REQUIRE_TEST_APP();
         app = kgiTestApp();
-        dir = fs::temp_directory_path() / ("kgi_robot_files_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("kgi_robot_files_" + std::to_string(kgiTestOwnerPid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         app->setMakers(fakes().makers());

@@ -3,6 +3,7 @@
 // communication on and off, a failed open, playback, a board that falls
 // silent, and the whole path from start-up on the factory robot to a joint
 // that reaches the board. Each test runs its kgiApp in a child process.
+#include "support/kgiTestTemp.h"
 #include "kgiApp.h"
 #include "kgiCharacter.h"
 #include "kgiCharacterServices.h"
@@ -472,7 +473,7 @@ void factoryRobotFollowsTheModel(const fs::path& base)
 TEST(RobotSessionInApp, TheFactoryRobotOnTheBoardFollowsAJointChangedInTheModel)
 {
     if (!hasDisplay()) GTEST_SKIP() << "no display";
-    const fs::path base = fs::temp_directory_path() / ("kgi_session_app_" + std::to_string(::getpid()));
+    const fs::path base = fs::temp_directory_path() / ("kgi_session_app_" + std::to_string(kgiTestOwnerPid()));
     fs::remove_all(base);
     fs::copy(KGI_DATA_DIR, base, fs::copy_options::recursive);
     fs::create_directories(base / "settings");

@@ -1,6 +1,7 @@
 // The frame buttons without a display: where the group sits over the play
 // range, which button the pointer is on, and what a press on each does,
 // with the lesson and robot hooks answered by the recording host.
+#include "support/kgiTestTemp.h"
 #include "recording_host.h"
 
 #include "kgiGLFrameButtons.h"
@@ -29,7 +30,7 @@ enum { LEFT = 0, MIDDLE = 1, PRESS = 0, RELEASE = 1, NONE = -1 };
 // them (16 x 12 buttons), for the whole test program.
 const std::string& pictureBase() {
     static const std::string base = [] {
-        const fs::path dir = fs::temp_directory_path() / ("kgi_frame_buttons_" + std::to_string(::getpid()));
+        const fs::path dir = fs::temp_directory_path() / ("kgi_frame_buttons_" + std::to_string(kgiTestOwnerPid()));
         for (const kgiPictureDef& def : kgiPictures::timeline()) {
             const fs::path file = dir / def.path;
             fs::create_directories(file.parent_path());

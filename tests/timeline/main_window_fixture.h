@@ -10,6 +10,7 @@
 //   using namespace kgiMainWindowTesting;
 //   class PoseCommands : public kgiMainWindowTest {};
 //   TEST_F(PoseCommands, ...) { keyAt({0, 10}); send(W::ID_KEYS_UNDO); ... }
+#include "support/kgiTestTemp.h"
 #include "kgiTimesheetCanvas.h"
 #include "kgiTimesheetWindow.h"
 
@@ -167,7 +168,7 @@ protected:
         KGI_REQUIRE_TEST_APP();
         app = kgiTestApp();
         world = kgiWorld::instance();
-        dir = std::filesystem::temp_directory_path() / ("kgi_commands_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("kgi_commands_" + std::to_string(kgiTestOwnerPid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
 

@@ -1,6 +1,7 @@
 // The time line's widget base and the parts of its children that the
 // manager drives: rectangles, the time axis, scroller and frame-line
 // windows, the playback range and the frame-button group.
+#include "support/kgiTestTemp.h"
 #include "recording_host.h"
 
 #include "kgiGLFrameButtons.h"
@@ -151,7 +152,7 @@ void writeBitmap(const std::filesystem::path& path, int w, int h) {
 TEST(TimelineFrameButtons, GroupIsThreePicturesWideAndStaysInside) {
     kgiRecordingHost host;
     const std::filesystem::path base =
-        std::filesystem::temp_directory_path() / ("kgi_frame_buttons_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("kgi_frame_buttons_" + std::to_string(kgiTestOwnerPid()));
     std::filesystem::create_directories(base / "icons" / "3d");
     writeBitmap(base / "icons" / "3d" / "s_begin.bmp", 20, 12);
     host.base = base.string();

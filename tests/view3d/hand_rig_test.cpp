@@ -1,3 +1,4 @@
+#include "support/kgiTestTemp.h"
 #include "kgiHandPose.h"
 #include "kgiHandRig.h"
 
@@ -160,7 +161,7 @@ protected:
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() /
-              ("kgi_hand_" + std::to_string(getpid()) + "_" + info->name());
+              ("kgi_hand_" + std::to_string(kgiTestOwnerPid()) + "_" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

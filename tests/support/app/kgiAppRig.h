@@ -5,6 +5,7 @@
 // not initialised: nothing here needs a display; call app->init() and
 // app->create() for tests that do. A process holds one toolkit application,
 // so run each rig in a child process (see tests/core/child_process_test.h).
+#include "support/kgiTestTemp.h"
 #include "support/app/kgiAppStandIns.h"
 
 #include "kgiApp.h"
@@ -25,7 +26,7 @@ struct kgiAppRig {
     // program as it runs before the robot tools and windows plug in).
     explicit kgiAppRig(bool install = true) {
         kgiWorld::instance();  // the world outlives the application
-        base = std::filesystem::temp_directory_path() / ("kgi_app_rig_" + std::to_string(::getpid()));
+        base = std::filesystem::temp_directory_path() / ("kgi_app_rig_" + std::to_string(kgiTestOwnerPid()));
         std::filesystem::remove_all(base);
         std::filesystem::create_directories(base / "settings");
         app = std::make_unique<kgiApp>(base.string());
