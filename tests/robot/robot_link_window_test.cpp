@@ -76,6 +76,45 @@ public:
     std::string device;
 };
 
+// The program's own boxes on the screen, each answered with Return as a
+// person would; titles holds each box's title ("?" while it is open). When
+// it ends, the boxes go back to the services given.
+class ReturnToEveryBox {
+public:
+    ReturnToEveryBox(kgiApp& app, kgiAppServices* after) : app(app), realBoxes(app), after(after)
+    {
+        kgiCharacterServices::install(&realBoxes);
+        answer.action = [this] {
+            // Not again from the passes that run while it answers one.
+            auto* box = dynamic_cast<FX::FXMessageBox*>(this->app.getModalWindow());
+            if (box && box->shown() && box->id() && (titles.empty() || titles.back() != "?")) {
+                titles.push_back("?");
+                kgiTestRunUntil([] { return false; }, 10);
+                titles.back() = box->getTitle().text();
+                kgiTestKey("Return");
+                kgiTestRunUntil([&] { return !box->shown(); });
+            }
+            this->app.addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+        };
+        app.addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+    }
+    ~ReturnToEveryBox()
+    {
+        app.removeTimeout(&answer, kgiTimeoutAction::ID_FIRE);
+        kgiCharacterServices::install(after);
+    }
+    ReturnToEveryBox(const ReturnToEveryBox&) = delete;
+    ReturnToEveryBox& operator=(const ReturnToEveryBox&) = delete;
+
+    std::vector<std::string> titles;
+
+private:
+    kgiApp& app;
+    kgiAppServices realBoxes;
+    kgiAppServices* after;
+    kgiTimeoutAction answer;
+};
+
 void clickAt(const FX::FXWindow* widget, int x, int y)
 {
     kgiTestMovePointer(widget, x, y);
@@ -305,24 +344,8 @@ TEST_P(RobotLinkWindow, ReturnClosesTheRobotInformationWindow)
 
 TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
 {
-    // The program's own boxes on the screen, each answered with Return.
-    kgiAppServices realBoxes(*app);
-    kgiCharacterServices::install(&realBoxes);
-    std::vector<std::string> shown;
-    kgiTimeoutAction answer;
-    answer.action = [&] {
-        // Not again from the passes that run while it answers one.
-        auto* box = dynamic_cast<FX::FXMessageBox*>(app->getModalWindow());
-        if (box && box->shown() && box->id() && (shown.empty() || shown.back() != "?")) {
-            shown.push_back("?");
-            kgiTestRunUntil([] { return false; }, 10);
-            shown.back() = box->getTitle().text();
-            kgiTestKey("Return");
-            kgiTestRunUntil([&] { return !box->shown(); });
-        }
-        app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
-    };
-    app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+    ReturnToEveryBox person(*app, boxes.get());
+    std::vector<std::string>& shown = person.titles;
 
     // The board stops answering the information read; then its cable is
     // pulled out during a write that the read waits for (the last case: the
@@ -377,8 +400,6 @@ TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
         EXPECT_FALSE(check->getCheck());
         if (info->shown()) info->hide();
     }
-    app->removeTimeout(&answer, kgiTimeoutAction::ID_FIRE);
-    kgiCharacterServices::install(boxes.get());
 }
 
 // How the person ends communication while the board is written.
@@ -593,22 +614,8 @@ TEST_P(RobotLinkWindow, TheCommunicationCheckClickedAgainAfterItsBoxTriesAgain)
     // (the program's own box), Return closes it, and a click on the check
     // where the pointer still rests tries again. So does the question
     // whether the robot has been restarted, answered No.
-    kgiAppServices realBoxes(*app);
-    kgiCharacterServices::install(&realBoxes);
-    std::vector<std::string> shown;
-    kgiTimeoutAction answer;
-    answer.action = [&] {
-        auto* box = dynamic_cast<FX::FXMessageBox*>(app->getModalWindow());
-        if (box && box->shown() && box->id() && (shown.empty() || shown.back() != "?")) {
-            shown.push_back("?");
-            kgiTestRunUntil([] { return false; }, 10);
-            shown.back() = box->getTitle().text();
-            kgiTestKey("Return");
-            kgiTestRunUntil([&] { return !box->shown(); });
-        }
-        app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
-    };
-    app->addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
+    ReturnToEveryBox person(*app, boxes.get());
+    std::vector<std::string>& shown = person.titles;
     app->showOptionsDialog(true);
     auto* d = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
     ASSERT_NE(d, nullptr);
@@ -630,8 +637,6 @@ TEST_P(RobotLinkWindow, TheCommunicationCheckClickedAgainAfterItsBoxTriesAgain)
     clickCheckTwice("Warning - 101");
     kgiRobotGuard::set(guardFile(), "a test");
     clickCheckTwice("Warning - 104");
-    app->removeTimeout(&answer, kgiTimeoutAction::ID_FIRE);
-    kgiCharacterServices::install(boxes.get());
 }
 
 KGI_BOTH_WAYS(RobotLinkWindow);

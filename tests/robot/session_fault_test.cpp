@@ -97,6 +97,15 @@ const int PLAYED = 2;  // playMotion(2) asks the board for motion 3
 const int LATE_STEPS = 140;
 const char* const RESTART = "ROBOT_COM_Restart_Robot";
 
+// The first n bytes of the image the link wrote on channel ch.
+std::vector<uint8_t> imageWritten(const kgiRobotLink& link, uint32_t ch, size_t n)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < link.imageLength[ch] && bytes.size() < n; ++i)
+        bytes.push_back(static_cast<uint8_t>(link.Remo_File_Tbl[ch][i]));
+    return bytes;
+}
+
 // Questions are recorded and answered Yes: the user has done as the box said.
 struct AskingServices : kgiTestJoints::QuietServices {
     std::vector<std::string> questions;
@@ -380,11 +389,8 @@ void SessionFault::runNextAct(const Row& row, NextAct act)
         ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && idle(); }, 5000));
         EXPECT_EQ(session->getStatusDetail(), "Motion Download Complete !") << session->statusText();
         const std::vector<uint8_t> image = board.image();
-        std::vector<uint8_t> sent;
-        for (int i = 0; i < link().imageLength[CH] && sent.size() < image.size(); ++i)
-            sent.push_back(static_cast<uint8_t>(link().Remo_File_Tbl[CH][i]));
         EXPECT_FALSE(image.empty());
-        EXPECT_EQ(image, sent);
+        EXPECT_EQ(image, imageWritten(link(), CH, image.size()));
         break;
     }
     }
@@ -527,11 +533,8 @@ TEST_P(SessionNoise, APoseSentAndAPoseReadGiveTheBoardsValuesAndAWriteEndsWritte
                             20000));
     if (session->getStatusDetail() == "Motion Download Complete !") {
         const std::vector<uint8_t> image = board.image();
-        std::vector<uint8_t> written;
-        for (int i = 0; i < link().imageLength[CH] && written.size() < image.size(); ++i)
-            written.push_back(static_cast<uint8_t>(link().Remo_File_Tbl[CH][i]));
         EXPECT_FALSE(image.empty());
-        EXPECT_EQ(image, written);
+        EXPECT_EQ(image, imageWritten(link(), CH, image.size()));
     } else {
         EXPECT_EQ(session->getStatusWord(), "Fail ");
         EXPECT_EQ(services.captions.size(), 1u);
