@@ -86,6 +86,11 @@ FX::FXButton* kgiMessageBox::findButton(FX::FXSelector id) const
     return buttonSending(const_cast<kgiMessageBox*>(this), id);
 }
 
+FX::FXLabel* kgiMessageBox::findTextLabel() const
+{
+    return textLabel(const_cast<kgiMessageBox*>(this));
+}
+
 long kgiMessageBox::onKey(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
 {
     const auto* event = static_cast<const FX::FXEvent*>(ptr);
@@ -131,7 +136,7 @@ FX::FXint kgiMessageBox::maxWidth(FX::FXApp* app)
 
 void kgiMessageBox::fitText(const FX::FXString& text)
 {
-    FX::FXLabel* label = textLabel(this);
+    FX::FXLabel* label = findTextLabel();
     if (!label) return;
     // Measuring needs the font on the X server; without it the text stays
     // as the toolkit set it.

@@ -72,6 +72,9 @@ public:
     // The button that sends `id` (an FXMessageBox::ID_CLICKED_ value); null
     // when the box has none.
     FX::FXButton* findButton(FX::FXSelector id) const;
+    // The label that shows the text, broken into lines; null for a box
+    // without text.
+    FX::FXLabel* findTextLabel() const;
 
     // A key down from before the box had the keyboard, and a Space with
     // Shift, Control, Alt or Meta held, are swallowed, press and release

@@ -144,6 +144,21 @@ void clickAt(const FX::FXWindow* widget, int x, int y) {
 
 void clickMiddle(const FX::FXWindow* widget) { clickAt(widget, widget->getWidth() / 2, widget->getHeight() / 2); }
 
+// The other program's window on the screen, and a click into its middle.
+bool onScreen(OtherProgram& other) {
+    return other.ok() && kgiTestRunUntil([&] {
+               other.pump();
+               return other.viewable();
+           });
+}
+void clickInto(const OtherProgram& other) {
+    int x = 0, y = 0;
+    other.middle(x, y);
+    movePointerTo(x, y);
+    kgiTestPressButton(1);
+    kgiTestReleaseButton(1);
+}
+
 void typeText(const std::string& text) {
     for (char c : text) kgiTestKey(c == ' ' ? "space" : std::string(1, c).c_str());
 }
@@ -153,6 +168,12 @@ FX::FXWindow* shownWindow(const FX::FXMetaClass* kind) {
     for (FX::FXWindow* w = kgiTestApp()->getRootWindow()->getFirst(); w; w = w->getNext())
         if (w->isMemberOf(kind) && w->shown()) return w;
     return nullptr;
+}
+
+// A shown box or dialog of that class cancelled: the end of a test that
+// waited for one in vain.
+void cancelShown(const FX::FXMetaClass* kind) {
+    if (FX::FXWindow* w = shownWindow(kind)) w->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
 }
 
 // The file dialog's name field: the text field that accepts the choice.
@@ -256,8 +277,10 @@ protected:
     // Presses `key` (with Control when ctrl) and, once the box it opens
     // runs its modal loop on the screen, runs `inside` in that loop. The
     // caption of the box; empty when none showed (a box still open 30 s
-    // on is cancelled).
-    std::string pressAndWorkInBox(const char* key, bool ctrl, const std::function<void(FX::FXWindow*)>& inside) {
+    // on is cancelled). With `hold` the key stays down until `inside`
+    // lets it go (or the box has gone).
+    std::string pressAndWorkInBox(const char* key, bool ctrl, const std::function<void(FX::FXWindow*)>& inside,
+                                  bool hold = false) {
         std::string caption;
         kgiTimeoutAction act, rescue;
         act.action = [&] {
@@ -278,10 +301,14 @@ protected:
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
         app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
         if (ctrl) kgiTestKeyDown("Control_L");
-        kgiTestKey(key);
+        if (hold)
+            kgiTestKeyDown(key);
+        else
+            kgiTestKey(key);
         if (ctrl) kgiTestKeyUp("Control_L");
         // The modal loop ran in the key's handler; what it left is taken in.
         settle();
+        if (hold) kgiTestKeyUp(key);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
         return caption;
@@ -738,19 +765,11 @@ TEST_P(KeyboardFocus, EscapeClosesTheOptionsWindowAndItsButtonShowsItAgain) {
 
 TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram) {
     OtherProgram other;
-    ASSERT_TRUE(other.ok());
-    ASSERT_TRUE(kgiTestRunUntil([&] {
-        other.pump();
-        return other.viewable();
-    })) << "the other program's window did not show";
+    ASSERT_TRUE(onScreen(other)) << "the other program's window did not show";
     kgiAppServices boxes(*app);
     kgiCharacterServices::install(&boxes);
     // The person has clicked into the other program and types a command.
-    int x = 0, y = 0;
-    other.middle(x, y);
-    movePointerTo(x, y);
-    kgiTestPressButton(1);
-    kgiTestReleaseButton(1);
+    clickInto(other);
     other.typed.clear();
     typeText("echo");
     ASSERT_TRUE(kgiTestRunUntil([&] {
@@ -760,7 +779,7 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
 
     // Meanwhile the program opens a box by itself, from a timeout as the
     // idle pass opens the lost link's: in answer to no act of the person.
-    bool returned = false, shown = false, stayed = false, closed = false;
+    bool returned = false, boxShown = false, stayed = false, closed = false;
     unsigned long boxId = 0, focusWhileShown = 0;
     kgiTimeoutAction open, inside, rescue;
     open.action = [&] {
@@ -773,7 +792,7 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
             app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 20);
             return;
         }
-        shown = kgiTestRunUntil([&] { return viewable(box); });
+        boxShown = kgiTestRunUntil([&] { return viewable(box); });
         settle();
         boxId = box->id();
         // The person goes on typing.
@@ -790,10 +809,7 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
         if (FX::FXWindow* ok = childSending(box, FX::FXMessageBox::ID_CLICKED_OK)) clickMiddle(ok);
         closed = kgiTestRunUntil([&] { return !box->shown(); });
     };
-    rescue.action = [&] {
-        if (FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox)))
-            box->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
-    };
+    rescue.action = [] { cancelShown(FXMETACLASS(FX::FXMessageBox)); };
     app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
     app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
     app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
@@ -803,7 +819,7 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
     app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
     kgiCharacterServices::install(services.get());
 
-    ASSERT_TRUE(shown) << "no box";
+    ASSERT_TRUE(boxShown) << "no box";
     other.pump();
     EXPECT_EQ(other.typed, "echo ok\n") << "the keys typed while the box showed left the other program";
     EXPECT_NE(focusWhileShown, boxId) << "the box took the focus";
@@ -825,40 +841,21 @@ TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClo
     clickTimeLineAt(20);
     ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
 
-    std::string caption;
     bool stayedWhileHeld = false, stayedAfterRelease = false, closedByReturn = false;
-    kgiTimeoutAction act, rescue;
-    act.action = [&] {
-        FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
-        if (!box || app->getModalWindow() != box) {
-            app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
-            return;
-        }
-        if (!kgiTestRunUntil([&] { return viewable(box); })) return;
-        caption = static_cast<FX::FXTopWindow*>(box)->getTitle().text();
-        // Held for longer than the server waits before it repeats.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); });
-        stayedWhileHeld = box->shown();
-        kgiTestKeyUp("space");
-        settle();
-        stayedAfterRelease = box->shown();
-        kgiTestKey("Return");
-        closedByReturn = kgiTestRunUntil([&] { return !box->shown(); });
-    };
-    rescue.action = [&] {
-        if (FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox)))
-            box->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
-    };
-    app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
-    kgiTestKeyDown("space");
-    // The box's loop runs in the press's handler.
-    settle();
-    kgiTestKeyUp("space");
-    settle();
-    app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
-    app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+    const std::string caption = pressAndWorkInBox(
+        "space", false,
+        [&](FX::FXWindow* box) {
+            // Held for longer than the server waits before it repeats.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); });
+            stayedWhileHeld = box->shown();
+            kgiTestKeyUp("space");
+            settle();
+            stayedAfterRelease = box->shown();
+            kgiTestKey("Return");
+            closedByReturn = kgiTestRunUntil([&] { return !box->shown(); });
+        },
+        true);
     app->getSettings().keysMax = keysMax;
     kgiCharacterServices::install(services.get());
 

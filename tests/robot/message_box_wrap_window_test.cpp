@@ -40,18 +40,6 @@ std::vector<std::string> lines(const FX::FXString& text) {
     return out;
 }
 
-// The label that shows a box's text (the picture's label has none, a
-// button is a label too).
-FX::FXLabel* textLabel(FX::FXWindow* parent) {
-    for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
-        if (w->isMemberOf(FXMETACLASS(FX::FXLabel)) && !w->isMemberOf(FXMETACLASS(FX::FXButton)) &&
-            !static_cast<FX::FXLabel*>(w)->getText().empty())
-            return static_cast<FX::FXLabel*>(w);
-        if (FX::FXLabel* l = textLabel(w)) return l;
-    }
-    return nullptr;
-}
-
 FX::FXWindow* button(FX::FXWindow* parent) {
     for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
         if (w->isMemberOf(FXMETACLASS(FX::FXButton))) return w;
@@ -126,7 +114,7 @@ TEST_P(MessageBoxOnScreen, AWriteErrorWithALongPathShowsWholeWithinTheScreen) {
         EXPECT_GE(box->getY(), 0);
         EXPECT_LE(box->getX() + box->getWidth(), root->getWidth()) << "width " << box->getWidth();
         EXPECT_LE(box->getY() + box->getHeight(), root->getHeight());
-        FX::FXLabel* label = textLabel(box);
+        FX::FXLabel* label = box->findTextLabel();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(letters(label->getText()), letters(text)) << "the whole text";
         EXPECT_GE(label->getWidth(), label->getDefaultWidth()) << "the text is cut";
