@@ -272,6 +272,60 @@ void kgiMediaPipeline::readStreams()
     gst_query_unref(q);
 }
 
+namespace {
+
+bool madeBy(GstElement* e, const char* factoryName)
+{
+    GstElementFactory* f = e ? gst_element_get_factory(e) : nullptr;
+    return f && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)), factoryName) == 0;
+}
+
+} // namespace
+
+bool kgiMediaPipeline::soundReachesOutput() const
+{
+    if (!pipeline || nAudio == 0)
+        return true;
+    GstElement* sink = nullptr;
+    g_object_get(pipeline, "audio-sink", &sink, nullptr);
+    if (!sink)
+        return true;
+    // The automatic sink settles on a device when the pipeline gets ready;
+    // with none to be had it holds a fakesink instead.
+    bool reaches = true;
+    if (GST_IS_BIN(sink)) {
+        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
+        GValue item = G_VALUE_INIT;
+        bool done = false;
+        while (!done) {
+            switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK: {
+                auto* e = GST_ELEMENT(g_value_get_object(&item));
+                GstObject* parent = gst_object_get_parent(GST_OBJECT(e));
+                if (madeBy(e, "fakesink") && parent && GST_IS_ELEMENT(parent) &&
+                    madeBy(GST_ELEMENT(parent), "autoaudiosink"))
+                    reaches = false;
+                if (parent)
+                    gst_object_unref(parent);
+                g_value_reset(&item);
+                break;
+            }
+            case GST_ITERATOR_RESYNC:
+                gst_iterator_resync(it);
+                reaches = true;
+                break;
+            default:
+                done = true;
+                break;
+            }
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+    gst_object_unref(sink);
+    return reaches;
+}
+
 void kgiMediaPipeline::close()
 {
     if (renderer) {

@@ -54,6 +54,11 @@ public:
     int videoWidth() const { return width; }
     int videoHeight() const { return height; }
     bool canSeek() const { return seekable; }
+    // False when an open file's sound goes nowhere: the system's audio
+    // output was asked for (autoaudiosink) and no device of it could be
+    // opened, so it drops the sound. A sink named outright (a fakesink for
+    // tests) is taken as the output it is.
+    bool soundReachesOutput() const;
 
     bool run();    // to playing; false when the change failed
     bool pause();  // to paused (prerolled); false when the change failed

@@ -85,6 +85,9 @@ bool kgiMovieTrack::load(const std::string& path)
     }
     if (pipeline.audioStreams() == 0)
         kgiMediaLog(std::string(MOVIE_ERROR) + "サウンド出力が見つかりません。");
+    // The pictures play without a sound device; only the sound is lost.
+    else if (!pipeline.soundReachesOutput())
+        kgiMediaLog(std::string(MOVIE_ERROR) + "no sound device could be opened; the movie plays without sound");
     setVolume(volume);
     return true;
 }

@@ -24,6 +24,13 @@ bool kgiSoundTrack::load(const std::string& path)
     }
     if (pipeline.audioStreams() == 0)
         kgiMediaLog("Sound Error: サウンド出力が見つかりません。");
+    if (!pipeline.soundReachesOutput()) {
+        // Kept, it would be a track that plays and is never heard.
+        kgiMediaLog("Sound Load Error: サウンドの初期化に失敗しました path:<" + path +
+                    "> no sound device could be opened");
+        pipeline.close();
+        return false;
+    }
     // A sound load starts at full volume whatever was set before.
     pipeline.setVolume(0);
     return true;

@@ -18,7 +18,8 @@ public:
     // Stops; a paused track stays marked paused, so play() with the paused
     // time still only resumes.
     bool stop() override;
-    // Loads at full volume. A file without sound still loads (silent).
+    // Loads at full volume. A file without sound still loads (silent); a
+    // file whose sound no device can play (no sound device) does not.
     bool load(const std::string& path) override;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/focus.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 
@@ -185,6 +186,32 @@ std::vector<unsigned long> stackingOrder(void* display)
     if (children)
         XFree(children);
     return order;
+}
+
+void openWithoutFocus(void* display, unsigned long window)
+{
+    Display* d = static_cast<Display*>(display);
+    const long never = 0;
+    XChangeProperty(d, window, XInternAtom(d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&never), 1);
+    XFlush(d);
+}
+
+std::vector<unsigned> keysDown(void* display)
+{
+    Display* d = static_cast<Display*>(display);
+    std::vector<unsigned> keys;
+    char bits[32] = {0};
+    XQueryKeymap(d, bits);
+    for (unsigned code = 0; code < 256; ++code)
+        if (bits[code / 8] & (1 << (code % 8)))
+            keys.push_back(code);
+    return keys;
+}
+
+unsigned keyCodeOf(void* display, unsigned long keysym)
+{
+    return XKeysymToKeycode(static_cast<Display*>(display), static_cast<KeySym>(keysym));
 }
 
 } // namespace platform

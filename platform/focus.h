@@ -79,4 +79,17 @@ void giveFocusBack(void* display, unsigned long time = 0);
 // The children of the root window, from the bottom of the stack to its top.
 std::vector<unsigned long> stackingOrder(void* display);
 
+// Marks the top-level `window`, before it is first mapped, as one the
+// person did not ask for (_NET_WM_USER_TIME 0): a window manager then maps
+// it without the focus, and whatever the person types goes on where it
+// went. Without a manager nothing changes.
+void openWithoutFocus(void* display, unsigned long window);
+
+// The keys held down now, as X key codes.
+std::vector<unsigned> keysDown(void* display);
+
+// The key code of the key that gives `keysym` (a shifted symbol gives its
+// key too); 0 when the keyboard has none.
+unsigned keyCodeOf(void* display, unsigned long keysym);
+
 } // namespace platform

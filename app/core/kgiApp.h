@@ -120,6 +120,9 @@ public:
     // A window that waits for the release of the key it acted on learns
     // from it that the release went to the loop's window instead.
     unsigned long getModalStarts() const { return modalStarts; }
+    // Who holds the keyboard: a box asks it whether it opens at the
+    // person's act or by itself.
+    const kgiFocusKeeper& getFocusKeeper() const { return focusKeeper; }
 
     // The idle task: runs one pass, then arranges the next one
     // (scheduleNextPass). Answers 1 only for a pass that had work (see

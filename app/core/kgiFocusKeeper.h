@@ -39,6 +39,12 @@ public:
     // closed, the window that had the focus before gets it back.
     void afterEvent(FX::FXRawEvent& ev);
 
+    // Whether a window the program opens now answers the person's act in
+    // it (kgiFocusRules::asked): with or without a manager, the program's
+    // window has the keys, or had them until one of its windows closed, and
+    // no other program has taken them since.
+    bool holdsKeyboard() const { return kgiFocusRules::asked(state()); }
+
     // For a window's key handler, with its selector and event: while a menu
     // (any pop-up pane) is open, the key is the menu's (Escape closes it,
     // the arrows move in it, Return chooses), whichever window has the

@@ -15,8 +15,10 @@ unsigned long kgiFocusRules::onClick(const State& s, unsigned long clicked, bool
     return unlessFocused(s, s.modal != 0 && !withinModal ? s.modal : clicked);
 }
 
+bool kgiFocusRules::asked(const State& s) { return s.holding && !s.elsewhere; }
+
 unsigned long kgiFocusRules::onShown(const State& s, unsigned long shown, bool withinModal) {
-    if (shown == 0 || !s.holding || s.elsewhere || (s.modal != 0 && !withinModal)) return 0;
+    if (shown == 0 || !asked(s) || (s.modal != 0 && !withinModal)) return 0;
     return unlessFocused(s, shown);
 }
 

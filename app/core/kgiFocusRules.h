@@ -44,6 +44,12 @@ public:
     // cannot take the focus); `withinModal`: it is the modal window or one
     // it owns. The window to give the focus to; 0 to leave it.
     static unsigned long onClick(const State& s, unsigned long clicked, bool withinModal);
+    // Whether a window that opens now answers the person's act in the
+    // program: the program holds the keyboard and no other program has
+    // taken it since. A window that does not (a box the program opens by
+    // itself while the person works elsewhere) takes no keys, with or
+    // without a window manager.
+    static bool asked(const State& s);
     // `shown` was mapped, as onClick.
     static unsigned long onShown(const State& s, unsigned long shown, bool withinModal);
     // One of the program's top-level windows was hidden or destroyed;

@@ -3,6 +3,9 @@
 #include <fxkeys.h>
 #include "kgiApp.h"
 #include "kgiLangKeys.h"
+#include "kgiWrapLabel.h"
+#include "platform/focus.h"
+#include "platform/screen.h"
 
 namespace FX {
 // The toolkit's own pictures of its information and question boxes (GIF
@@ -14,6 +17,8 @@ extern const FXuchar questionicon[];
 FXDEFMAP(kgiMessageBox) kgiMessageBoxMap[] = {
     FXMAPFUNC(FX::SEL_KEYPRESS, 0, kgiMessageBox::onKey),
     FXMAPFUNC(FX::SEL_KEYRELEASE, 0, kgiMessageBox::onKey),
+    FXMAPFUNC(FX::SEL_FOCUSIN, 0, kgiMessageBox::onFocusIn),
+    FXMAPFUNC(FX::SEL_ENTER, 0, kgiMessageBox::onEnter),
 };
 
 FXIMPLEMENT(kgiMessageBox, FX::FXMessageBox, kgiMessageBoxMap, ARRAYNUMBER(kgiMessageBoxMap))
@@ -28,6 +33,33 @@ FX::FXButton* buttonSending(FX::FXWindow* parent, FX::FXSelector id) {
     return nullptr;
 }
 
+// The toolkit's label that shows the box's text: the one with text that
+// is not a button (a button is a label too); the picture's label has none.
+FX::FXLabel* textLabel(FX::FXWindow* parent) {
+    for (FX::FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FX::FXLabel)) && !w->isMemberOf(FXMETACLASS(FX::FXButton)) &&
+            !static_cast<FX::FXLabel*>(w)->getText().empty())
+            return static_cast<FX::FXLabel*>(w);
+        if (FX::FXLabel* l = textLabel(w)) return l;
+    }
+    return nullptr;
+}
+
+// The text as a label shows it literally: a label takes '&' for the mark of
+// a hot key and drops it, so a file named "a&b" would show as "ab".
+FX::FXString literal(const FX::FXString& text) {
+    FX::FXString out;
+    for (FX::FXint i = 0; i < text.length(); ++i) {
+        if (text[i] == '&') out += '&';
+        out += text[i];
+    }
+    return out;
+}
+
+// The narrowest room a text is broken into, whatever the screen: a few
+// words a line.
+constexpr FX::FXint MIN_TEXT_WIDTH = 160;
+
 } // namespace
 
 kgiMessageBox::kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text,
@@ -35,6 +67,7 @@ kgiMessageBox::kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const 
     : FX::FXMessageBox(app, caption, text, icon, opts | FX::DECOR_TITLE | FX::DECOR_BORDER)
 {
     useLanguageWords(this);
+    fitText(text);
     // The toolkit makes Yes the initial and focused button; the box is not
     // created yet, so moving them asks nothing of the X server.
     FX::FXButton* yes = findButton(ID_CLICKED_YES);
@@ -53,13 +86,70 @@ FX::FXButton* kgiMessageBox::findButton(FX::FXSelector id) const
     return buttonSending(const_cast<kgiMessageBox*>(this), id);
 }
 
+FX::FXLabel* kgiMessageBox::findTextLabel() const
+{
+    return textLabel(const_cast<kgiMessageBox*>(this));
+}
+
 long kgiMessageBox::onKey(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
 {
     const auto* event = static_cast<const FX::FXEvent*>(ptr);
-    const FX::FXuint modifiers = FX::SHIFTMASK | FX::CONTROLMASK | FX::ALTMASK | FX::METAMASK;
-    if (event && (event->code == KEY_space || event->code == KEY_KP_Space) && (event->state & modifiers)) return 1;
-    return FXSELTYPE(sel) == FX::SEL_KEYPRESS ? FX::FXMessageBox::onKeyPress(sender, sel, ptr)
-                                              : FX::FXMessageBox::onKeyRelease(sender, sel, ptr);
+    const bool press = FXSELTYPE(sel) == FX::SEL_KEYPRESS;
+    if (event) {
+        const unsigned key = platform::keyCodeOf(getApp()->getDisplay(), event->code);
+        if (key != 0 && !(press ? keys.press(key, event->time) : keys.release(key, event->time))) return 1;
+        const FX::FXuint modifiers = FX::SHIFTMASK | FX::CONTROLMASK | FX::ALTMASK | FX::METAMASK;
+        if ((event->code == KEY_space || event->code == KEY_KP_Space) && (event->state & modifiers)) return 1;
+    }
+    return press ? FX::FXMessageBox::onKeyPress(sender, sel, ptr) : FX::FXMessageBox::onKeyRelease(sender, sel, ptr);
+}
+
+void kgiMessageBox::noteKeysDown()
+{
+    if (id()) keys.took(platform::keysDown(getApp()->getDisplay()));
+}
+
+void kgiMessageBox::show()
+{
+    FX::FXMessageBox::show();
+    noteKeysDown();
+}
+
+long kgiMessageBox::onFocusIn(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
+{
+    noteKeysDown();
+    return FX::FXMessageBox::onFocusIn(sender, sel, ptr);
+}
+
+long kgiMessageBox::onEnter(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
+{
+    // Without a focused window the keys follow the pointer.
+    noteKeysDown();
+    return FX::FXMessageBox::onEnter(sender, sel, ptr);
+}
+
+FX::FXint kgiMessageBox::maxWidth(FX::FXApp* app)
+{
+    if (!app || !app->getDisplay()) return FX::FXint(1) << 15;
+    return platform::workArea(app->getDisplay()).width * 3 / 4;
+}
+
+void kgiMessageBox::fitText(const FX::FXString& text)
+{
+    FX::FXLabel* label = findTextLabel();
+    if (!label) return;
+    // Measuring needs the font on the X server; without it the text stays
+    // as the toolkit set it.
+    FX::FXFont* font = label->getFont();
+    if (!font || !font->id()) {
+        label->setText(literal(text));
+        return;
+    }
+    // What the box needs besides the text itself.
+    label->setText(FX::FXString());
+    const FX::FXint around = FX::FXMessageBox::getDefaultWidth();
+    const FX::FXint room = FXMAX(maxWidth(getApp()) - around, MIN_TEXT_WIDTH);
+    label->setText(literal(kgiWrapLabel::wrapped(font, text, room)));
 }
 
 FX::FXint kgiMessageBox::getDefaultWidth()
@@ -68,7 +158,7 @@ FX::FXint kgiMessageBox::getDefaultWidth()
     FX::FXFont* font = getApp()->getNormalFont();
     if (!font || !font->id()) return own;
     const FX::FXint caption = font->getTextWidth(getTitle());
-    return FXMAX(own, caption + caption / 4 + TITLE_BAR_EXTRA);
+    return FXMAX(own, FXMIN(caption + caption / 4 + TITLE_BAR_EXTRA, maxWidth(getApp())));
 }
 
 FX::FXuint kgiMessageBox::run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text,
@@ -76,6 +166,11 @@ FX::FXuint kgiMessageBox::run(FX::FXApp* app, const FX::FXString& caption, const
 {
     FX::FXGIFIcon icon(app, question ? FX::questionicon : FX::infoicon);
     kgiMessageBox box(app, caption, text, &icon, opts);
+    box.create();
+    // Read before it maps: a box that opens by itself while the person
+    // types in another program must not take those keys.
+    const kgiApp* program = kgiApp::instance();
+    if (program && !program->getFocusKeeper().holdsKeyboard()) platform::openWithoutFocus(app->getDisplay(), box.id());
     return box.execute(FX::PLACEMENT_SCREEN);
 }
 

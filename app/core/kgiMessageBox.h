@@ -9,6 +9,17 @@
 // disk, the robot's motions), so a Return or a stray Space keeps it. A
 // Space with a modifier held (Shift+Space switches an input method on and
 // off) presses no button.
+//
+// Its text never makes it wider than most of the screen: a longer line is
+// broken (between words, after a path's separator, or anywhere in a path
+// or in Japanese, which has no blanks), so the whole text and the buttons
+// show however long a path it names.
+//
+// It answers only keys pressed while it has the keyboard
+// (kgiKeysFromBefore): a key held when it opened neither closes it on its
+// release nor presses a button with its auto-repeat.
+#include "kgiKeysFromBefore.h"
+
 #include <fx.h>
 
 class kgiMessageBox : public FX::FXMessageBox {
@@ -21,8 +32,19 @@ public:
     kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXIcon* icon,
                   FX::FXuint opts);
 
-    // The toolkit's width, or the room the caption needs in a title bar.
+    // The toolkit's width, or the room the caption needs in a title bar,
+    // but no wider than maxWidth for the caption's sake.
     FX::FXint getDefaultWidth() override;
+
+    // The widest a box grows for its text or caption: three quarters of
+    // the screen's work area, so it stands clear of the screen's edges and
+    // a window manager's frame fits around it.
+    static FX::FXint maxWidth(FX::FXApp* app);
+
+    // Shows it and notes the keys already down (the toolkit's placement
+    // variants call this one).
+    using FX::FXMessageBox::show;
+    void show() override;
 
     // Room for a title bar's icon and buttons besides the caption itself,
     // whose font is the window manager's, not the program's: the caption is
@@ -31,7 +53,10 @@ public:
 
     // Shows the box centred on the screen until it is answered; gives the
     // MBOX_CLICKED_ value of the button pressed. `question` picks the
-    // toolkit's question picture, else its information picture.
+    // toolkit's question picture, else its information picture. A box
+    // opened while the program does not hold the keyboard (the person
+    // works in another program; kgiFocusKeeper::holdsKeyboard) opens
+    // without the focus, under a window manager too: it waits for a click.
     static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
                           bool question);
 
@@ -47,12 +72,27 @@ public:
     // The button that sends `id` (an FXMessageBox::ID_CLICKED_ value); null
     // when the box has none.
     FX::FXButton* findButton(FX::FXSelector id) const;
+    // The label that shows the text, broken into lines; null for a box
+    // without text.
+    FX::FXLabel* findTextLabel() const;
 
-    // A Space with Shift, Control, Alt or Meta held is swallowed, press and
-    // release alike; every other key goes on as the toolkit handles it.
+    // A key down from before the box had the keyboard, and a Space with
+    // Shift, Control, Alt or Meta held, are swallowed, press and release
+    // alike; every other key goes on as the toolkit handles it.
     long onKey(FX::FXObject*, FX::FXSelector, void*);
+    // The box takes the keyboard: the keys down now are from before.
+    long onFocusIn(FX::FXObject*, FX::FXSelector, void*);
+    long onEnter(FX::FXObject*, FX::FXSelector, void*);
 
 protected:
     // For the toolkit's class factory only.
     kgiMessageBox() {}
+
+private:
+    // Breaks the lines of the toolkit's label of `text` so that the box
+    // stays within maxWidth.
+    void fitText(const FX::FXString& text);
+    void noteKeysDown();
+
+    kgiKeysFromBefore keys;
 };

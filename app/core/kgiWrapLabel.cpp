@@ -36,34 +36,52 @@ void kgiWrapLabel::rewrap()
 FX::FXString kgiWrapLabel::wrapped(FX::FXFont* font, const FX::FXString& text, FX::FXint width)
 {
     FX::FXString out;
-    FX::FXString line;   // the line being filled
+    FX::FXString line;     // the line being filled
     FX::FXint blank = -1;  // its last blank
+    FX::FXint slash = -1;  // its last path separator, after which it may break
     for (FX::FXint i = 0; i < text.length(); i = text.inc(i)) {
         const FX::FXString character = text.mid(i, text.inc(i) - i);
         if (character == "\n") {
             out += line + "\n";
             line.clear();
-            blank = -1;
+            blank = slash = -1;
             continue;
         }
-        if (!line.empty() && font->getTextWidth(line + character) > width) {
-            // Japanese breaks between any two characters; a Latin word
-            // moves to the next line whole.
-            const bool wide = static_cast<FX::FXuchar>(text[i]) >= 0x80;
-            if (!wide && blank > 0) {
+        // A Latin word moves to the next line whole; a path (a word longer
+        // than the line, or Japanese names) breaks after one of its
+        // separators; otherwise Japanese breaks between any two
+        // characters, and a word anywhere. What moves on may still be too
+        // long with the character: it breaks again.
+        const bool wide = static_cast<FX::FXuchar>(text[i]) >= 0x80;
+        bool broke = false;
+        while (!line.empty() && font->getTextWidth(line + character) > width) {
+            if (character == " ") {
+                // The blank ends the line itself.
+                out += line + "\n";
+                line.clear();
+            } else if (!wide && blank > 0 && blank >= slash) {
                 // Between words: the blank ends the line.
                 out += line.left(blank) + "\n";
                 line = line.mid(blank + 1, line.length());
+            } else if (slash > 0) {
+                out += line.left(slash + 1) + "\n";
+                line = line.mid(slash + 1, line.length());
             } else {
                 out += line + "\n";
                 line.clear();
             }
-            blank = -1;
-            if (line.empty() && character == " ")
-                continue;
+            broke = true;
+            // What moved on may still hold a break of its own.
+            blank = line.rfind(' ');
+            slash = FXMAX(line.rfind('/'), line.rfind('\\'));
         }
+        // A blank where a line broke starts no line.
+        if (broke && line.empty() && character == " ")
+            continue;
         if (character == " ")
             blank = line.length();
+        else if (character == "/" || character == "\\")
+            slash = line.length();
         line += character;
     }
     return out + line;

@@ -1,7 +1,8 @@
 #pragma once
 // A label for a status line of changing text: the text is broken into lines
-// at the label's own width (a Latin word moves to the next line whole, and
-// Japanese breaks between any two characters), so a long status shows
+// at the label's own width (a Latin word moves to the next line whole, a
+// path breaks after one of its separators, and Japanese breaks between any
+// two characters), so a long status shows
 // whole in a window sized for its captions, and the label never makes the
 // window wider. The window decides whether it grows to the new height.
 #include <fx.h>
@@ -21,8 +22,10 @@ public:
     FX::FXint getDefaultWidth() override;
     void layout() override;
 
-    // `text` broken into lines no wider than `width` in `font` (a word or
-    // character wider than that stands alone on its line).
+    // `text` broken into lines no wider than `width` in `font`: at a blank,
+    // else after the last '/' or '\\' that fits (a path), else before the
+    // character that does not fit. Only a single character wider than
+    // `width` makes a line wider. Line feeds in `text` stay.
     static FX::FXString wrapped(FX::FXFont* font, const FX::FXString& text, FX::FXint width);
 
 protected:

@@ -19,6 +19,9 @@ constexpr unsigned KEY_KP_PAGE_UP = 0xff9a;
 constexpr unsigned KEY_KP_PAGE_DOWN = 0xff9b;
 constexpr unsigned KEY_KP_END = 0xff9c;
 
+// Shift, Control, Alt (Mod1) and Meta (Mod4) in the event state.
+constexpr unsigned SPACE_MODIFIERS = 0x1 | 0x4 | 0x8 | 0x40;
+
 using Ids = kgiMainCommandIds;
 
 // The Ctrl+letter shortcuts and the commands they send.
@@ -63,8 +66,12 @@ kgiTimesheetKeys::Result kgiTimesheetKeys::dispatch(unsigned code, unsigned stat
     }
     switch (code) {
     case KEY_SPACE:
-        r.action = ADD_KEY;
-        r.latch = true;
+        // Only a plain Space keys the pose: with a modifier it is another
+        // program's key (Shift+Space switches an input method on and off).
+        if ((state & SPACE_MODIFIERS) == 0) {
+            r.action = ADD_KEY;
+            r.latch = true;
+        }
         break;
     case KEY_RETURN:
         r.action = TOGGLE_PLAY;

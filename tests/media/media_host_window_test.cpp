@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -204,6 +205,34 @@ TEST_F(MediaHostWindow, SavedTimesheetTakesItsMediaListAlongAndBringsItBack) {
     }
     kgiTestRemoveCharacters();
     fs::remove_all(dir);
+}
+
+// A sound chosen where no sound device can be opened: the "Error" box, as
+// for a file the plug-in cannot read, and no track that would play unheard.
+TEST_F(MediaHostWindow, ASoundNoDeviceCanPlayIsToldInTheErrorBoxAndAddsNoTrack) {
+    const std::string wav = mediatest::writeWav("unheard.wav", 500);
+    // The system's output with none of its devices to be had (the plug-in's
+    // own tests say more).
+    setenv("KGI_MEDIA_AUDIO_SINK", "autoaudiosink filter-caps=audio/x-none", 1);
+    struct Boxes : kgiCharacterServices {
+        std::vector<std::string> shown;
+        void showMessage(const std::string& caption, const std::string& text) override {
+            shown.push_back(caption + "|" + text);
+        }
+    } boxes;
+    kgiCharacterServices::install(&boxes);
+    int tracks = -1;
+    {
+        kgiMediaHost host{std::string()};
+        ASSERT_TRUE(host.isBound());
+        dialogs.answers = {wav};
+        send(W::ID_MEDIA_ADD);
+        tracks = host.getTrackCount();
+    }
+    kgiCharacterServices::install(&services);
+    setenv("KGI_MEDIA_AUDIO_SINK", "fakesink sync=true", 1);
+    EXPECT_EQ(tracks, 0) << "a silent track was kept";
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"Error|Er_Media_Play\n" + wav});
 }
 
 // The toolkit's dialog as the import command shows it, read while it

@@ -111,6 +111,27 @@ TEST(SoundTrack, UnplayableTimesFailWithoutHarm)
     EXPECT_TRUE(t.isPlaying());
 }
 
+// The system's audio output when none of its devices can be had: the
+// automatic sink finds no sink it may use and drops the sound, as it does
+// on a machine without a sound device.
+kgiMediaPipeline::Sinks noSoundDevice()
+{
+    return {"autoaudiosink filter-caps=audio/x-none", "fakesink sync=true"};
+}
+
+TEST(SoundTrack, ASoundNoDeviceCanPlayIsRefusedAndSaysWhy)
+{
+    const std::string path = mediatest::writeWav("unheard.wav", 500);
+    LogCapture log;
+    kgiSoundTrack t(noSoundDevice());
+    EXPECT_FALSE(t.load(path)) << "kept as a track nobody hears";
+    EXPECT_TRUE(log.has("no sound device")) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_FALSE(t.play(0));
+    // A sink named outright is an output, a test's fakesink too.
+    kgiSoundTrack heard(fakeSinks());
+    EXPECT_TRUE(heard.load(path));
+}
+
 class MovieTrackTest : public ::testing::Test
 {
 protected:
@@ -168,6 +189,16 @@ TEST_F(MovieTrackTest, MovieWithoutSoundLoadsAndSaysSo)
     ASSERT_TRUE(t.load(silent));
     EXPECT_TRUE(log.has("サウンド出力が見つかりません。"));
     EXPECT_TRUE(t.seek(0));
+}
+
+TEST_F(MovieTrackTest, WithoutASoundDeviceAMovieStillPlaysItsPicturesAndSaysSo)
+{
+    LogCapture log;
+    kgiMovieTrack t(noSoundDevice());
+    ASSERT_TRUE(t.load(movie));
+    EXPECT_TRUE(log.has("no sound device"));
+    EXPECT_TRUE(t.play(800));
+    EXPECT_TRUE(playsToEnd(t));
 }
 
 TEST_F(MovieTrackTest, RefusesSoundNamesAndFilesWithoutVideo)

@@ -20,6 +20,12 @@
 //   pointer rests on the other window.
 // - Open Motion... takes a name typed without its extension and says so
 //   when no such file exists.
+// - A box the program opens by itself while the person types in the other
+//   program leaves the keys there: the typed blank and Return neither go
+//   into the box nor answer it.
+// - A Space held when the box it opened shows (the key limit's warning)
+//   neither presses the box's button with its repeats nor closes it on its
+//   release; Return then does.
 #include "kgi3dCanvas.h"
 #include "kgi3dWindow.h"
 #include "kgiApp.h"
@@ -45,6 +51,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -137,6 +144,21 @@ void clickAt(const FX::FXWindow* widget, int x, int y) {
 
 void clickMiddle(const FX::FXWindow* widget) { clickAt(widget, widget->getWidth() / 2, widget->getHeight() / 2); }
 
+// The other program's window on the screen, and a click into its middle.
+bool onScreen(OtherProgram& other) {
+    return other.ok() && kgiTestRunUntil([&] {
+               other.pump();
+               return other.viewable();
+           });
+}
+void clickInto(const OtherProgram& other) {
+    int x = 0, y = 0;
+    other.middle(x, y);
+    movePointerTo(x, y);
+    kgiTestPressButton(1);
+    kgiTestReleaseButton(1);
+}
+
 void typeText(const std::string& text) {
     for (char c : text) kgiTestKey(c == ' ' ? "space" : std::string(1, c).c_str());
 }
@@ -146,6 +168,12 @@ FX::FXWindow* shownWindow(const FX::FXMetaClass* kind) {
     for (FX::FXWindow* w = kgiTestApp()->getRootWindow()->getFirst(); w; w = w->getNext())
         if (w->isMemberOf(kind) && w->shown()) return w;
     return nullptr;
+}
+
+// A shown box or dialog of that class cancelled: the end of a test that
+// waited for one in vain.
+void cancelShown(const FX::FXMetaClass* kind) {
+    if (FX::FXWindow* w = shownWindow(kind)) w->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
 }
 
 // The file dialog's name field: the text field that accepts the choice.
@@ -249,8 +277,10 @@ protected:
     // Presses `key` (with Control when ctrl) and, once the box it opens
     // runs its modal loop on the screen, runs `inside` in that loop. The
     // caption of the box; empty when none showed (a box still open 30 s
-    // on is cancelled).
-    std::string pressAndWorkInBox(const char* key, bool ctrl, const std::function<void(FX::FXWindow*)>& inside) {
+    // on is cancelled). With `hold` the key stays down until `inside`
+    // lets it go (or the box has gone).
+    std::string pressAndWorkInBox(const char* key, bool ctrl, const std::function<void(FX::FXWindow*)>& inside,
+                                  bool hold = false) {
         std::string caption;
         kgiTimeoutAction act, rescue;
         act.action = [&] {
@@ -271,10 +301,14 @@ protected:
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
         app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
         if (ctrl) kgiTestKeyDown("Control_L");
-        kgiTestKey(key);
+        if (hold)
+            kgiTestKeyDown(key);
+        else
+            kgiTestKey(key);
         if (ctrl) kgiTestKeyUp("Control_L");
         // The modal loop ran in the key's handler; what it left is taken in.
         settle();
+        if (hold) kgiTestKeyUp(key);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
         return caption;
@@ -727,6 +761,109 @@ TEST_P(KeyboardFocus, EscapeClosesTheOptionsWindowAndItsButtonShowsItAgain) {
     kgiTestKey("space");
     EXPECT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(14); }));
     EXPECT_EQ(showAndUseOptions(), options) << "the options window did not come back";
+}
+
+TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram) {
+    OtherProgram other;
+    ASSERT_TRUE(onScreen(other)) << "the other program's window did not show";
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    // The person has clicked into the other program and types a command.
+    clickInto(other);
+    other.typed.clear();
+    typeText("echo");
+    ASSERT_TRUE(kgiTestRunUntil([&] {
+        other.pump();
+        return other.typed == "echo";
+    })) << "the other program got \"" << other.typed << "\"";
+
+    // Meanwhile the program opens a box by itself, from a timeout as the
+    // idle pass opens the lost link's: in answer to no act of the person.
+    bool returned = false, boxShown = false, stayed = false, closed = false;
+    unsigned long boxId = 0, focusWhileShown = 0;
+    kgiTimeoutAction open, inside, rescue;
+    open.action = [&] {
+        boxes.showMessage("Warning - 102", "The robot does not answer.");
+        returned = true;
+    };
+    inside.action = [&] {
+        FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
+        if (!box || app->getModalWindow() != box) {
+            app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 20);
+            return;
+        }
+        boxShown = kgiTestRunUntil([&] { return viewable(box); });
+        settle();
+        boxId = box->id();
+        // The person goes on typing.
+        typeText(" ok");
+        kgiTestKey("Return");
+        kgiTestRunUntil([&] {
+            other.pump();
+            return other.typed == "echo ok\n";
+        });
+        settle();
+        focusWhileShown = kgiTestFocusWindow();
+        stayed = box->shown();
+        // Seen at last, the box is answered with a click on its button.
+        if (FX::FXWindow* ok = childSending(box, FX::FXMessageBox::ID_CLICKED_OK)) clickMiddle(ok);
+        closed = kgiTestRunUntil([&] { return !box->shown(); });
+    };
+    rescue.action = [] { cancelShown(FXMETACLASS(FX::FXMessageBox)); };
+    app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
+    app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
+    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+    kgiTestRunUntil([&] { return returned; });
+    app->removeTimeout(&open, kgiTimeoutAction::ID_FIRE);
+    app->removeTimeout(&inside, kgiTimeoutAction::ID_FIRE);
+    app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+    kgiCharacterServices::install(services.get());
+
+    ASSERT_TRUE(boxShown) << "no box";
+    other.pump();
+    EXPECT_EQ(other.typed, "echo ok\n") << "the keys typed while the box showed left the other program";
+    EXPECT_NE(focusWhileShown, boxId) << "the box took the focus";
+    if (GetParam() == kgiTestWm::OPENBOX) {
+        EXPECT_EQ(focusWhileShown, other.win) << "the other program lost the focus";
+    }
+    EXPECT_TRUE(stayed) << "a typed key answered the box";
+    EXPECT_TRUE(closed) << "the click on its button did not close it";
+}
+
+TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClosesIt) {
+    // The key limit of two keys reached: Space at a new time opens
+    // "Warning - 153", and the person keeps it down a while.
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    const int keysMax = app->getSettings().keysMax;
+    app->getSettings().keysMax = 2;
+    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
+    clickTimeLineAt(20);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
+
+    bool stayedWhileHeld = false, stayedAfterRelease = false, closedByReturn = false;
+    const std::string caption = pressAndWorkInBox(
+        "space", false,
+        [&](FX::FXWindow* box) {
+            // Held for longer than the server waits before it repeats.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); });
+            stayedWhileHeld = box->shown();
+            kgiTestKeyUp("space");
+            settle();
+            stayedAfterRelease = box->shown();
+            kgiTestKey("Return");
+            closedByReturn = kgiTestRunUntil([&] { return !box->shown(); });
+        },
+        true);
+    app->getSettings().keysMax = keysMax;
+    kgiCharacterServices::install(services.get());
+
+    EXPECT_EQ(caption, "Warning - 153");
+    EXPECT_TRUE(stayedWhileHeld) << "a repeat of the held Space pressed the box's button";
+    EXPECT_TRUE(stayedAfterRelease) << "the release of the Space that opened it closed it";
+    EXPECT_TRUE(closedByReturn) << "Return did not close it";
+    EXPECT_FALSE(hasKeyAt(20));
 }
 
 KGI_BOTH_WAYS(KeyboardFocus);

@@ -22,6 +22,7 @@ namespace {
 
 constexpr unsigned SHIFT = 0x1;
 constexpr unsigned CTRL = 0x4;
+constexpr unsigned ALT = 0x8;
 constexpr unsigned NUM_LOCK = 0x10;
 
 constexpr unsigned SPACE = 0x20;
@@ -62,7 +63,11 @@ TEST(MainWindowKeyTable, EveryRowWithAndWithoutCtrl) {
         {'Z', CTRL | SHIFT, Keys::NONE, 0, false},
         {'q', CTRL, Keys::NONE, 0, false},
         {SPACE, 0, Keys::ADD_KEY, 0, true},
-        {SPACE, CTRL, Keys::ADD_KEY, 0, true},
+        // A Space with a modifier is another program's (Shift+Space
+        // switches an input method): it keys nothing.
+        {SPACE, SHIFT, Keys::NONE, 0, false},
+        {SPACE, CTRL, Keys::NONE, 0, false},
+        {SPACE, ALT, Keys::NONE, 0, false},
         {RETURN, 0, Keys::TOGGLE_PLAY, 0, true},
         {PAGE_UP, 0, Keys::PAGE_FORWARD, 0, false},
         {KP_PAGE_UP, 0, Keys::PAGE_FORWARD, 0, false},
