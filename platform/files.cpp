@@ -42,12 +42,31 @@ bool ReplaceFile::open(const std::string& target)
         error = ENOENT;
         return false;
     }
-    // O_EXCL with a name of our own: a stale temporary file left by a crash
-    // is stepped over, never written through.
-    const std::string stem = target + ".tmp" + std::to_string(static_cast<long>(getpid())) + "-";
+    // A name the file system cannot take is refused with its own reason
+    // before anything is made, so a caller replacing several files fails
+    // before it has replaced any of them.
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno == ENAMETOOLONG) {
+        error = ENAMETOOLONG;
+        return false;
+    }
+    // Nor is a folder ever replaced: the rename would fail at the end.
+    if (exists && S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+        return false;
+    }
+    // The temporary file's name is short and owes nothing to the target's,
+    // so every name the file system takes has a temporary file it takes
+    // too. It stays in the target's folder: the rename must not cross a
+    // file system. O_EXCL with a name of our own: a stale temporary file
+    // left by a crash is stepped over, never written through.
+    const std::string::size_type slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string stem = folder + ".kgi" + std::to_string(static_cast<long>(getpid())) + "-";
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = stem + std::to_string(attempt);
+        tempPath = stem + std::to_string(attempt) + ".tmp";
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -57,8 +76,7 @@ bool ReplaceFile::open(const std::string& target)
         tempPath.clear();
         return false;
     }
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0)
+    if (exists)
         fchmod(fd, st.st_mode & 07777);
     file = fdopen(fd, "w");
     if (!file) {

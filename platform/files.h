@@ -22,7 +22,9 @@ bool makeDirectory(const std::string& path);
 // A new file written under a temporary name beside its target and renamed
 // over the target only by commit(), so a failed or abandoned write never
 // destroys the previous file. Destroying an uncommitted ReplaceFile removes
-// the temporary file.
+// the temporary file. The temporary name (".kgi<pid>-<n>.tmp" in the
+// target's folder) is as short whatever the target's length, so any name
+// the file system takes can be written.
 class ReplaceFile {
 public:
     ReplaceFile() = default;
@@ -31,11 +33,18 @@ public:
     ReplaceFile& operator=(const ReplaceFile&) = delete;
 
     // Creates the temporary file beside `target`; false when the folder
-    // cannot take it. An existing target lends its permission bits.
+    // cannot take it, when the file system refuses the target's name
+    // (ENAMETOOLONG) or when the target is a folder (EISDIR), both asked
+    // first. An existing target lends its permission bits.
     bool open(const std::string& target);
 
     // The stream to write to; null unless open() succeeded.
     FILE* stream() const { return file; }
+
+    // The temporary file's path while it is pending (empty otherwise), for
+    // a writer that opens the file by name itself (an encoder given a
+    // location). What it writes there is what commit() syncs and renames.
+    const std::string& pendingPath() const { return tempPath; }
 
     // Flushes, syncs and closes the temporary file, which stays pending
     // under its temporary name until commit() or abandon(). False (and the

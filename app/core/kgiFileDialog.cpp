@@ -8,6 +8,7 @@
 #include <fx.h>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -37,6 +38,39 @@ FX::FXTextField* nameField(FX::FXWindow* parent) {
     return nullptr;
 }
 
+// Stands between the selector and its name field. The toolkit, given a
+// name in a folder that does not exist (Return in the field), only moves to
+// the nearest folder that does and beeps; the user is told which folder was
+// missing and where the dialog went. Everything else reaches the selector
+// as it was sent. (The OK button accepts the name as it stands: the
+// writer, or the open dialog's own check, then says what is missing.)
+class MissingFolderTeller : public FX::FXObject {
+public:
+    MissingFolderTeller(FX::FXFileSelector* selector, const std::string& title) : selector(selector), title(title) {}
+
+    long handle(FX::FXObject* sender, FX::FXSelector sel, void* ptr) override {
+        if (FXSELTYPE(sel) != FX::SEL_COMMAND || FXSELID(sel) != FX::FXFileSelector::ID_ACCEPT)
+            return selector->handle(sender, sel, ptr);
+        const FX::FXString path = selector->getFilename();
+        const FX::FXString folder = FX::FXPath::directory(path);
+        const bool missing = !path.empty() && !FX::FXStat::isDirectory(path) && !FX::FXStat::isDirectory(folder);
+        const long handled = selector->handle(sender, sel, ptr);
+        if (missing) {
+            const FX::FXString shown = selector->getDirectory();
+            kgiCharacterServices::current().showMessage(
+                title, kgiNarrowString::toNarrowText(FX::FXString("The folder ") + folder +
+                                                     " does not exist.\nThe dialog shows the nearest folder that "
+                                                     "does: " +
+                                                     shown));
+        }
+        return handled;
+    }
+
+private:
+    FX::FXFileSelector* selector;
+    std::string title;
+};
+
 } // namespace
 
 bool kgiFileDialogs::choose(const kgiFileDialogRequest& request, std::string& path) {
@@ -51,6 +85,8 @@ bool kgiFileDialogs::choose(const kgiFileDialogRequest& request, std::string& pa
     // The dialog needs a created owner; the toolkit's root stands in
     // before the main window exists.
     if (!owner || !owner->id()) owner = app->getRootWindow();
+    // Made before the dialog, so that it outlives the widgets that send to it.
+    std::unique_ptr<MissingFolderTeller> teller;
     FX::FXFileDialog dialog(owner, request.title.c_str());
     std::string patterns = request.filter;
     for (const std::string& f : request.otherFilters) patterns += "\n" + f;
@@ -73,7 +109,17 @@ bool kgiFileDialogs::choose(const kgiFileDialogRequest& request, std::string& pa
     // first: a text field that takes the focus makes its input context,
     // which needs its window.
     dialog.create();
-    if (FX::FXTextField* name = nameField(&dialog)) name->setFocus();
+    FX::FXTextField* name = nameField(&dialog);
+    if (name) {
+        // A name the dialog starts with (the file it was last given) is
+        // selected, so that what is typed replaces it instead of going on
+        // after it.
+        name->setFocus();
+        name->selectAll();
+        teller = std::make_unique<MissingFolderTeller>(static_cast<FX::FXFileSelector*>(name->getTarget()),
+                                                       request.title);
+        name->setTarget(teller.get());
+    }
     if (!dialog.execute(FX::PLACEMENT_OWNER)) return false;
     const FX::FXString chosen = dialog.getFilename();
     if (chosen.empty()) return false;

@@ -34,9 +34,11 @@ public:
 
     // One showing of the dialog: true with the chosen path, false when it
     // was cancelled (path untouched). The default is the toolkit's file
-    // dialog over the main window; an open dialog lets only an existing
-    // file be chosen. Without a running GUI it answers cancel after one
-    // line on standard error.
+    // dialog over the main window. Its name field has the keys, with the
+    // name it starts with selected (typing replaces it); a name typed into
+    // a folder that does not exist moves the dialog to the nearest folder
+    // that does, and a box says so. Without a running GUI it answers
+    // cancel after one line on standard error.
     virtual bool choose(const kgiFileDialogRequest& request, std::string& path);
 
     // The whole dialog, through the installed chooser. A save dialog adds

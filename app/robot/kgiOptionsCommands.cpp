@@ -518,7 +518,8 @@ long kgiOptionsDialog::onCmdRenameEntry(FXObject*, FXSelector, void*)
         list->setItemText(i, FXStringFormat("%d:", i + 1) + name);
         app->lessonActionDone();
     } else {
-        // Nothing stored (no keys, a file that cannot be written): a lesson
+        // Nothing stored (no keys, a file that cannot be written, each told
+        // in its box by the session): the item keeps its name and a lesson
         // does not move on.
         app->lessonStepBack();
     }

@@ -7,17 +7,21 @@
 // Names are code page 932 text, as the list file holds them; a name becomes
 // a file name only as a plain name (no folder part) converted to UTF-8.
 // Every file is written beside its target and renamed over it, so a failed
-// write leaves the previous list or entry as it was.
+// write leaves the previous list or entry as it was. Storing a motion
+// writes its entry file and the list together and tells a failure of
+// either in an "Error" box with the path and the system's reason.
 #include "kgiRobotSession.h"
 
 #include "kgiApp.h"
 #include "kgiCharacter.h"
+#include "kgiFileWrites.h"
 #include "kgiLangKeys.h"
 #include "kgiRobotLink.h"
 #include "kutPath.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -72,12 +76,32 @@ std::string nameAfterColon(const std::string& line)
 bool writeFile(const std::string& path, const std::string& text)
 {
     platform::ReplaceFile file;
-    if (!file.open(path)) return false;
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
-        file.abandon();
-        return false;
+    int error = 0;
+    return kgiWriteAside(file, path, text, error) && file.commit();
+}
+
+// The list file's text with line i set to `name`: the first 32 lines of
+// the file at listPath, a line it lacks being an empty entry, so the list
+// always keeps 32. `before`, when given, gets the old line i (empty without
+// a file).
+std::string listTextWith(const std::string& listPath, int i, const std::string& name,
+                         std::string* before = nullptr)
+{
+    std::vector<std::string> texts(kgiRobotSession::REMOCON_ENTRIES);
+    for (size_t j = 0; j < texts.size(); ++j) texts[j] = listLine(int(j), "");
+    std::string old;
+    if (readText(listPath, old)) {
+        const std::vector<std::string> lines = splitLines(old);
+        for (size_t j = 0; j < lines.size() && j < texts.size(); ++j) {
+            texts[j] = lines[j];
+            if (texts[j].back() != '\n') texts[j] += '\n';
+        }
+        if (before) *before = texts[size_t(i)];
     }
-    return file.commit();
+    texts[size_t(i)] = listLine(i, name);
+    std::string text;
+    for (const std::string& t : texts) text += t;
+    return text;
 }
 
 } // namespace
@@ -163,7 +187,15 @@ bool kgiRobotSession::saveRemoconMotion(int i, const std::string& name)
     if (i < 0 || i >= REMOCON_ENTRIES) return false;
     const std::string fileName = entryFileName(name);
     const std::string folder = remoconFolder();
-    if (fileName.empty() || folder.empty() || listLine(i, name).size() > size_t(LINE_BYTES)) return false;
+    if (fileName.empty() || folder.empty()) return false;
+    const std::string entryPath = kutAppendPath(folder, fileName) + ".obc";
+    const std::string listPath = kutAppendPath(folder, "list.txt");
+    // A name the list's line cannot hold is too long for the list, however
+    // long a name the file system takes: nothing is written.
+    if (listLine(i, name).size() > size_t(LINE_BYTES)) {
+        kgiTellNotWritten(entryPath, ENAMETOOLONG);
+        return false;
+    }
 
     setDefaultPose();
     kgiCharacter* c = currentCharacter();
@@ -185,10 +217,29 @@ bool kgiRobotSession::saveRemoconMotion(int i, const std::string& name)
                       v[7]);
         text += line;
     }
-    if (!writeFile(kutAppendPath(folder, fileName) + ".obc", text)) return false;
-    // An entry the list does not name is not saved as far as the user and
-    // the robot's list are concerned.
-    return writeRemoconListEntry(i, name, 0);
+    // An entry the list does not name is not stored as far as the user and
+    // the robot's list are concerned, and a list line naming a file that
+    // was not written loads nothing: both files are written out before
+    // either replaces its earlier one, so a failure leaves both as they were.
+    platform::ReplaceFile entry, list;
+    int error = 0;
+    if (!kgiWriteAside(entry, entryPath, text, error)) {
+        kgiTellNotWritten(entryPath, error);
+        return false;
+    }
+    if (!kgiWriteAside(list, listPath, listTextWith(listPath, i, name), error)) {
+        kgiTellNotWritten(listPath, error);
+        return false;
+    }
+    if (!entry.commit()) {
+        kgiTellNotWritten(entryPath, entry.lastError());
+        return false;
+    }
+    if (!list.commit()) {
+        kgiTellNotWritten(listPath, list.lastError());
+        return false;
+    }
+    return true;
 }
 
 bool kgiRobotSession::writeRemoconListEntry(int i, const std::string& name, int mode)
@@ -197,28 +248,13 @@ bool kgiRobotSession::writeRemoconListEntry(int i, const std::string& name, int 
     if (i < 0 || i >= REMOCON_ENTRIES) return false;
     const std::string folder = remoconFolder();
     const std::string listPath = kutAppendPath(folder, "list.txt");
-    const std::string newLine = listLine(i, name);
-    if (folder.empty() || newLine.size() > size_t(LINE_BYTES)) return false;
-
-    std::vector<std::string> texts(REMOCON_ENTRIES);
-    for (int j = 0; j < REMOCON_ENTRIES; ++j) texts[j] = listLine(j, "");
-    std::string old;
-    if (readText(listPath, old)) {
-        // The first 32 lines are the list; lines the file lacks are empty
-        // entries, so the list always keeps 32.
-        const std::vector<std::string> lines = splitLines(old);
-        for (size_t j = 0; j < lines.size() && j < texts.size(); ++j) {
-            texts[j] = lines[j];
-            if (texts[j].back() != '\n') texts[j] += '\n';
-        }
-        if (mode == 1) {
-            const std::string fileName = entryFileName(nameAfterColon(texts[i]));
-            if (!fileName.empty()) std::remove((kutAppendPath(folder, fileName) + ".obc").c_str());
-        }
+    if (folder.empty() || listLine(i, name).size() > size_t(LINE_BYTES)) return false;
+    std::string before;
+    const std::string text = listTextWith(listPath, i, name, &before);
+    if (mode == 1) {
+        const std::string fileName = entryFileName(nameAfterColon(before));
+        if (!fileName.empty()) std::remove((kutAppendPath(folder, fileName) + ".obc").c_str());
     }
-    texts[i] = newLine;
-    std::string text;
-    for (const std::string& t : texts) text += t;
     return writeFile(listPath, text);
 }
 

@@ -12,6 +12,7 @@
 
 #include "kgiCharacter.h"
 #include "kgiCharacterServices.h"
+#include "kgiFileWrites.h"
 #include "kgiKeyUndo.h"
 #include "kgiKmmFile.h"
 #include "kgiLangKeys.h"
@@ -21,11 +22,9 @@
 #include "kgiWorld.h"
 #include "ksgNode.h"
 #include "kutPath.h"
-#include "platform/files.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -164,37 +163,6 @@ bool allFinite(const float* v, int n)
 std::string outputPath(const std::string& path, const char* ext)
 {
     return kutAppendExt(kutRemoveExt(path), ext);
-}
-
-// Tells the user that the file at path was not written and why (the
-// system's reason: no such folder, no permission, disk full, a name longer
-// than the file system takes).
-void tellNotWritten(const std::string& path, int error)
-{
-    kgiCharacterServices& services = kgiCharacterServices::current();
-    const std::string shown = kgiNarrowString::toNarrowText(FX::FXString(path.c_str()));
-    services.showMessage("Error", services.text(kgiLangKey::Er_File_Write) + "\n" + shown + "\n(" +
-                                      std::strerror(error ? error : EIO) + ")");
-}
-
-// Writes text over the file at path through a temporary file; false, with
-// any earlier file kept and the user told why, when the file could not be
-// made or a write or the close failed.
-bool replaceFileWith(const std::string& path, const std::string& text)
-{
-    platform::ReplaceFile out;
-    bool written = out.open(path);
-    if (written && !text.empty() && std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) {
-        const int error = errno;
-        out.abandon();
-        tellNotWritten(path, error);
-        return false;
-    }
-    if (written)
-        written = out.commit();
-    if (!written)
-        tellNotWritten(path, out.lastError());
-    return written;
 }
 
 kgiCharacter* currentModel()
@@ -482,7 +450,7 @@ bool kgiRobotJointTable::exportPoseMdp(const std::string& path)
     text += " : ";
     appendPlacement(text, p, ", ");
     text += '\n';
-    return replaceFileWith(outputPath(path, "mdp"), text);
+    return kgiReplaceFileWith(outputPath(path, "mdp"), text);
 }
 
 namespace {
@@ -613,7 +581,7 @@ bool kgiRobotJointTable::exportMotionMdm(const std::string& path)
         text.back() = ';';
         text += '\n';
     }
-    return replaceFileWith(outputPath(path, "mdm"), text);
+    return kgiReplaceFileWith(outputPath(path, "mdm"), text);
 }
 
 namespace {

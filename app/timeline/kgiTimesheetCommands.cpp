@@ -342,9 +342,13 @@ void kgiTimesheetWindow::loadRobotMotion(bool add) {
     } else {
         refreshTimeline(false);
     }
-    if (!add) markSaved();
     application->redrawAll();
-    application->setCurrentFile(path);
+    // The file Save writes stays the one opened (none after New): the
+    // appended file only gave keys, and Save must never write over it.
+    if (!add) {
+        markSaved();
+        application->setCurrentFile(path);
+    }
     application->setMotionDir(kgiFileDialogs::folderOf(path));
 }
 
@@ -363,8 +367,11 @@ long kgiTimesheetWindow::onCmdSaveMdm(FX::FXObject* sender, FX::FXSelector sel, 
     const std::string file = application->getCurrentFile();
     if (file.empty()) return onCmdSaveMdmAs(sender, sel, ptr);
     kgiCharacterServices& services = kgiCharacterServices::current();
+    // The question names the file it replaces, in the box's code page; the
+    // path itself stays as the file system has it.
     const std::string question = services.text(kgiLangKey::Me_File_SaveCheck);
-    if (!services.askYesNo(question, question)) return 1;
+    if (!services.askYesNo(question, question + "\n" + kgiNarrowString::toNarrowText(FX::FXString(file.c_str()))))
+        return 1;
     kgiPartTable* table = joints();
     if (table && table->exportMotionMdm(file)) markSaved();
     refreshTimeline(false);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(PlatformFiles, MakeDirectoryAcceptsAnExistingFolderOnly)
 {
@@ -59,6 +63,39 @@ TEST(PlatformFiles, ReplaceFileTouchesTheTargetOnlyOnCommit)
     EXPECT_FALSE(f.commit()) << "nothing left to commit";
     EXPECT_FALSE(f.open(dir.file("missing/t.txt")));
     EXPECT_NE(f.lastError(), 0);
+}
+
+TEST(PlatformFiles, EveryNameTheFileSystemTakesIsReplacedAndALongerOneIsRefusedWithItsReason)
+{
+    kgiTestDir dir;
+    if (pathconf(dir.path().c_str(), _PC_NAME_MAX) != 255)
+        GTEST_SKIP() << "the temporary folder's file system does not limit names to 255 bytes";
+    writeText(dir.file("earlier.mdm"), "earlier");
+    // Name lengths in bytes, the extension included: the temporary file
+    // beside the target must fit whenever the target does.
+    struct Case {
+        size_t bytes;
+        int error;  // 0: written
+    };
+    for (const Case& c : {Case{240, 0}, Case{250, 0}, Case{255, 0}, Case{256, ENAMETOOLONG}}) {
+        SCOPED_TRACE(c.bytes);
+        const std::string target = dir.file(std::string(c.bytes - 4, 'n') + ".mdm");
+        if (c.error == 0) {
+            writeText(target, "old");
+            ASSERT_EQ(readText(target), "old");
+        }
+        platform::ReplaceFile f;
+        const bool written = f.open(target) && std::fputs("new", f.stream()) >= 0 && f.commit();
+        EXPECT_EQ(written, c.error == 0) << std::strerror(f.lastError());
+        if (written)
+            EXPECT_EQ(readText(target), "new");
+        else
+            EXPECT_EQ(f.lastError(), c.error) << std::strerror(f.lastError());
+        std::remove(target.c_str());
+        // Only the earlier file is left: no temporary file of any length.
+        EXPECT_EQ(entryCount(dir.path()), 1);
+        EXPECT_EQ(readText(dir.file("earlier.mdm")), "earlier");
+    }
 }
 
 TEST(PlatformFiles, CopyIsByteExactAndTellsWhichSideFailed)

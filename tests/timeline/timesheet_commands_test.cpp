@@ -107,6 +107,10 @@ TEST_F(TimesheetCommands, AddRobotMotionAppendsAfterTheLastKeyAndKeepsTheBasePar
     keyAt({0, 24});
     joints.onImport = [this](int start) { keyAt({static_cast<float>(start), static_cast<float>(start + 12)}); };
     const std::string file = existingFile(dir / "motion" / "wave.mdm");
+    // The file opened stays the one Save writes: the appended one only
+    // gives keys.
+    const std::string opened = (dir / "opened" / "walk.mdm").string();
+    app->setCurrentFile(opened);
     dialogs.answers = {file};
     EXPECT_EQ(send(W::ID_ADD_MDM), 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -114,7 +118,7 @@ TEST_F(TimesheetCommands, AddRobotMotionAppendsAfterTheLastKeyAndKeepsTheBasePar
     EXPECT_EQ(dialogs.shown[0].filter, "Zodarovu Motion (*.mdm)");
     EXPECT_EQ(joints.record.calls, (std::vector<std::string>{"importMotionMdm(" + file + ",25)", "alignBasePart(Body,1)"}));
     EXPECT_EQ(range(), (Times{25, 37}));
-    EXPECT_EQ(app->getCurrentFile(), file);
+    EXPECT_EQ(app->getCurrentFile(), opened);
     EXPECT_EQ(app->getMotionDir(), (dir / "motion").string());
 
     // A base part the settings name that the model lacks: no re-placing.
@@ -131,7 +135,7 @@ TEST_F(TimesheetCommands, AddRobotMotionAppendsAfterTheLastKeyAndKeepsTheBasePar
     joints.fileResult = false;
     dialogs.answers = {existingFile(dir / "other" / "bad.mdm")};
     send(W::ID_ADD_MDM);
-    EXPECT_EQ(app->getCurrentFile(), file);
+    EXPECT_EQ(app->getCurrentFile(), opened);
     EXPECT_EQ(app->getMotionDir(), (dir / "motion").string());
     EXPECT_EQ(range(), (Times{38, 50}));
 }
@@ -393,12 +397,12 @@ TEST_F(TimesheetCommands, SaveRobotMotionAsNamesTheFileAndAsksBeforeReplacing) {
     joints.fileResult = true;
     joints.record.clear();
 
-    // Save with a current file asks (the same text as title) and writes it.
+    // Save with a current file asks, naming the file, and writes it.
     services->boxes.clear();
     services->answers = {true};
     send(W::ID_SAVE_MDM);
     EXPECT_EQ(services->boxes, std::vector<std::string>{text(kgiLangKey::Me_File_SaveCheck) + "|" +
-                                                        text(kgiLangKey::Me_File_SaveCheck)});
+                                                        text(kgiLangKey::Me_File_SaveCheck) + "\n" + walk});
     EXPECT_EQ(joints.record.calls, std::vector<std::string>{"exportMotionMdm(" + walk + ")"});
 }
 

@@ -1,6 +1,7 @@
 #include "kgiLangConvert.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -123,20 +124,9 @@ bool kgiConvertLanguageFile(const std::string& from, const std::string& to, std:
     const fs::path target(to);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
-    const std::string temp = to + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(cp932.data(), static_cast<std::streamsize>(cp932.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            error = to + ": cannot be written";
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    platform::ReplaceFile out;
+    if (!out.open(to) || std::fwrite(cp932.data(), 1, cp932.size(), out.stream()) != cp932.size() ||
+        !out.commit()) {
         error = to + ": cannot be written";
         return false;
     }

@@ -1,11 +1,11 @@
 #include "kgiMovieEncoder.h"
 
+#include "platform/files.h"
+
 #include <gst/gst.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -123,7 +123,11 @@ std::string kgiEncodeMovie(const std::string& path, const kgiMovieFormat& format
             g_error_free(error);
         return why;
     }
-    const std::string temp = path + ".encoding";
+    // Encoded beside the target and renamed over it, so a failed encoding
+    // never leaves a half movie that a later build would take as done.
+    platform::ReplaceFile out;
+    if (!out.open(path))
+        return path + ": cannot be written: " + std::strerror(out.lastError());
     GstElement* pipeline = gst_parse_launch(describe(format).c_str(), &error);
     if (!pipeline || error) {
         std::string why = error ? error->message : "the encoder cannot be built";
@@ -134,7 +138,7 @@ std::string kgiEncodeMovie(const std::string& path, const kgiMovieFormat& format
         return path + ": " + why;
     }
     GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file");
-    g_object_set(file, "location", temp.c_str(), nullptr);
+    g_object_set(file, "location", out.pendingPath().c_str(), nullptr);
     gst_object_unref(file);
     GstElement* video = gst_bin_get_by_name(GST_BIN(pipeline), "video");
     GstElement* audio = gst_bin_get_by_name(GST_BIN(pipeline), "audio");
@@ -168,15 +172,9 @@ std::string kgiEncodeMovie(const std::string& path, const kgiMovieFormat& format
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
 
-    std::error_code ec;
-    if (why.empty()) {
-        std::filesystem::rename(temp, path, ec);
-        if (ec)
-            why = "cannot be renamed into place: " + ec.message();
-    }
-    if (!why.empty()) {
-        std::filesystem::remove(temp, ec);
-        return path + ": " + why;
-    }
+    if (why.empty() && !out.commit())
+        why = std::string("cannot be written: ") + std::strerror(out.lastError());
+    if (!why.empty())
+        return path + ": " + why;  // the temporary file goes with `out`
     return std::string();
 }
