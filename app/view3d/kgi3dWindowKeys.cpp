@@ -15,6 +15,9 @@ constexpr unsigned KEY_RETURN = 0xff0d;
 constexpr unsigned KEY_LEFT = 0xff51;
 constexpr unsigned KEY_RIGHT = 0xff53;
 
+// Shift, Control, Alt (Mod1) and Meta (Mod4) in the event state.
+constexpr unsigned SPACE_MODIFIERS = 0x1 | 0x4 | 0x8 | 0x40;
+
 } // namespace
 
 bool kgi3dWindowKeys::isModifierKey(unsigned code)
@@ -55,8 +58,12 @@ kgi3dWindowKeys::Result kgi3dWindowKeys::dispatch(unsigned code, unsigned state,
         r.latch = true;
         break;
     case KEY_SPACE:
-        r.action = ADD_KEY;
-        r.latch = true;
+        // Only a plain Space keys the pose: with a modifier it is another
+        // program's key (Shift+Space switches an input method on and off).
+        if ((state & SPACE_MODIFIERS) == 0) {
+            r.action = ADD_KEY;
+            r.latch = true;
+        }
         break;
     case KEY_RETURN:
         r.action = TOGGLE_PLAY;

@@ -48,7 +48,7 @@ TEST(WindowKeys, TableWithAndWithoutCtrlAndNumLock)
     const Row rows[] = {
         {'z', Keys::NONE, false, Keys::UNDO_POSE, true},
         {'r', Keys::CLEAR_IK_GROUP, true, Keys::REDO_POSE, true},
-        {SPACE, Keys::ADD_KEY, true, Keys::ADD_KEY, true},
+        {SPACE, Keys::ADD_KEY, true, Keys::NONE, false},
         {RETURN, Keys::TOGGLE_PLAY, true, Keys::TOGGLE_PLAY, true},
         {'f', Keys::FLIP_LOCAL, false, Keys::FLIP_WORLD, false},
         {'l', Keys::PUT_ON_FLOOR, false, Keys::PUT_ON_FLOOR, false},
@@ -76,6 +76,10 @@ TEST(WindowKeys, TableWithAndWithoutCtrlAndNumLock)
             EXPECT_EQ(ctrl.handled, 1);
         }
     }
+    // Space with Shift (an input method's on/off key), Alt or Meta keys
+    // nothing either.
+    for (unsigned mod : {SHIFT, 0x8u, 0x40u})
+        EXPECT_EQ(Keys::dispatch(SPACE, mod, false, false).action, Keys::NONE) << "state 0x" << std::hex << mod;
     // Shift held with a letter's own symbol still acts: the symbol decides.
     EXPECT_EQ(Keys::dispatch('h', SHIFT, false, false).action, Keys::RESET_POSE);
 }
