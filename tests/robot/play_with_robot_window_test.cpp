@@ -280,10 +280,12 @@ TEST_P(PlayWithRobotWindow, TheRobotStartsOnlyOnTheMotionsOfTheTimeLine)
 
         clickPlay();
         // Where the keys give a range to play, the time line plays (with
-        // the robot or alone); without keys it has nothing to play.
-        ASSERT_TRUE(kgiTestRunUntil([&] { return world->isPlaying() || !services->boxes.empty(); }));
+        // the robot or alone), and may have played to its end already;
+        // without keys it has nothing to play.
+        const auto timeLinePlayed = [&] { return world->isPlaying() || world->getCurrentTime() > 0.0f; };
+        ASSERT_TRUE(kgiTestRunUntil([&] { return timeLinePlayed() || !services->boxes.empty(); }));
         if (!world->getCurrentCharacter()->getKeyTimes().empty()) {
-            EXPECT_TRUE(world->isPlaying());
+            EXPECT_TRUE(timeLinePlayed());
         }
 
         std::vector<std::string> expected;
@@ -391,7 +393,11 @@ TEST_P(PlayWithRobotWindow, TheWriteKeepsTheWindowsDrawn)
     app->addTimeout(&person, kgiTimeoutAction::ID_FIRE, 10);
 
     clickPlay();
-    const bool played = kgiTestRunUntil([&] { return world->isPlaying() && !board.played().empty(); });
+    // The robot plays, and so does the time line (to its end, perhaps,
+    // before the test looks).
+    const bool played = kgiTestRunUntil([&] {
+        return !board.played().empty() && (world->isPlaying() || world->getCurrentTime() > 0.0f);
+    });
     app->removeTimeout(&person, kgiTimeoutAction::ID_FIRE);
     kgiCharacterServices::install(services.get());
     if (board.holding()) board.releaseHeld();
