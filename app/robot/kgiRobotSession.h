@@ -16,9 +16,10 @@
 // lastStepTime, by update, poll and every wait loop alike. The time comes
 // from a replaceable source so tests can advance it without waiting.
 //
-// Re-entry: a modal box opened by the session runs idle passes; update and
-// poll do nothing while any call into the session is still running, so a
-// box is never opened a second time from inside itself.
+// Re-entry: a modal box opened by the session runs idle passes, and so do
+// the waits of Play's write, which keep the windows drawn; update and poll
+// do nothing while any call into the session is still running, so a box is
+// never opened a second time from inside itself.
 #include "kgiRobotConnection.h"
 #include "kgiRobotLink.h"
 
