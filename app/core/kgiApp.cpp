@@ -346,8 +346,9 @@ void kgiApp::idleTick() {
 
     // A modal window (a file dialog, a box, a pop-up menu) runs the passes
     // in its own loop; the lesson waits for it, since the report its
-    // answer makes expects the step where the opening left it.
-    if (isLessonMode() && !getModalWindow()) lessonTick();
+    // answer makes expects the step where the opening left it. So it does
+    // for a robot write that holds the input (drawWhileRobotWaits).
+    if (isLessonMode() && !getModalWindow() && getModality() == FX::MODAL_FOR_NONE) lessonTick();
 
     if (world->isPlaying()) {
         // While playing, dragging, closing the robot link and the session

@@ -18,6 +18,7 @@
 #include "kgiFreedTreeNotice.h"
 #include "kgiImeComposition.h"
 #include "kgiLanguageTable.h"
+#include "kgiRobotConnection.h"
 #include "kgiRobotOptions.h"
 
 #include <fx.h>
@@ -32,7 +33,6 @@ class kgiCurveView;
 class ksgNode;
 class kgiLessonControl;
 class kgiMessageHost;
-class kgiRobotConnection;
 class kgiSoundOutput;
 class kgiViewCanvas;
 
@@ -355,12 +355,22 @@ public:
     // 19) disabled.
     void unlockRobotCommandsWhileClosing(bool alsoEntry19 = false);
 
+    // A session that waits on the robot inside an event handler (the write
+    // Play makes) calls this between its link steps: what the toolkit has
+    // pending runs (a box that has closed goes from the screen, windows
+    // repaint, the robot status line shows its new text, idle passes run),
+    // while every key and click is held back, as under a progress box. The
+    // lesson waits meanwhile, as it does for a box. Nothing before the
+    // display is open.
+    void drawWhileRobotWaits();
+
     // Requests passed to the session. Without a session each does nothing
-    // and answers false (0, null).
-    bool robotWriteMotions();
+    // and answers false (0, null; MOTION_LINK_BUSY, with no box).
+    kgiRobotConnection::MotionCompile robotWriteMotions();
     void robotLinkCommand();
     // The write Play makes before the robot plays along: true when the
-    // board took the motions (otherwise the session has said why).
+    // board took the motions (otherwise the session has said why). The
+    // windows stay drawn while it runs (drawWhileRobotWaits).
     bool robotWriteSystemData();
     bool robotStartCommand(bool showMessage);
     bool requestRemocon(int n);

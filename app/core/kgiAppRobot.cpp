@@ -123,10 +123,20 @@ void kgiApp::unlockRobotCommandsWhileClosing(bool alsoEntry19) {
     optionsDialog->updateCommandStates(record);
 }
 
+void kgiApp::drawWhileRobotWaits() {
+    if (!isInitialized()) return;
+    // A loop modal for no window: the toolkit dispatches repaints, layout,
+    // timers and chores (the idle pass among them), and refuses every key
+    // and button (with a beep) except a release the pressed widget's grab
+    // still takes. It ends once nothing is queued; the caller comes back
+    // after its next link step.
+    runModalWhileEvents(nullptr);
+}
+
 // --- requests passed to the session ---
 
-bool kgiApp::robotWriteMotions() {
-    return robotSession && robotSession->compileMotion(0);
+kgiRobotConnection::MotionCompile kgiApp::robotWriteMotions() {
+    return robotSession ? robotSession->compileMotion(0) : kgiRobotConnection::MOTION_LINK_BUSY;
 }
 
 void kgiApp::robotLinkCommand() {

@@ -40,14 +40,31 @@ public:
     // not playing).
     virtual void update() = 0;
 
-    // Compiles the current character's keys into a motion of the board;
-    // false when there is nothing to compile.
-    virtual bool compileMotion(int toSlot18) = 0;
+    // What compileMotion made of the current character's keys. Play starts
+    // the robot only on motions the board holds: after a write of
+    // MOTION_NEW that ended written, or at once on MOTION_HELD. The three
+    // refusals have told why in one box that also says the robot was not
+    // started (none is 0, so none reads as a plain yes or no).
+    enum MotionCompile {
+        MOTION_NEW = 1,       // compiled; the board does not hold this image yet: a write is due
+        MOTION_HELD = 2,      // compiled; the image is the one last written whole to this board
+        MOTION_NO_KEYS = 3,   // nothing to compile ("Warning - 150")
+        MOTION_TOO_LONG = 4,  // the motion does not fit the board's image ("Error")
+        MOTION_LINK_BUSY = 5  // another exchange holds the link: no image was built ("Error")
+    };
+
+    // Compiles the current character's keys into the board's motion 32
+    // (toSlot18: only the initial pose, into motion 18, and MOTION_NEW) and
+    // builds the image a write sends.
+    virtual MotionCompile compileMotion(int toSlot18) = 0;
     virtual void resetImageSum() = 0;
     // Writes the compiled motions to the board, the write that Play makes
     // before the robot plays along; true when the board took them. On any
     // other end the session has told why in one box, which also says that
-    // the robot was not started.
+    // the robot was not started. It returns only when the write has ended,
+    // but the windows stay drawn meanwhile: its status line shows how far
+    // the write is, and keys and clicks are held back as under a progress
+    // box.
     virtual bool downloadMotion() = 0;
     // Plays the downloaded motion (telling the user first with showMessage).
     virtual bool playDownloadedMotion(bool showMessage) = 0;

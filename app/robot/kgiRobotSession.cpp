@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -127,25 +128,28 @@ bool kgiRobotSession::stepLink()
     return true;
 }
 
-template <class Busy> bool kgiRobotSession::waitWhile(Busy busy, int limit)
+template <class Busy> bool kgiRobotSession::waitWhile(Busy busy, int limit, bool drawn)
 {
     int steps = 0;
+    kgiApp* app = drawn ? kgiApp::instance() : nullptr;
     while (busy()) {
         if (steps >= limit) return false;
-        if (stepLink())
+        if (stepLink()) {
             ++steps;
-        else
-            // Not due yet: give the core away rather than spin.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        // Not due yet: the windows are drawn, then the core is given away
+        // rather than spun.
+        if (app) app->drawWhileRobotWaits();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
-void kgiRobotSession::stepFor(double seconds)
+void kgiRobotSession::stepFor(double seconds, bool drawn)
 {
     const double start = now();
-    while (now() - start < seconds)
-        if (!stepLink()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitWhile([&] { return now() - start < seconds; }, std::numeric_limits<int>::max(), drawn);
 }
 
 void kgiRobotSession::waitFailed(bool playStopped)
@@ -592,7 +596,12 @@ bool kgiRobotSession::downloadMotion()
                              languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted));
         return false;
     }
-    if (!waitWhile([this] { return link->linkBusy[CH] != 0 || link->download[CH] != 0; }, waitLimits.download)) {
+    writePercent = -1;
+    const auto writing = [this] {
+        showWriteProgress();
+        return link->linkBusy[CH] != 0 || link->download[CH] != 0;
+    };
+    if (!waitWhile(writing, waitLimits.download, true)) {
         downloadCut = true;
         waitFailed(true);
         return false;
@@ -618,6 +627,7 @@ bool kgiRobotSession::downloadMotion()
         return false;
     }
     faultsAtWrite = link->faultCount[CH];
+    setStatus("", "Motion Download Complete !");
     // The robot takes the pose the motion has at the current time.
     if (currentCharacter()) {
         const int frame = static_cast<int>(kgiWorld::instance()->getCurrentTime());
@@ -636,7 +646,10 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
 {
     CallGuard guard(*this);
     beginCommand();
-    if (!waitWhile([this] { return link->linkBusy[CH] != 0 || link->poseWait[CH] != 0; }, waitLimits.play)) {
+    // After Play's write the robot takes its first pose (seconds, at the
+    // slow speed): the windows stay drawn meanwhile, as during the write.
+    if (!waitWhile([this] { return link->linkBusy[CH] != 0 || link->poseWait[CH] != 0; }, waitLimits.play,
+                   showMessage)) {
         waitFailed(showMessage);
         return false;
     }
@@ -662,7 +675,7 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
     }
     lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(32, CH) == 1;
-    if (!(app && app->isCourseTimerOn())) stepFor(0.2);
+    if (!(app && app->isCourseTimerOn())) stepFor(0.2, showMessage);
     return queued;
 }
 
@@ -744,7 +757,22 @@ int kgiRobotSession::startMotionDownload(int request)
         link->buildRemoteFile(static_cast<uint32_t>(request), 0, CH);
         return link->startDownload(request, 0, CH);
     }
+    // The base image replaces every motion the board held: the next Play
+    // writes its motions again.
+    forgetWrittenImage();
     return link->startBaseImageDownload(1, 0, CH);
+}
+
+void kgiRobotSession::showWriteProgress()
+{
+    // The link counts the blocks of the running transfer once its first
+    // has gone out; before, the count is the last transfer's.
+    const int32_t blocks = (link->imageLength[CH] + kgiRobotLink::BLOCK_VALUES - 1) / kgiRobotLink::BLOCK_VALUES;
+    const int32_t done = link->blockSent[CH] ? std::min<int32_t>(int32_t(link->blockIndex[CH]), blocks) : 0;
+    const int percent = blocks > 0 ? int(done * 100 / blocks) : 0;
+    if (percent == writePercent) return;
+    writePercent = percent;
+    setStatus("Busy ", "Motion Downloading... " + std::to_string(percent) + "%");
 }
 
 void kgiRobotSession::requestRobotInfo()

@@ -16,9 +16,10 @@
 // lastStepTime, by update, poll and every wait loop alike. The time comes
 // from a replaceable source so tests can advance it without waiting.
 //
-// Re-entry: a modal box opened by the session runs idle passes; update and
-// poll do nothing while any call into the session is still running, so a
-// box is never opened a second time from inside itself.
+// Re-entry: a modal box opened by the session runs idle passes, and so do
+// the waits of Play's write, which keep the windows drawn; update and poll
+// do nothing while any call into the session is still running, so a box is
+// never opened a second time from inside itself.
 #include "kgiRobotConnection.h"
 #include "kgiRobotLink.h"
 
@@ -93,7 +94,7 @@ public:
     bool openLink() override;
     void poll() override;
     void update() override;
-    bool compileMotion(int toSlot18) override;
+    MotionCompile compileMotion(int toSlot18) override;
     void resetImageSum() override;
     bool downloadMotion() override;
     bool playDownloadedMotion(bool showMessage) override;
@@ -136,6 +137,9 @@ public:
     // Starts download request `request`: START_OK, START_BUSY or
     // START_NO_BASE_IMAGE.
     int startMotionDownload(int request);
+    // "Motion Downloading... n%" on the status line, by the blocks of the
+    // running transfer; set again only when n changes.
+    void showWriteProgress();
 
     void setDefaultPose();
     // Replaces the word and the detail when not empty, then shows the text.
@@ -223,10 +227,11 @@ private:
     // stepped.
     bool stepLink();
     // Steps the link while busy() holds; false when `limit` steps did not
-    // end it.
-    template <class Busy> bool waitWhile(Busy busy, int limit);
-    // Steps the link for a time.
-    void stepFor(double seconds);
+    // end it. drawn: between steps the windows are drawn, their input held
+    // back (a wait of Play's, inside the button's handler).
+    template <class Busy> bool waitWhile(Busy busy, int limit, bool drawn = false);
+    // Steps the link for a time (drawn: as waitWhile).
+    void stepFor(double seconds, bool drawn = false);
     // The board stopped answering: "Fail ", "Warning - 102", communication
     // off. Quiet (no box, no lesson report) while the session is going.
     // playStopped: the box also says that the robot was not started (the
@@ -313,6 +318,8 @@ private:
     uint32_t poseRoundsApplied = 0;
     // The link's count of failed exchanges when the write before Play ended.
     uint32_t faultsAtWrite = 0;
+    // The share of Play's write last shown (showWriteProgress), -1 none.
+    int writePercent = -1;
     // readyToClose has begun the close, and the link steps it has waited.
     bool closeStarted = false;
     int closeSteps = 0;

@@ -153,32 +153,49 @@ bool kgiRobotSession::storeCompiled(const std::vector<int>& code, int slot)
     return link->setMotionSlot(static_cast<uint32_t>(slot), 0, CHANNEL) == 1;
 }
 
-bool kgiRobotSession::compileMotion(int toSlot18)
+kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
 {
     CallGuard guard(*this);
     setDefaultPose();
+    // Play's compile: every refusal is told in one box that also says the
+    // robot stays, since the board may hold other motions.
+    const std::string notStarted = languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted);
     kgiCharacter* c = currentCharacter();
     if (!c || c->getKeyTimes().empty()) {
-        showBox("Warning - 150", languageText(kgiLangKey::Wr_No_Data));
-        return false;
+        showBox("Warning - 150", languageText(kgiLangKey::Wr_No_Data) + "\n" + notStarted);
+        return MOTION_NO_KEYS;
     }
     const std::vector<float> keys = c->getKeyTimes();
     const int start = static_cast<int>(kgiWorld::instance()->getCurrentTime());
     const std::vector<int> code = compileCode(keys, false, start, toSlot18 != 0);
-    const std::string tooLong = languageText(kgiLangKey::Wr_Motion_TooLong);
+    const std::string tooLong = languageText(kgiLangKey::Wr_Motion_TooLong) + "\n" + notStarted;
     if (code.empty()) {
         showBox("Error", tooLong);
-        return false;
+        return MOTION_TOO_LONG;
     }
     if (toSlot18) {
         storeCompiled(code, 18);
-        return true;
+        return MOTION_NEW;
     }
     // The other slots may leave the image no room: the old slot 32 must not
     // go to the board as if it were this motion.
     if (!storeCompiled(code, 32)) {
         showBox("Error", tooLong);
-        return false;
+        return MOTION_TOO_LONG;
     }
-    return link->buildRemoteFile(1, 0, CHANNEL) != 0;
+    // The image is built only between exchanges (a pose read, the
+    // information read or another write would be cut): nothing is built,
+    // so whether the board holds these motions is not known.
+    if (!link->machinesIdle(CHANNEL)) {
+        const std::string what = languageText(kgiLangKey::ROBOT_COM_Wr_LinkBusy);
+        failStatus(what);
+        showBox("Error", what + "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotWritten) + "\n" + notStarted);
+        return MOTION_LINK_BUSY;
+    }
+    // Between exchanges, and with the room setMotionSlot has checked, the
+    // builder refuses only an image whose sum is that of the last one
+    // built. That sum stays only while the board holds that image: No to
+    // Play's question, a write that did not end written and a base image
+    // written each forget it.
+    return link->buildRemoteFile(1, 0, CHANNEL) != 0 ? MOTION_NEW : MOTION_HELD;
 }

@@ -77,10 +77,12 @@ bool kgiGLFrameButtons::playOrStop() {
     kgiWorld* world = kgiWorld::instance();
     if (host->getRobotSyncFlag()) {
         // The robot plays along: it is stopped from the robot's side, and
-        // started only after its motions are written and the user holds it.
+        // started only on the motions of the time line: written first (the
+        // user holding it), or held by the board from the last write.
         if (world->isPlaying()) return false;
         host->loadRemoconList();
-        if (host->robotWriteMotions()) {
+        switch (host->robotWriteMotions()) {
+        case kgiRobotConnection::MOTION_NEW: {
             const std::string caption = host->languageText("ROBOT_COM_Wr_FallDown");
             const std::string text = host->languageText("ROBOT_COM_Wr_HoldRobot") + "\n" +
                                      host->languageText("ROBOT_COM_Wr_Memory") + "\n" +
@@ -92,12 +94,20 @@ bool kgiGLFrameButtons::playOrStop() {
             }
             host->redrawAll();
             host->lessonActionDone();
-            // The robot starts only on motions it has taken: after any other
-            // end of the write it stays (the session has said why in a box),
-            // and the time line plays alone.
+            // After any other end of the write the robot stays (the session
+            // has said why in a box), and the time line plays alone.
             if (host->robotWriteSystemData()) host->robotStartCommand(true);
-        } else {
+            break;
+        }
+        case kgiRobotConnection::MOTION_HELD:
             host->robotStartCommand(false);
+            break;
+        default:
+            // Refused before anything was written (no keys, a motion too
+            // long, the link busy): the board may hold other motions, so the
+            // robot stays; the session has said why, and the time line
+            // plays alone.
+            break;
         }
     }
     host->lessonOnPlay();

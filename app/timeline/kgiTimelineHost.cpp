@@ -62,9 +62,9 @@ public:
         kgiApp* a = kgiApp::instance();
         return a && a->loadRemoconList();
     }
-    bool robotWriteMotions() override {
+    kgiRobotConnection::MotionCompile robotWriteMotions() override {
         kgiApp* a = kgiApp::instance();
-        return a && a->robotWriteMotions();
+        return a ? a->robotWriteMotions() : kgiRobotConnection::MOTION_LINK_BUSY;
     }
     void robotLinkCommand() override {
         if (kgiApp* a = kgiApp::instance()) a->robotLinkCommand();

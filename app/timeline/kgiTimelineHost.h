@@ -6,6 +6,8 @@
 // host (kgiTimelineHost::application) forwards each call to kgiApp; tests
 // hand the widget manager a recording one, so the widget set runs without
 // a display or an application.
+#include "kgiRobotConnection.h"
+
 #include <string>
 
 class kgiTimelineHost {
@@ -45,9 +47,12 @@ public:
     // --- robot hooks of the play button ---
     virtual bool getRobotSyncFlag() = 0;
     virtual bool loadRemoconList() = 0;
-    virtual bool robotWriteMotions() = 0;
+    // Compiles the keys for the robot: whether the board holds them, needs
+    // them written, or refused them (the session has told why in a box).
+    virtual kgiRobotConnection::MotionCompile robotWriteMotions() = 0;
     virtual void robotLinkCommand() = 0;
     // Writes the compiled motions to the robot; true when it took them.
+    // The windows stay drawn while it runs, their input held back.
     virtual bool robotWriteSystemData() = 0;
     virtual bool robotStartCommand(bool showMessage) = 0;
 

@@ -177,7 +177,7 @@ struct Request {
 
 const std::vector<Request>& requests() {
     static const std::vector<Request> table = {
-        {"compileMotion(0)", [](kgiApp& a) { return a.robotWriteMotions(); }},
+        {"compileMotion(0)", [](kgiApp& a) { return a.robotWriteMotions() == kgiRobotConnection::MOTION_NEW; }},
         {"resetImageSum", [](kgiApp& a) { a.robotLinkCommand(); return true; }, false},
         {"downloadMotion", [](kgiApp& a) { return a.robotWriteSystemData(); }},
         {"playDownloadedMotion(1)", [](kgiApp& a) { return a.robotStartCommand(true); }},
@@ -240,7 +240,8 @@ void requestsWithSession() {
     }
     // The session's own answers come back where a request has a result.
     session.answer = false;
-    CHILD_CHECK(!app.robotWriteMotions() && !app.requestRemocon(1) && !app.loadRemoconList());
+    CHILD_CHECK(app.robotWriteMotions() != kgiRobotConnection::MOTION_NEW && !app.requestRemocon(1) &&
+                !app.loadRemoconList());
     CHILD_CHECK(!app.robotStartCommand(false) && !app.editRemoconEntry(0, 1, "x"));
     // Name requests answer true whatever the session says.
     CHILD_CHECK(app.setRobotMotionName("m", 0) && app.setRobotSlotName("m", 0));

@@ -16,14 +16,9 @@
 //  - The lost link's one box over Robot Information (its read unanswered,
 //    or the cable pulled out during a write): the keys go back to Robot
 //    Information, so Return closes it.
-//  - Play with "Robot follows the pose": the robot is started only after a
-//    write that ended written; after a refused, a failed or a cut write one
-//    box says why and that the robot was not started, no play command
-//    reaches the board, and the time line plays alone.
 #include "kgiApp.h"
 #include "kgiAppServices.h"
 #include "kgiCharacter.h"
-#include "kgiGLFrameButtons.h"
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
 #include "kgiInfoDialog.h"
@@ -45,10 +40,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -472,140 +465,6 @@ TEST_P(RobotLinkWindow, EndingCommunicationDuringAWriteLetsItEndAndTellsItsOutco
     ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getDownloadRequest() == -1; }, 4000));
     EXPECT_EQ(captions(), std::vector<std::string>{finish});
     EXPECT_EQ(board.image(), image);
-}
-
-TEST_P(RobotLinkWindow, PlayWithTheRobotStartsItOnlyAfterAWriteThatEndedWritten)
-{
-    kgiOptionsDialog* d = switchOn();
-    ASSERT_NE(d, nullptr);
-    toggle(d->widgets().poseReflection);
-    ASSERT_TRUE(app->getRobotSyncFlag());
-    const auto text = [&](const char* key) { return str(app->languageText(key)); };
-
-    // Two keys, as a person makes them: Space at frame 0 and, with an arm
-    // raised, at frame 60; Ctrl+A makes them the play range.
-    kgiWorld* world = kgiWorld::instance();
-    kgiCharacter* robot = world->getCurrentCharacter();
-    ASSERT_NE(robot, nullptr);
-    kgiRobotJointTable* joints = kgiRobotJointTable::instance();
-    const std::string arm = joints->jointNameByServo(7);
-    const auto keyAt = [&](int frame, float degrees) {
-        world->setCurrentTime(float(frame));
-        ASSERT_TRUE(joints->setJointAngleByName(robot, arm, degrees));
-        const size_t before = robot->editKeyTimes().size();
-        kgiTestFocus(window.get());
-        kgiTestKey("space");
-        ASSERT_TRUE(kgiTestRunUntil([&] { return robot->editKeyTimes().size() > before ||
-                                                 world->getCurrentTime() != float(frame); }));
-    };
-    ASSERT_NO_FATAL_FAILURE(keyAt(0, 0.0f));
-    ASSERT_NO_FATAL_FAILURE(keyAt(60, 30.0f));
-    ASSERT_EQ(robot->editKeyTimes().size(), 2u);
-    kgiTestKeyDown("Control_L");
-    kgiTestKey("a");
-    kgiTestKeyUp("Control_L");
-    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getEndFrame() == 60.0f; }));
-    kgiGLFrameButtons* buttons = window->getCanvas()->getManager()->getFrameButtons();
-
-    struct Case {
-        const char* what;
-        std::function<void(kgiSimBoard::Faults&)> fault;
-        const char* caption;  // a language key for the written write's box
-        // The box's lines, each the language texts of its keys (English
-        // sentences, one blank between them).
-        std::vector<std::vector<const char*>> lines;
-    } cases[] = {
-        {"written", [](kgiSimBoard::Faults&) {}, kgiLangKey::ROBOT_COM_Me_TransferFinish,
-         {{kgiLangKey::ROBOT_COM_Me_PlayStart}}},
-        {"refused", [](kgiSimBoard::Faults& f) { f.rejectBlock = 0; }, "Error",
-         {{kgiLangKey::ROBOT_COM_Wr_TransferFail}, {kgiLangKey::ROBOT_COM_Wr_NotWritten},
-          {kgiLangKey::ROBOT_COM_Wr_NotStarted}}},
-        // The echo of the FA that opens the write comes back changed: what
-        // the board took cannot be known.
-        {"failed", [](kgiSimBoard::Faults& f) { f.changeAnswer = 0; }, "Warning - 103",
-         {{kgiLangKey::ROBOT_COM_Wr_TransferBroken}, {kgiLangKey::ROBOT_COM_Line_Disturbed},
-          {kgiLangKey::ROBOT_COM_Wr_NotWritten}, {kgiLangKey::ROBOT_COM_Wr_NotStarted},
-          {kgiLangKey::ROBOT_COM_Restart_Robot}}},
-        // The board falls silent at its first block, at the transfer speed.
-        {"cut", [&](kgiSimBoard::Faults& f) { f.silentAfterBlocks = int(board.blocksReceived()) + 1; },
-         "Warning - 102",
-         {{kgiLangKey::ROBOT_COM_No_Reply}, {kgiLangKey::ROBOT_COM_Wr_MayBeWritten},
-          {kgiLangKey::ROBOT_COM_Wr_NotStarted}, {kgiLangKey::ROBOT_COM_Restart_Robot}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        world->setPlaying(false);
-        world->setCurrentTime(0.0f);
-        if (!app->isRobotCom()) {
-            // As the last box said: the robot switched off and on, then
-            // communication (the question that comes is answered Yes).
-            board.setFaults(kgiSimBoard::Faults());
-            board.powerCycle();
-            ASSERT_NE(switchOn(), nullptr);
-            ASSERT_TRUE(app->isRobotCom());
-            if (!app->getRobotSyncFlag()) toggle(d->widgets().poseReflection);
-            ASSERT_TRUE(app->getRobotSyncFlag());
-        }
-        // The robot follows the pose at frame 0 first (a pose of its own).
-        kgiTestRunUntil([] { return false; }, 5);
-        ASSERT_TRUE(kgiTestRunUntil([&] {
-            const kgiRobotLink& l = link();
-            return l.machinesIdle(CH) && l.poseWait[CH] == 0 && l.Q_Read[CH] == l.Q_Write[CH] && !l.inFlight[CH];
-        }, 400));
-        boxes->shown.clear();
-        board.clearReceived();
-        kgiSimBoard::Faults f;
-        c.fault(f);
-        board.setFaults(f);
-
-        // The play button, clicked.
-        const int width = 2 * buttons->getHalfWidth() / 3;
-        clickAt(window->getCanvas(), buttons->getGroupX() + width + width / 2,
-                (buttons->getY() + buttons->getPictureBottom()) / 2);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return !boxes->shown.empty(); }, 2000));
-        EXPECT_TRUE(world->isPlaying()) << "the time line plays";
-        kgiTestRunUntil([] { return false; }, 20);
-
-        const bool written = c.caption == std::string(kgiLangKey::ROBOT_COM_Me_TransferFinish);
-        ASSERT_EQ(captions(), std::vector<std::string>{written ? text(c.caption) : c.caption}) << "one box";
-        std::string lines;
-        for (const std::vector<const char*>& line : c.lines) {
-            if (!lines.empty()) lines += "\n";
-            for (size_t k = 0; k < line.size(); ++k) lines += (k ? " " : "") + text(line[k]);
-        }
-        EXPECT_EQ(boxes->shown[0].text, lines);
-
-        // What the board heard: after a write that ended written the play
-        // command, after any other end none; after the cut, nothing at all.
-        const std::vector<kgiSimBoard::Received> got = board.received();
-        std::vector<uint8_t> slow;
-        size_t lastFast = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            if (got[i].baud == 115200) lastFast = i + 1;
-        for (size_t i = 0; i < got.size(); ++i)
-            if (got[i].baud == 9600) slow.push_back(got[i].byte);
-        const std::vector<uint8_t> play = {0xF8, 0x40, 0x01, 0x20};
-        const bool played = std::search(slow.begin(), slow.end(), play.begin(), play.end()) != slow.end();
-        if (written) {
-            EXPECT_TRUE(played);
-            EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
-        } else {
-            EXPECT_EQ(std::count(slow.begin(), slow.end(), 0xF8), 0) << "no play command";
-        }
-        if (std::string(c.what) == "cut") {
-            EXPECT_GT(lastFast, 0u);
-            EXPECT_EQ(got.size(), lastFast) << "nothing after the cut";
-        }
-        // A board left where the program cannot know its state is written
-        // nothing more: communication goes off.
-        EXPECT_EQ(app->isRobotCom(), c.lines.back()[0] != std::string(kgiLangKey::ROBOT_COM_Restart_Robot));
-        world->setPlaying(false);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || session()->getStatusWord() != "Busy "; }, 400));
-        // The next Play writes motions that differ from those just written.
-        if (written) {
-            ASSERT_NO_FATAL_FAILURE(keyAt(90, 40.0f));
-        }
-    }
 }
 
 TEST_P(RobotLinkWindow, TheCommunicationCheckClickedAgainAfterItsBoxTriesAgain)

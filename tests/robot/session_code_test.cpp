@@ -145,22 +145,42 @@ TEST_F(SessionCode, CompileMotionStoresSlot32AndAnswersWhetherTheImageChanged)
     kgiRobotLink& link = session->getLink();
     const int n = int(session->compileCode(character->getKeyTimes(), false, 0, false).size());
 
-    EXPECT_TRUE(session->compileMotion(0));
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW);
     EXPECT_EQ(link.slotLength[1][31], n - 89);
-    EXPECT_FALSE(session->compileMotion(0)) << "the same motion leaves the image as it was";
-    EXPECT_TRUE(session->compileMotion(1));
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_HELD) << "the same motion leaves the image as it was";
+    session->resetImageSum();
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW) << "the image forgotten: written again";
+    EXPECT_EQ(session->compileMotion(1), kgiRobotConnection::MOTION_NEW);
     EXPECT_EQ(link.slotLength[1][17], 88 + 27 + 5 - 89);
     EXPECT_TRUE(services.captions.empty());
+
+    // A base image written replaces every motion the board held.
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW) << "motion 18 joined the image";
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_HELD);
+    session->startMotionDownload(9);
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW);
+    services.captions.clear();
+    services.texts.clear();
+
+    // Another exchange holds the link: no image is built, so whether the
+    // board holds the motions is not known; the box says the robot stays.
+    link.infoRead[1] = 1;
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_LINK_BUSY);
+    link.infoRead[1] = 0;
+    EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
+    EXPECT_EQ(services.texts, std::vector<std::string>{
+                                  "ROBOT_COM_Wr_LinkBusy\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Wr_NotStarted"});
 }
 
 TEST_F(SessionCode, NothingToCompileGivesWarning150)
 {
     auto session = newSession();
-    EXPECT_FALSE(session->compileMotion(0));
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NO_KEYS);
     world->setCurrentCharacter(-1);
-    EXPECT_FALSE(session->compileMotion(0));
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NO_KEYS);
     EXPECT_EQ(services.captions, (std::vector<std::string>{"Warning - 150", "Warning - 150"}));
-    EXPECT_EQ(services.texts, (std::vector<std::string>{"Wr_No_Data", "Wr_No_Data"}));
+    const std::string text = "Wr_No_Data\nROBOT_COM_Wr_NotStarted";
+    EXPECT_EQ(services.texts, (std::vector<std::string>{text, text}));
     EXPECT_EQ(session->getLink().slotLength[1][31], 0);
 }
 
@@ -174,17 +194,18 @@ TEST_F(SessionCode, AMotionTooLongOrWithoutRoomIsRefusedBeforeAnythingIsStored)
     auto session = newSession();
     kgiRobotLink& link = session->getLink();
     EXPECT_TRUE(session->compileCode(character->getKeyTimes(), false, 0, false).empty());
-    EXPECT_FALSE(session->compileMotion(0));
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_TOO_LONG);
     EXPECT_EQ(link.slotLength[1][31], 0);
     EXPECT_EQ(link.imageLength[1], 0);
 
     // A short motion, but the other slots leave the image no room.
     character->editKeyTimes().resize(3);
     link.slotLength[1][0] = 65000;
-    EXPECT_FALSE(session->compileMotion(0));
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_TOO_LONG);
     EXPECT_EQ(link.slotLength[1][31], 0);
     EXPECT_EQ(services.captions, (std::vector<std::string>{"Error", "Error"}));
-    EXPECT_EQ(services.texts, (std::vector<std::string>{"Wr_Motion_TooLong", "Wr_Motion_TooLong"}));
+    const std::string text = "Wr_Motion_TooLong\nROBOT_COM_Wr_NotStarted";
+    EXPECT_EQ(services.texts, (std::vector<std::string>{text, text}));
 }
 
 } // namespace

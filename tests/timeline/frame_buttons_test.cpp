@@ -151,34 +151,46 @@ TEST_F(TimelineFrameButtonPress, LessonPermissionsAndTheEndButton) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"lessonActionDone"}));
 }
 
-TEST_F(TimelineFrameButtonPress, RobotFollowingPlaybackIsWrittenAndHeldFirst) {
+TEST_F(TimelineFrameButtonPress, RobotFollowingPlaybackStartsOnlyOnMotionsTheBoardHolds) {
+    using C = kgiRobotConnection;
+    const std::vector<std::string> asked = {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "askYesNo"};
+    const auto then = [&](std::vector<std::string> rest) {
+        std::vector<std::string> all = asked;
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    };
+    const std::vector<std::string> refused = {"lessonActionDone", "loadRemoconList", "robotWriteMotions",
+                                              "lessonOnPlay"};
     struct Case {
         const char* name;
-        bool writeStarts;
+        C::MotionCompile compiled;
         bool answerYes;
         bool written;
         bool plays;
         std::vector<std::string> calls;
     } cases[] = {
-        {"yes", true, true, true, true,
-         {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "askYesNo", "redrawAll", "lessonActionDone",
-          "robotWriteSystemData", "robotStartCommand(true)", "lessonOnPlay"}},
+        {"yes", C::MOTION_NEW, true, true, true,
+         then({"redrawAll", "lessonActionDone", "robotWriteSystemData", "robotStartCommand(true)", "lessonOnPlay"})},
         // The robot is not started on motions it did not take; the time
         // line plays alone.
-        {"yes, not written", true, true, false, true,
-         {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "askYesNo", "redrawAll", "lessonActionDone",
-          "robotWriteSystemData", "lessonOnPlay"}},
-        {"no", true, false, true, false,
-         {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "askYesNo", "robotLinkCommand",
-          "lessonStepBack"}},
-        {"write refused", false, true, true, true,
+        {"yes, not written", C::MOTION_NEW, true, false, true,
+         then({"redrawAll", "lessonActionDone", "robotWriteSystemData", "lessonOnPlay"})},
+        {"no", C::MOTION_NEW, false, true, false, then({"robotLinkCommand", "lessonStepBack"})},
+        // The board holds these motions from the last write: started
+        // without a write or a question.
+        {"held", C::MOTION_HELD, true, true, true,
          {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "robotStartCommand(false)", "lessonOnPlay"}},
+        // Refused before a write: the board may hold other motions, so no
+        // robot; the time line plays alone.
+        {"no keys", C::MOTION_NO_KEYS, true, true, true, refused},
+        {"too long", C::MOTION_TOO_LONG, true, true, true, refused},
+        {"link busy", C::MOTION_LINK_BUSY, true, true, true, refused},
     };
     for (const Case& c : cases) {
         world->setPlaying(false);
         host.calls.clear();
         host.robotSync = true;
-        host.writeStarts = c.writeStarts;
+        host.compiled = c.compiled;
         host.answerYes = c.answerYes;
         host.written = c.written;
         kgiGLFrameButtons b(5, 58, 1014, 20, &host);

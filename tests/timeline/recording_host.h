@@ -39,16 +39,20 @@ public:
     void redrawTimeline() override { calls.push_back("redrawTimeline"); }
     void redrawAll() override { calls.push_back("redrawAll"); }
     void updateTimeline(bool lessonCheck) override { calls.push_back(lessonCheck ? "updateTimeline(check)" : "updateTimeline"); }
-    // The robot follows playback; the motion write starts; the board takes it.
+    // The robot follows playback; what the compile answers; the board takes
+    // the write.
     bool robotSync = false;
-    bool writeStarts = false;
+    kgiRobotConnection::MotionCompile compiled = kgiRobotConnection::MOTION_NEW;
     bool written = true;
     // The last question asked.
     std::string askedCaption;
     std::string askedText;
     bool getRobotSyncFlag() override { return robotSync; }
     bool loadRemoconList() override { return record("loadRemoconList", false); }
-    bool robotWriteMotions() override { return record("robotWriteMotions", writeStarts); }
+    kgiRobotConnection::MotionCompile robotWriteMotions() override {
+        calls.emplace_back("robotWriteMotions");
+        return compiled;
+    }
     void robotLinkCommand() override { calls.push_back("robotLinkCommand"); }
     bool robotWriteSystemData() override { return record("robotWriteSystemData", written); }
     bool robotStartCommand(bool show) override { return record(show ? "robotStartCommand(true)" : "robotStartCommand(false)", false); }

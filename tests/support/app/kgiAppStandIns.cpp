@@ -133,7 +133,9 @@ bool kgiStandInSession::openLink() {
     return state.openAnswer;
 }
 
-bool kgiStandInSession::compileMotion(int toSlot18) { return answered(call("compileMotion", {num(toSlot18)})); }
+kgiRobotConnection::MotionCompile kgiStandInSession::compileMotion(int toSlot18) {
+    return answered(call("compileMotion", {num(toSlot18)})) ? MOTION_NEW : MOTION_NO_KEYS;
+}
 bool kgiStandInSession::downloadMotion() { return answered("downloadMotion"); }
 bool kgiStandInSession::playDownloadedMotion(bool showMessage) {
     return answered(call("playDownloadedMotion", {num(showMessage)}));

@@ -185,7 +185,8 @@ public:
     bool openLink() override;
     void poll() override { ++state.polls; }
     void update() override { ++state.updates; }
-    bool compileMotion(int toSlot18) override;
+    // MOTION_NEW when the state answers true, else MOTION_NO_KEYS.
+    MotionCompile compileMotion(int toSlot18) override;
     void resetImageSum() override { state.record.add("resetImageSum"); }
     bool downloadMotion() override;
     bool playDownloadedMotion(bool showMessage) override;

@@ -1,0 +1,419 @@
+// Play with "Robot follows the pose" as a person meets it: the real main
+// window on the factory robot, the options window, the application's own
+// robot session at its real pace (one link step per 15 ms), and the
+// simulated board in its own thread on COM1 (named in the staged base
+// directory's comports.txt). The play button is clicked through the X
+// server, with and without a window manager.
+//  - The robot is started only on the motions of the time line: after a
+//    write that ended written, or at once (no question, no write) when the
+//    board holds them from the last one. Without keys, with a motion too
+//    long for the board's image, and after a refused, a failed or a cut
+//    write one box says why and that the robot was not started, no play
+//    command reaches the board, and the time line plays alone.
+//  - The write keeps the windows drawn: while the board holds an answer in
+//    the middle of it, the question has gone, the status line says how far
+//    the write is and the time line has been drawn again.
+#include "kgiApp.h"
+#include "kgiAppServices.h"
+#include "kgiCharacter.h"
+#include "kgiGLFrameButtons.h"
+#include "kgiGLTsMgr.h"
+#include "kgiLangKeys.h"
+#include "kgiMessageBox.h"
+#include "kgiOptionsDialog.h"
+#include "kgiRobotJointTable.h"
+#include "kgiRobotLink.h"
+#include "kgiRobotSession.h"
+#include "kgiSimBoard.h"
+#include "kgiTimesheetCanvas.h"
+#include "kgiTimesheetWindow.h"
+#include "kgiWorld.h"
+
+#include "support/app/kgiAnsweringServices.h"
+#include "support/kgiTestTemp.h"
+#include "support/window/kgiTimeoutAction.h"
+#include "support/window/kgiWindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t CH = kgiRobotSession::CHANNEL;
+
+// Boxes kept as "caption|text"; every question answered Yes (Play's, and
+// whether the robot was switched off and on after a box that asked for it).
+class YesToEveryQuestion : public kgiAnsweringServices {
+public:
+    using kgiAnsweringServices::kgiAnsweringServices;
+    bool askYesNo(const std::string& caption, const std::string& text) override
+    {
+        kgiAnsweringServices::askYesNo(caption, text);
+        return true;
+    }
+};
+
+class PlayWithRobotWindow : public ::testing::TestWithParam<kgiTestWm> {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+        app = kgiTestApp();
+        ASSERT_TRUE(board.ok());
+        board.start();
+        std::ofstream(base() / "comports.txt") << "COM1=" << board.devicePath() << "\n";
+        fs::remove(base() / kgiRobotSession::GUARD_FILE);
+        fs::create_directories(entries);
+        settings = app->getSettings();
+        app->getSettings().robotComId = 1;
+        kgiRobotJointTable::instance();
+        services.reset(new YesToEveryQuestion(*app));
+        kgiCharacterServices::install(services.get());
+        oldMakers = app->getMakers();
+        kgiAppMakers makers = oldMakers;
+        // The remote-control entries and their list lie in a folder of the
+        // test's own.
+        const std::string folder = entries.string();
+        makers.robotSession = [folder]() -> kgiRobotConnection* {
+            auto* s = new kgiRobotSession;
+            s->setRemoconFolder(folder, folder + "/list.txt");
+            return s;
+        };
+        makers.optionsDialog = &kgiOptionsDialog::make;
+        app->setMakers(makers);
+        window.reset(new kgiTimesheetWindow(app));
+        window->create();
+        app->setMainWindow(window.get());
+        app->setTimelineCanvas(window->timelineCanvas());
+        ASSERT_TRUE(kgiTestLoadFactoryRobot());
+        ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown() && window->getCanvas()->getPaintCount() > 0; }));
+    }
+
+    void TearDown() override
+    {
+        if (app == nullptr) return;
+        kgiWorld::instance()->setPlaying(false);
+        app->deleteOptionsDialog();
+        if (app->isRobotCom()) app->setRobotCommunication(false);
+        app->deleteRobotSession();
+        app->setTimelineCanvas(nullptr);
+        app->setMainWindow(nullptr);
+        window.reset();
+        app->flush(true);
+        kgiTestRemoveCharacters();
+        kgiWorld::instance()->setCurrentTime(0.0f);
+        app->setMakers(oldMakers);
+        app->getSettings() = settings;
+        kgiCharacterServices::install(nullptr);
+        board.stop();
+        fs::remove(base() / "comports.txt");
+        fs::remove(base() / kgiRobotSession::GUARD_FILE);
+        fs::remove_all(entries);
+    }
+
+    static fs::path base() { return kgiTestBaseDir(); }
+    kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
+    kgiOptionsDialog* options() const { return dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog()); }
+    std::string text(const char* key) const { return app->languageText(key).text(); }
+    std::string status() const { return options()->widgets().status->getText().text(); }
+
+    // A check of the options window, clicked through its command.
+    void click(FX::FXMenuCheck* check)
+    {
+        check->setCheck(!check->getCheck());
+        options()->handle(check, FXSEL(FX::SEL_COMMAND, check->getSelector()),
+                          reinterpret_cast<void*>(FX::FXuval(check->getCheck())));
+    }
+    // The options window open, communication on (the read that opening
+    // starts through), the robot following the pose.
+    void switchOn()
+    {
+        app->showOptionsDialog(true);
+        ASSERT_NE(options(), nullptr);
+        click(options()->widgets().robotCom);
+        ASSERT_TRUE(app->isRobotCom());
+        ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getLink().infoRead[CH] == 0 && !session()->isInfoReading(); }));
+        click(options()->widgets().poseReflection);
+        ASSERT_TRUE(app->getRobotSyncFlag());
+    }
+    // Nothing is being sent: the pose the robot follows has gone out whole.
+    void waitForQuietLink()
+    {
+        ASSERT_TRUE(kgiTestRunUntil([&] {
+            const kgiRobotLink& l = session()->getLink();
+            return l.machinesIdle(CH) && l.poseWait[CH] == 0 && l.Q_Read[CH] == l.Q_Write[CH] && !l.inFlight[CH];
+        }));
+    }
+    // A key at frame with the left arm at degrees; the play range then
+    // holds every key.
+    void keyAt(int frame, float degrees)
+    {
+        kgiWorld* world = kgiWorld::instance();
+        kgiCharacter* robot = world->getCurrentCharacter();
+        ASSERT_NE(robot, nullptr);
+        kgiRobotJointTable* joints = kgiRobotJointTable::instance();
+        world->setCurrentTime(float(frame));
+        ASSERT_TRUE(joints->setJointAngleByName(robot, joints->jointNameByServo(7), degrees));
+        ASSERT_TRUE(robot->addKey(frame));
+        app->updateTimeline(false);
+    }
+    // The remote-control list: entry 1 names `entry`, or is empty.
+    void listEntry(const std::string& entry)
+    {
+        std::ofstream(entries / "list.txt") << "1: " << entry << "\n";
+    }
+    // An entry file that leaves the board's image room for 20 values of
+    // motion 32: with it, no motion of keys fits.
+    void bigEntry(const std::string& entry)
+    {
+        // The image holds 65,535 values, 555 of them beside its motions; the
+        // file's count is 89 beside its motion's values.
+        const int values = 65535 - 555 - 20 + 89;
+        std::ofstream out(entries / (entry + ".obc"));
+        for (int i = 0; i < values; i += 8) {
+            for (int k = i; k < i + 8; ++k)
+                out << (k == 14 ? (values & 0xFF) : k == 15 ? (values >> 8) : k % 200) << ",";
+            out << "\n";
+        }
+    }
+    // The play button, clicked where a person clicks it.
+    void clickPlay()
+    {
+        const kgiGLFrameButtons* buttons = window->getCanvas()->getManager()->getFrameButtons();
+        const int width = 2 * buttons->getHalfWidth() / 3;
+        kgiTestMovePointer(window->getCanvas(), buttons->getGroupX() + width + width / 2,
+                           (buttons->getY() + buttons->getPictureBottom()) / 2);
+        kgiTestPressButton(1);
+        kgiTestReleaseButton(1);
+    }
+
+    kgiApp* app = nullptr;
+    kgiSettings settings;
+    kgiAppMakers oldMakers;
+    kgiSimBoard board;
+    std::unique_ptr<YesToEveryQuestion> services;
+    std::unique_ptr<kgiTimesheetWindow> window;
+    const fs::path entries = fs::temp_directory_path() / ("kgi_play_robot_" + std::to_string(kgiTestOwnerPid()));
+};
+
+TEST_P(PlayWithRobotWindow, TheRobotStartsOnlyOnTheMotionsOfTheTimeLine)
+{
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    kgiWorld* world = kgiWorld::instance();
+    ASSERT_TRUE(world->getCurrentCharacter()->getKeyTimes().empty()) << "the factory robot comes without keys";
+    const std::string question = text(kgiLangKey::ROBOT_COM_Wr_FallDown);
+
+    struct Case {
+        const char* what;
+        std::function<void(kgiSimBoard::Faults&)> before;
+        bool asked;          // the question whether the robot is held
+        const char* caption; // the one box after it (a language key where the robot played), or none
+        // The box's lines, each the language texts of its keys (sentences,
+        // one blank between them).
+        std::vector<std::vector<const char*>> lines;
+        bool played;         // the board heard "play motion 32"
+    } cases[] = {
+        {"no keys", [](kgiSimBoard::Faults&) {}, false, "Warning - 150",
+         {{kgiLangKey::Wr_No_Data}, {kgiLangKey::ROBOT_COM_Wr_NotStarted}}, false},
+        // Entries stored for the remote control fill the board's image.
+        {"too long",
+         [&](kgiSimBoard::Faults&) {
+             keyAt(0, 0.0f);
+             keyAt(60, 30.0f);
+             bigEntry("big");
+             listEntry("big");
+         },
+         false, "Error", {{kgiLangKey::Wr_Motion_TooLong}, {kgiLangKey::ROBOT_COM_Wr_NotStarted}}, false},
+        {"written", [&](kgiSimBoard::Faults&) { listEntry(""); }, true, kgiLangKey::ROBOT_COM_Me_TransferFinish,
+         {{kgiLangKey::ROBOT_COM_Me_PlayStart}}, true},
+        // The same motions again: the board holds them.
+        {"unchanged", [](kgiSimBoard::Faults&) {}, false, nullptr, {}, true},
+        {"refused",
+         [&](kgiSimBoard::Faults& f) {
+             keyAt(90, 40.0f);
+             f.rejectBlock = 0;
+         },
+         true, "Error",
+         {{kgiLangKey::ROBOT_COM_Wr_TransferFail}, {kgiLangKey::ROBOT_COM_Wr_NotWritten},
+          {kgiLangKey::ROBOT_COM_Wr_NotStarted}},
+         false},
+        // The echo of the FA that opens the write comes back changed: what
+        // the board took cannot be known.
+        {"failed", [](kgiSimBoard::Faults& f) { f.changeAnswer = 0; }, true, "Warning - 103",
+         {{kgiLangKey::ROBOT_COM_Wr_TransferBroken}, {kgiLangKey::ROBOT_COM_Line_Disturbed},
+          {kgiLangKey::ROBOT_COM_Wr_NotWritten}, {kgiLangKey::ROBOT_COM_Wr_NotStarted},
+          {kgiLangKey::ROBOT_COM_Restart_Robot}},
+         false},
+        // The board falls silent at its first block, at the transfer speed.
+        {"cut", [&](kgiSimBoard::Faults& f) { f.silentAfterBlocks = int(board.blocksReceived()) + 1; }, true,
+         "Warning - 102",
+         {{kgiLangKey::ROBOT_COM_No_Reply}, {kgiLangKey::ROBOT_COM_Wr_MayBeWritten},
+          {kgiLangKey::ROBOT_COM_Wr_NotStarted}, {kgiLangKey::ROBOT_COM_Restart_Robot}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->setPlaying(false);
+        if (!app->isRobotCom()) {
+            // As the last box said: the robot switched off and on, then
+            // communication.
+            board.setFaults(kgiSimBoard::Faults());
+            board.powerCycle();
+            ASSERT_NO_FATAL_FAILURE(switchOn());
+        }
+        kgiSimBoard::Faults f;
+        c.before(f);
+        world->setCurrentTime(0.0f);
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        services->clear();
+        board.clearReceived();
+        board.setFaults(f);
+        const size_t playsBefore = board.played().size();
+
+        clickPlay();
+        // Where the keys give a range to play, the time line plays (with
+        // the robot or alone), and may have played to its end already;
+        // without keys it has nothing to play.
+        const auto timeLinePlayed = [&] { return world->isPlaying() || world->getCurrentTime() > 0.0f; };
+        ASSERT_TRUE(kgiTestRunUntil([&] { return timeLinePlayed() || !services->boxes.empty(); }));
+        if (!world->getCurrentCharacter()->getKeyTimes().empty()) {
+            EXPECT_TRUE(timeLinePlayed());
+        }
+
+        std::vector<std::string> expected;
+        if (c.asked) expected.push_back(question + "|" + text(kgiLangKey::ROBOT_COM_Wr_HoldRobot) + "\n" +
+                                        text(kgiLangKey::ROBOT_COM_Wr_Memory) + "\n" +
+                                        text(kgiLangKey::ROBOT_COM_Wr_Nonstop));
+        if (c.caption) {
+            std::string lines;
+            for (const std::vector<const char*>& line : c.lines) {
+                if (!lines.empty()) lines += "\n";
+                for (size_t k = 0; k < line.size(); ++k) lines += (k ? " " : "") + text(line[k]);
+            }
+            expected.push_back((c.played ? text(c.caption) : c.caption) + "|" + lines);
+        }
+        EXPECT_EQ(services->boxes, expected);
+
+        // What the board heard: the play command only where it holds the
+        // time line's motions; a write only after the question.
+        const std::vector<uint8_t> plays = board.played();
+        EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(playsBefore), plays.end()),
+                  c.played ? std::vector<uint8_t>{32} : std::vector<uint8_t>{});
+        const std::vector<kgiSimBoard::Received> got = board.received();
+        size_t lastFast = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i].baud == 115200) lastFast = i + 1;
+        if (!c.asked) {
+            EXPECT_EQ(lastFast, 0u) << "no write";
+        }
+        if (std::string(c.what) == "cut") {
+            EXPECT_EQ(got.size(), lastFast) << "nothing after the cut";
+        }
+        if (c.played) {
+            EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+        }
+        // A board left where the program cannot know its state is written
+        // nothing more: communication goes off.
+        EXPECT_EQ(app->isRobotCom(), c.lines.empty() || c.lines.back()[0] != std::string(kgiLangKey::ROBOT_COM_Restart_Robot));
+        world->setPlaying(false);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || session()->getStatusWord() != "Busy "; }));
+    }
+}
+
+TEST_P(PlayWithRobotWindow, TheWriteKeepsTheWindowsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    ASSERT_NO_FATAL_FAILURE(keyAt(0, 0.0f));
+    ASSERT_NO_FATAL_FAILURE(keyAt(60, 30.0f));
+    kgiWorld* world = kgiWorld::instance();
+    world->setCurrentTime(0.0f);
+    ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+    board.clearReceived();
+    const kgiTimesheetCanvas* canvas = window->getCanvas();
+
+    // The program's own boxes, each answered once it has the keys: a
+    // question with a click on Yes (No is its default), a box with Return.
+    // Once the write runs the board holds an answer back until the
+    // test has seen the windows as they are then: the write cannot go on
+    // without that answer, nor end before the link's own time-out, which
+    // counts link steps, not time.
+    kgiAppServices realBoxes(*app);
+    kgiCharacterServices::install(&realBoxes);
+    std::vector<std::string> titles;
+    FX::FXID answered = 0;
+    long paintsAtAnswer = -1;
+    bool holding = false, seen = false;
+    bool boxOpen = true;
+    std::string statusSeen;
+    long paintsSeen = -1;
+    kgiTimeoutAction person;
+    person.action = [&] {
+        auto* box = dynamic_cast<kgiMessageBox*>(app->getModalWindow());
+        if (box && box->shown() && box->id() != answered && kgiTestFocusWindow() == box->id()) {
+            answered = box->id();
+            titles.push_back(box->getTitle().text());
+            if (titles.size() == 1) paintsAtAnswer = canvas->getPaintCount();
+            if (const FX::FXButton* yes = box->findButton(FX::FXMessageBox::ID_CLICKED_YES)) {
+                // The question comes while the play button is still held:
+                // the person lets go of it first.
+                kgiTestReleaseButton(1);
+                kgiTestMovePointer(yes, yes->getWidth() / 2, yes->getHeight() / 2);
+                kgiTestPressButton(1);
+                kgiTestReleaseButton(1);
+            } else {
+                kgiTestKey("Return");
+            }
+        }
+        kgiRobotSession* s = session();
+        if (s && !holding && s->getLink().download[CH] != 0) {
+            kgiSimBoard::Faults f;
+            f.holdAnswer = 0;
+            board.setFaults(f);
+            holding = true;
+        }
+        if (holding && !seen && board.holding()) {
+            seen = true;
+            boxOpen = app->getModalWindow() != nullptr;
+            for (FX::FXWindow* w = app->getRootWindow()->getFirst(); w; w = w->getNext())
+                if (dynamic_cast<FX::FXMessageBox*>(w) && w->shown()) boxOpen = true;
+            statusSeen = status();
+            paintsSeen = canvas->getPaintCount();
+            board.releaseHeld();
+        }
+        app->addTimeout(&person, kgiTimeoutAction::ID_FIRE, 10);
+    };
+    app->addTimeout(&person, kgiTimeoutAction::ID_FIRE, 10);
+
+    clickPlay();
+    // The robot plays, and so does the time line (to its end, perhaps,
+    // before the test looks).
+    const bool played = kgiTestRunUntil([&] {
+        return !board.played().empty() && (world->isPlaying() || world->getCurrentTime() > 0.0f);
+    });
+    app->removeTimeout(&person, kgiTimeoutAction::ID_FIRE);
+    kgiCharacterServices::install(services.get());
+    if (board.holding()) board.releaseHeld();
+    ASSERT_TRUE(played) << ::testing::PrintToString(titles) << " seen " << seen << " holding " << holding;
+
+    EXPECT_TRUE(seen) << "the program took no turn of its own while the board was written";
+    EXPECT_FALSE(boxOpen) << "the question was still open";
+    EXPECT_NE(statusSeen.find("Motion Downloading..."), std::string::npos) << statusSeen;
+    EXPECT_GT(paintsSeen, paintsAtAnswer) << "the time line was drawn again after the answer";
+    // The write ended written and was told as before; the robot plays.
+    EXPECT_EQ(titles, (std::vector<std::string>{text(kgiLangKey::ROBOT_COM_Wr_FallDown),
+                                                text(kgiLangKey::ROBOT_COM_Me_TransferFinish)}));
+    EXPECT_EQ(board.played(), std::vector<uint8_t>{32});
+    EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+}
+
+KGI_BOTH_WAYS(PlayWithRobotWindow);
+
+} // namespace
