@@ -7,15 +7,19 @@
 // the bytes the packet owes, literals, sums and echoes right. A byte that
 // follows an answer that checks (more bytes waiting, or one in the silence
 // of QUIET_BYTE_TIMES byte times after it) is noise: after an echo it is
-// dropped and the exchange goes on; after a value the value is not used and
-// is asked again once the reading is through (addReask). A packet is never
-// sent again. A reply that times out is waited for as long again: when it
-// comes late and checks, the board took the packet, the exchange ends as
-// failed and the link writes the rest of the board's command (startRepair);
-// when nothing comes, or an echo comes changed, the link cannot know where
-// the board stands and gives it up (haltBoard). The line is waited out and
-// flushed before the next write, so a late or stray byte can never become
-// the answer to a later packet.
+// dropped and the exchange goes on, and so is a byte just ahead of an echo
+// when the byte sent follows it at once; after a value the value is not
+// used and is asked again once the reading is through (addReask), a few
+// times at most. The information chain cannot be asked for one value: it
+// goes on as the board expects, and is read again whole until each value
+// has come once without noise. A packet is never sent again. A reply that
+// times out is waited for as long again: when it comes late and reads, the
+// board took the packet, the exchange ends as failed and the link writes
+// the rest of the board's command (startRepair); when nothing comes, or an
+// echo comes changed, the link cannot know where the board stands and
+// gives it up (haltBoard). The line is waited out and flushed before the
+// next write, so a late or stray byte can never become the answer to a
+// later packet.
 #include "kgiRobotLink.h"
 #include "kgiLinkKinds.h"
 
@@ -328,7 +332,6 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
         wireIn[ch] += platform::serialDiscardInput(fd);
         for (int round = 0; round < FLUSH_ROUNDS; ++round) {
             if (platform::serialQuietFor(fd, quietMicroseconds(ch))) {
-                flushPolls[ch] = 0;
                 ioState[ch] = IO_IDLE;
                 inFlight[ch] = 0;
                 break;
@@ -366,7 +369,14 @@ void kgiRobotLink::checkReply(uint32_t ch)
     bool good = true;
     // A value the board cannot have sent: read, but not the board's.
     bool valueInDoubt = false;
-    if (tld && !query && repliesWithEcho(cmd) && (n != 1 || b[0] != p[1])) good = false;
+    if (tld && !query && repliesWithEcho(cmd) && (n != 1 || b[0] != p[1])) {
+        // A byte ahead of the echo, with the byte sent right behind it, is
+        // noise: the echo is the byte behind.
+        if (n == 1 && echoBehindNoise(ch, p[1]))
+            rxCopy[ch][0] = p[1];
+        else
+            good = false;
+    }
     if (n > 1) {
         const uint8_t sumKind = tpl[2 + 2 * (n - 1)];
         unsigned s = 0;
@@ -442,8 +452,13 @@ void kgiRobotLink::checkReply(uint32_t ch)
     }
     if (query && (noise || valueInDoubt)) {
         // The noise may have come before the value: either byte may be it.
-        settleNoisyValue(ch);
+        settleNoisyValue(ch, valueInDoubt);
         return;
+    }
+    if (query && !(headMark[ch].flags & MARK_REPAIR)) {
+        // A value that reads: the board gave it without noise.
+        if (isChainQuery(cmd)) noteChainValue(ch, cmd, true);
+        forgetTries(ch, headMark[ch], cmd);
     }
     // An echo or an acknowledgement that checks: the board took the byte,
     // whatever noise followed.
@@ -451,28 +466,23 @@ void kgiRobotLink::checkReply(uint32_t ch)
     ioState[ch] = IO_GOOD;
 }
 
-void kgiRobotLink::settleNoisyValue(uint32_t ch)
+void kgiRobotLink::settleNoisyValue(uint32_t ch, bool outOfRange)
 {
     const uint8_t* p = headPacket[ch];
     const uint8_t cmd = p[1 + p[0]];
     const PacketMark m = headMark[ch];
-    // The information chain goes on only with the value answered last, and
-    // none of its values can be asked alone.
-    const bool chain = m.command == CHAIN_COMMAND || isChainQuery(cmd);
-    if (chain && !(m.flags & MARK_ENDS)) {
-        failExchange(ch, FAULT_STRAY, true);
-        return;
-    }
     if (m.flags & MARK_REPAIR) {
         ioState[ch] = IO_GOOD;  // a finishing query's answer is never used
         return;
     }
-    if (chain) {
-        // The chain's last value: the board is at the end of the command,
-        // but the value cannot be had again. The read fails; the sequence
-        // it opened is closed.
-        failExchange(ch, FAULT_STRAY, false);
-        startRepair(ch, m);
+    if (isChainQuery(cmd) || m.command == CHAIN_COMMAND) {
+        // The chain goes on only with the value answered last, and none of
+        // its values can be asked alone: it goes on with what came (or
+        // with the value an earlier reading had without noise), and the
+        // information read reads the chain again whole (stepInfoRead).
+        noteChainValue(ch, cmd, false);
+        storeReply(ch);
+        ioState[ch] = IO_GOOD;
         return;
     }
     if (cmd == STATUS_COMMAND) {
@@ -481,9 +491,18 @@ void kgiRobotLink::settleNoisyValue(uint32_t ch)
         ioState[ch] = IO_GOOD;
         return;
     }
-    if (!addReask(ch, m, cmd)) {
-        failExchange(ch, FAULT_STRAY, true);
-        return;
+    // A value is asked again only while its reading runs: after a pose read
+    // has been stopped (the reads before each hold), or outside any
+    // reading, it is just not used.
+    const bool reading = (cmd <= 23 && poseRead[ch] == 12) || (cmd >= 67 && infoRead[ch] == 23);
+    if (reading && !reaskSpent[ch] && addReask(ch, m, cmd) != REASK_QUEUED) {
+        // Asked again in vain (or not to be asked alone): the reading ends
+        // as failed once the board's command is finished. The board has
+        // answered every byte, so it stays where the link knows it.
+        reaskSpent[ch] = 1;
+        badValueServo[ch] = cmd <= 23 ? cmd : -1;
+        badValue[ch] = rxCopy[ch][0];
+        badValueOutOfRange[ch] = outOfRange ? 1 : 0;
     }
     // The value is not kept, except that a text byte keeps its place for
     // the ones after it (it is asked again and written over).
@@ -491,6 +510,36 @@ void kgiRobotLink::settleNoisyValue(uint32_t ch)
     const kgiLinkKinds::Class c = replyClass(kind);
     if (c == TEXT32_FIRST || c == TEXT32_NEXT || c == TEXT32_LAST) storeReplyByte(ch, kind, rxCopy[ch][0]);
     ioState[ch] = IO_GOOD;
+}
+
+void kgiRobotLink::noteChainValue(uint32_t ch, uint8_t cmd, bool clean)
+{
+    const int k = cmd - 59;
+    if (k < 0 || k >= CHAIN_VALUES) return;
+    const uint32_t bit = 1u << k;
+    if (clean) {
+        chainValue[ch][k] = rxCopy[ch][0];
+        chainKnown[ch] |= bit;
+    } else if (chainKnown[ch] & bit) {
+        // Known from an earlier reading: the chain goes on with that.
+        rxCopy[ch][0] = chainValue[ch][k];
+    }
+}
+
+bool kgiRobotLink::echoBehindNoise(uint32_t ch, uint8_t sent)
+{
+    // The byte sent must come right behind the stray one: waiting already,
+    // or within the silence a reply is followed by.
+    const int fd = portHandle[ch];
+    if (fd == NO_HANDLE) return false;
+    if (platform::serialBytesWaiting(fd) <= 0 && platform::serialQuietFor(fd, quietMicroseconds(ch))) return false;
+    uint8_t next = 0;
+    const long n = platform::serialRead(fd, &next, 1, 1);
+    if (n <= 0) return false;
+    wireIn[ch] += static_cast<uint64_t>(n);
+    if (next != sent) return false;
+    ++noiseDropped[ch];
+    return true;
 }
 
 void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
@@ -504,22 +553,25 @@ void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
         failExchange(ch, FAULT_TIMEOUT, true);
         return;
     }
-    // A late echo must be the byte written; a late value is the board's
-    // only when it came alone.
-    const bool took = query || (repliesWithEcho(cmd) && late[0] == p[1]);
-    if (!took) {
+    // A late echo must be the byte written (or come right behind a stray
+    // byte), a late literal answer the one the packet asks for; a late
+    // value is the board's only when it came alone.
+    uint8_t answer = late[0];
+    if (!query && repliesWithEcho(cmd) && answer != p[1] && count >= 2 && late[1] == p[1]) answer = late[1];
+    if (!query && !lateAnswerReads(ch, answer)) {
         failExchange(ch, FAULT_BAD_REPLY, true);
         return;
     }
-    // At the transfer speed the board cannot be brought back by the link.
+    // At the transfer speed the board cannot be brought back by the link;
+    // it answered, though, late: no disturbed line.
     if ((m.flags & MARK_TRANSFER) || channel[ch].BaudRate == HIGH_SPEED) {
-        failExchange(ch, FAULT_TIMEOUT, true);
+        failExchange(ch, FAULT_LATE, true);
         return;
     }
     // The late answer stands as the reply read (never stored as a value).
-    rxCopy[ch][0] = late[0];
+    rxCopy[ch][0] = answer;
     bytesRead[ch] = 1;
-    if (query) lastValue[ch] = late[0];
+    if (query) lastValue[ch] = answer;
     // A chain goes on with the value answered last: it must be known.
     const bool chainGoesOn = m.command == CHAIN_COMMAND && (m.flags & MARK_QUERY) && !(m.flags & MARK_ENDS);
     if (chainGoesOn && count != 1) {
@@ -531,8 +583,27 @@ void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
         settleGood(ch);
         return;
     }
-    failExchange(ch, FAULT_TIMEOUT, false);
+    failExchange(ch, FAULT_LATE, false);
     startRepair(ch, m);
+}
+
+bool kgiRobotLink::lateAnswerReads(uint32_t ch, uint8_t answer) const
+{
+    const uint8_t* p = headPacket[ch];
+    const uint8_t cmd = p[1 + p[0]];
+    if (repliesWithEcho(cmd)) return answer == p[1];
+    const uint8_t* tpl = cmd < COMMANDS ? commandTable[cmd].reply : nullptr;
+    if (!tpl || tpl[0] != 1) return false;
+    switch (replyClass(tpl[1])) {
+    case LITERAL:
+        // The "?" is answered whatever the board says (anything but "!" is
+        // a refusal); the last block by "E", or refused by "X".
+        return answer == tpl[2] || cmd == QUESTION_COMMAND || (cmd == LAST_BLOCK_COMMAND && answer == BLOCK_REJECTED);
+    case BLOCK_ANSWER:
+        return answer == TRANSFER_ACCEPTED || answer == BLOCK_REJECTED;
+    default:
+        return false;
+    }
 }
 
 void kgiRobotLink::storeReply(uint32_t ch)
@@ -758,13 +829,11 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt)
     ++faultCount[ch];
     faultInMachine[ch] = (infoRead[ch] != 0 || poseRead[ch] != 0 || download[ch] != 0) ? 1 : 0;
     uint32_t downloadEnd = DOWNLOAD_LOST;
-    if (fault != FAULT_TIMEOUT) downloadEnd = blockSent[ch] ? DOWNLOAD_DROPPED : DOWNLOAD_FAILED;
+    if (fault != FAULT_TIMEOUT && fault != FAULT_LATE) downloadEnd = blockSent[ch] ? DOWNLOAD_DROPPED : DOWNLOAD_FAILED;
     endMachines(ch, downloadEnd);
     queuedAt[ch] = PacketMark{0, 0, 0, 0};
-    reaskCount[ch] = 0;
     if (halt) haltBoard(ch, fault);
     // The worker keeps the channel until the line is quiet again.
-    flushPolls[ch] = 0;
     inFlight[ch] = 1;
     ioState[ch] = IO_FLUSH;
     if (channel[ch].BaudRate == HIGH_SPEED) {
@@ -797,4 +866,6 @@ void kgiRobotLink::endMachines(uint32_t ch, uint32_t downloadEnd)
     download[ch] = 0;
     poseWait[ch] = 0;
     servoGroup[ch] = 0;
+    // Nothing of the exchange is asked again.
+    clearReasks(ch);
 }
