@@ -221,7 +221,11 @@ TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
         f.noiseOneIn = 7;
         f.noiseSeed = seed;
         board.setFaults(f);
+        const unsigned noiseBefore = board.noiseSent();
         ASSERT_TRUE(switchOn());
+        EXPECT_GT(board.noiseSent(), noiseBefore);
+        // The read's closing byte goes out while the detail already says so.
+        EXPECT_TRUE(within(60, [&] { return status().find("[Busy ]") == std::string::npos; }));
         EXPECT_EQ(status(), "Status: [Ready] : ROBO Info Read Complete !");
         EXPECT_EQ(readRecord(), boardRecord());
         EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
