@@ -129,6 +129,19 @@ struct StatusRig {
     }
     ~StatusRig() { kgiCharacterServices::install(nullptr); }
     StatusRig(const StatusRig&) = delete;
+
+    // Communication switched on to `board` (started here) on COM1, and the
+    // information read that opening starts, to its end: the session, or
+    // null when that failed.
+    kgiRobotSession* switchOnTo(kgiSimBoard& board)
+    {
+        if (!board.ok()) return nullptr;
+        board.start();
+        pointCom1At(rig.base, board.devicePath());
+        app.setRobotCommunication(true);
+        kgiRobotSession* session = sessionOf(app);
+        return session && passUntilInfoRead(app, session) ? session : nullptr;
+    }
     StatusRig& operator=(const StatusRig&) = delete;
 };
 
@@ -232,12 +245,7 @@ void statusAfterClosing()
 
     // Off after a working link: closing, then closed once the port is.
     kgiSimBoard board;
-    CHILD_CHECK(board.ok());
-    board.start();
-    pointCom1At(base, board.devicePath());
-    app.setRobotCommunication(true);
-    kgiRobotSession* session = sessionOf(app);
-    CHILD_CHECK(session && passUntilInfoRead(app, session));
+    CHILD_CHECK(r.switchOnTo(board));
     app.setRobotCommunication(false);
     CHILD_CHECK(status.back() == "[Busy ]:Closing Communication...");
     app.idleTick();
@@ -277,12 +285,8 @@ void failureStaysOnTheStatusLine()
     AskedBoxes boxes;
     kgiCharacterServices::install(&boxes);
     kgiSimBoard board;
-    CHILD_CHECK(board.ok());
-    board.start();
-    pointCom1At(r.rig.base, board.devicePath());
-    app.setRobotCommunication(true);
-    kgiRobotSession* session = sessionOf(app);
-    CHILD_CHECK(session && passUntilInfoRead(app, session));
+    kgiRobotSession* session = r.switchOnTo(board);
+    CHILD_CHECK(session);
     kgiSimBoard::Faults f;
     f.silent = true;
     board.setFaults(f);
@@ -323,12 +327,7 @@ void jointWarningStays()
     const std::vector<std::string>& status = r.status;
     r.rig.fakes.options.jointFieldText = "\x82\xd0\x82\xb4";  // "hiza" in kana
     kgiSimBoard board;
-    CHILD_CHECK(board.ok());
-    board.start();
-    pointCom1At(r.rig.base, board.devicePath());
-    app.setRobotCommunication(true);
-    kgiRobotSession* session = sessionOf(app);
-    CHILD_CHECK(session && passUntilInfoRead(app, session));
+    CHILD_CHECK(r.switchOnTo(board));
 
     ksgTransform knee;
     knee.setName("Knee");
