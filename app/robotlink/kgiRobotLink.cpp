@@ -134,6 +134,7 @@ kgiRobotLink::kgiRobotLink()
     std::memset(chainValue, 0, sizeof chainValue);
     std::memset(chainReads, 0, sizeof chainReads);
     std::memset(noiseDropped, 0, sizeof noiseDropped);
+    std::memset(echoAwaited, 0, sizeof echoAwaited);
     std::memset(rxSmall, 0, sizeof rxSmall);
     std::memset(rxBuf, 0, sizeof rxBuf);
     std::memset(rxCopy, 0, sizeof rxCopy);

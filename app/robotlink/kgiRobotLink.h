@@ -28,7 +28,7 @@
 //    keeps every later open shut until the robot has been switched off and
 //    on.
 // A lightly noisy line still works: a byte after an echo that checks, or
-// one just ahead of an echo that the byte sent follows, is noise and is
+// one ahead of an echo that the byte sent follows, is noise and is
 // dropped; a value followed by noise is asked again (a few times at most,
 // REASK_TRIES), and the information chain, which cannot be asked for one
 // value, is finished as the board expects and read again whole.
@@ -495,6 +495,10 @@ public:
     uint8_t chainValue[CHANNELS][CHAIN_VALUES];
     uint32_t chainReads[CHANNELS];
     uint32_t noiseDropped[CHANNELS];     // noise bytes dropped after answers that checked
+    // A byte other than the echo came first: the echo is waited for
+    // behind it (the byte was noise), else that byte stands as a changed
+    // echo.
+    uint32_t echoAwaited[CHANNELS];
     uint8_t rxSmall[CHANNELS][32];
     uint8_t rxBuf[CHANNELS][256];
     uint8_t rxCopy[CHANNELS][256];
@@ -594,7 +598,6 @@ private:
     void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
     void settleNoisyValue(uint32_t ch, bool outOfRange);
     void endWaitout(uint32_t ch, const uint8_t* late, uint32_t count);
-    bool echoBehindNoise(uint32_t ch, uint8_t sent);
     bool lateAnswerReads(uint32_t ch, uint8_t answer) const;
     void noteChainValue(uint32_t ch, uint8_t cmd, bool clean);
 

@@ -7,8 +7,8 @@
 // the bytes the packet owes, literals, sums and echoes right. A byte that
 // follows an answer that checks (more bytes waiting, or one in the silence
 // of QUIET_BYTE_TIMES byte times after it) is noise: after an echo it is
-// dropped and the exchange goes on, and so is a byte just ahead of an echo
-// when the byte sent follows it at once; after a value the value is not
+// dropped and the exchange goes on, and so is a byte ahead of an echo when
+// the byte sent follows it within the reply wait; after a value the value is not
 // used and is asked again once the reading is through (addReask), a few
 // times at most. The information chain cannot be asked for one value: it
 // goes on as the board expects, and is read again whole until each value
@@ -137,6 +137,7 @@ void kgiRobotLink::serviceChannel(uint32_t ch)
         if (!inFlight[ch] && !ringEmpty && sendPhase[ch] == 2) {
             sendPhase[ch] = 3;
             noReply[ch] = 0;
+            echoAwaited[ch] = 0;
             uint8_t slot = channel[ch].Buffer == BUFFER_FIFO ? Q_Read[ch]
                                                              : static_cast<uint8_t>(Q_Write[ch] - 1);
             std::memcpy(headPacket[ch], queue[ch][slot], SLOT_BYTES);
@@ -257,7 +258,15 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
                 break;
             }
             cont = false;
-            if (++pollCount[ch] >= REPLY_POLLS) {
+            if (++pollCount[ch] >= REPLY_POLLS && echoAwaited[ch]) {
+                // No echo behind the byte that came: that byte was the
+                // echo, changed on the line.
+                echoAwaited[ch] = 0;
+                pollCount[ch] = 0;
+                linkFault[ch] = FAULT_BAD_REPLY;
+                ioState[ch] = IO_BAD;
+                cont = true;
+            } else if (pollCount[ch] >= REPLY_POLLS) {
                 // Not given up yet: the board may have taken the byte and
                 // answer late. The exchange's end (and the lost link) waits
                 // for the wait-out.
@@ -369,13 +378,18 @@ void kgiRobotLink::checkReply(uint32_t ch)
     bool good = true;
     // A value the board cannot have sent: read, but not the board's.
     bool valueInDoubt = false;
-    if (tld && !query && repliesWithEcho(cmd) && (n != 1 || b[0] != p[1])) {
-        // A byte ahead of the echo, with the byte sent right behind it, is
-        // noise: the echo is the byte behind.
-        if (n == 1 && echoBehindNoise(ch, p[1]))
-            rxCopy[ch][0] = p[1];
-        else
-            good = false;
+    if (tld && !query && repliesWithEcho(cmd)) {
+        if (n == 1 && b[0] != p[1] && !echoAwaited[ch]) {
+            // Not the byte sent: a byte ahead of the echo, or the echo
+            // changed on the line. The echo is waited for behind it (as
+            // long as a reply is): if it comes, the byte ahead was noise.
+            echoAwaited[ch] = 1;
+            ioState[ch] = IO_WAIT;
+            return;
+        }
+        if (n != 1 || b[0] != p[1]) good = false;
+        if (good && echoAwaited[ch]) ++noiseDropped[ch];
+        echoAwaited[ch] = 0;
     }
     if (n > 1) {
         const uint8_t sumKind = tpl[2 + 2 * (n - 1)];
@@ -524,22 +538,6 @@ void kgiRobotLink::noteChainValue(uint32_t ch, uint8_t cmd, bool clean)
         // Known from an earlier reading: the chain goes on with that.
         rxCopy[ch][0] = chainValue[ch][k];
     }
-}
-
-bool kgiRobotLink::echoBehindNoise(uint32_t ch, uint8_t sent)
-{
-    // The byte sent must come right behind the stray one: waiting already,
-    // or within the silence a reply is followed by.
-    const int fd = portHandle[ch];
-    if (fd == NO_HANDLE) return false;
-    if (platform::serialBytesWaiting(fd) <= 0 && platform::serialQuietFor(fd, quietMicroseconds(ch))) return false;
-    uint8_t next = 0;
-    const long n = platform::serialRead(fd, &next, 1, 1);
-    if (n <= 0) return false;
-    wireIn[ch] += static_cast<uint64_t>(n);
-    if (next != sent) return false;
-    ++noiseDropped[ch];
-    return true;
 }
 
 void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
@@ -822,6 +820,7 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt)
     ++channel[ch].Error;
     lastResult[ch] = REPLY_FAILED;
     retryCount[ch] = 0;
+    echoAwaited[ch] = 0;
     sendPhase[ch] = sendPhaseIdle[ch];
     Q_Read[ch] = Q_Write[ch];
     statusRewind[ch] = 0;

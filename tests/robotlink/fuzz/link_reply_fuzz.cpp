@@ -107,6 +107,7 @@ void restore(kgiRobotLink& l, const kgiRobotLink& p)
     KGI_RESTORE(triedArgument); KGI_RESTORE(triedCount); KGI_RESTORE(triedValues); KGI_RESTORE(reaskSpent);
     KGI_RESTORE(badValueServo); KGI_RESTORE(badValue); KGI_RESTORE(badValueOutOfRange); KGI_RESTORE(chainKnown);
     KGI_RESTORE(chainValue); KGI_RESTORE(chainReads); KGI_RESTORE(reopenFailed);
+    KGI_RESTORE(echoAwaited);
 #undef KGI_RESTORE
 }
 

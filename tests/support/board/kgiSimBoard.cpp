@@ -101,10 +101,11 @@ void kgiSimBoard::answer(uint8_t b)
     if (fault.noiseOneIn > 0 && std::uniform_int_distribution<int>(0, fault.noiseOneIn - 1)(noise) == 0) stray = true;
     const uint8_t noiseByte = stray ? static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(noise)) : 0;
     if (stray && fault.noiseAhead) {
+        // Right ahead, with no gap the board's thread could stretch on a
+        // busy machine: a value behind a stray byte that came far ahead of
+        // it cannot be told from the stray byte alone.
         write(&noiseByte, 1);
         ++noiseCount;
-        std::this_thread::sleep_for(std::chrono::microseconds(10000000 / boardSpeed));
-        earlyBytes = std::max(0, platform::serialBytesWaiting(master));
     }
     write(&b, 1);
     if (fault.surplusBytes > 0) {

@@ -97,8 +97,8 @@ public:
         int noiseEvery = 0;
         int noiseOneIn = 0;
         unsigned noiseSeed = 1;
-        // The noisy line's stray byte comes just ahead of the answer (one
-        // byte time before it, as strayAhead) instead of after it.
+        // The noisy line's stray byte comes right ahead of the answer
+        // instead of after it.
         bool noiseAhead = false;
         // A servo stuck where it cannot be: servo stuckServo reports
         // stuckAt to every read, whatever it was set to. -1: none.
