@@ -31,9 +31,14 @@ void kgiApp::setRobotCommunication(bool on) {
     }
     if (optionsDialog && !isLessonMode()) unlockRobotCommandsWhileClosing();
     closeRequested = true;
-    // A session closes its port on the next idle pass and says so; without
-    // one (a failed open has deleted it already) the port is closed now.
-    setRobotStatus(robotSession ? "[Busy ]:Closing Communication..." : CLOSED_STATUS);
+    // A session closes its port on the next idle pass and says so. A failed
+    // open has deleted its session already, which has said its last word
+    // (the closed state, or why communication stays off); without any, the
+    // port is closed now.
+    if (robotSession)
+        setRobotStatus("[Busy ]:Closing Communication...");
+    else if (!makers.robotSession)
+        setRobotStatus(CLOSED_STATUS);
 }
 
 void kgiApp::quitAfterRobotWrite() {

@@ -7,11 +7,11 @@
 // misspellings included (Frame_Derete, ROBOT_COM_Infomation,
 // ROBOT_COM_PlayRimocon, Wr_No_Data_Bfore), so they must not be "corrected".
 //
-// The key table is WINDOW_KEYS followed by APP_KEYS, 195 entries in the order
+// The key table is WINDOW_KEYS followed by APP_KEYS, 201 entries in the order
 // the language reader tries them. A key's destination is the list that holds
 // it and its slot is its index there: WINDOW_KEYS fill the main window's label
 // slots, APP_KEYS the application's text table. Pose_Save and Pose_Load stand
-// in both lists (one line of the file fills both slots), so there are 193
+// in both lists (one line of the file fills both slots), so there are 199
 // distinct keys.
 //
 // Adding a key: add it to one of the two lists here and a line for it to both
@@ -90,7 +90,11 @@
     /* robot exchanges that failed, the information window's read, closing during a write */      \
     X(ROBOT_COM_Info_Reading) X(ROBOT_COM_Info_NotRead) X(ROBOT_COM_Pose_ReadFailed)               \
     X(ROBOT_COM_Me_CommandFailed) X(ROBOT_COM_Wr_TransferBroken) X(ROBOT_COM_Wr_MayBeWritten)      \
-    X(ROBOT_COM_Wr_Finishing) X(ROBOT_COM_Me_HoldingServos)
+    X(ROBOT_COM_Wr_Finishing) X(ROBOT_COM_Me_HoldingServos)                                       \
+    /* robot link: a late answer, a port shut at the transfer speed, a servo out of range, */      \
+    /* a restart record that could not be written or removed */                                   \
+    X(ROBOT_COM_Late_Reply) X(ROBOT_COM_Port_NotOpenedFast) X(ROBOT_COM_Servo_OutOfRange)          \
+    X(ROBOT_COM_Restart_NotSaved) X(ROBOT_COM_Restart_NotCleared) X(ROBOT_COM_Restart_RemoveFile)
 
 namespace kgiLangKey {
 
@@ -113,6 +117,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 141, "the application's text table has 141 keyed slots");
+static_assert(APP_KEY_COUNT == 147, "the application's text table has 147 keyed slots");
 
 } // namespace kgiLangKey

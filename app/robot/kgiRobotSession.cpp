@@ -15,6 +15,7 @@
 #include "kutTime.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,14 @@ public:
 double kutClockSeconds()
 {
     return kutGetTime();
+}
+
+// Every "%n" of a language text replaced by its value (the text comes from
+// a file: it is never a format string).
+void replaceAll(std::string& text, const std::string& mark, const std::string& value)
+{
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+        text.replace(at, mark.size(), value);
 }
 
 } // namespace
@@ -93,7 +102,12 @@ kgiRobotSession::~kgiRobotSession()
         waitLimits.poseReadEnd);
     if (!ended) waitFailed();
     closeLink();
-    setStatus("Close", "");
+    // A failure told stays in view, its reason too, until the next command
+    // (the application's "Closing Communication..." has been over it).
+    if (failHeld)
+        setStatus("", "");
+    else
+        setStatus("Close", "");
     link->closeAll();
     delete link;
     link = nullptr;
@@ -173,6 +187,9 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     // write, or else the last command of plain packets), and why as the box
     // does; never that a read is complete.
     std::string what = plainFailure();
+    // A read the same fault has ended already (its failure is on the status
+    // line) is what was not done.
+    if (!failedRead.empty() && failedReadFaults == link->faultCount[CH]) what = failedRead;
     if (poseReadRequest == 10) {
         poseReadRequest = NO_POSE_READ;
         what = languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed);
@@ -206,29 +223,52 @@ void kgiRobotSession::handleLostLink(bool playStopped)
         }
     }
     faultsTold = link->faultCount[CH];
+    failedRead.clear();
+    // Why, from the fault that ended the exchange. What the link did after
+    // a late answer says that the robot answered late already.
     const uint32_t fault = link->linkFault[CH];
-    const bool silent = fault == kgiRobotLink::FAULT_TIMEOUT;
-    failStatus(sentences(sentences(what, done), faultCause(fault)));
+    std::vector<std::string> causes = faultCauses(fault);
+    if (fault == kgiRobotLink::FAULT_LATE && !done.empty()) causes.clear();
+    failStatus(sentences(sentences(what, done), sentences(causes)));
     kgiApp* app = kgiApp::instance();
     if (closing) return;
     if (app) app->showLessonText(19);
-    // A board that did not answer says so alone, as it always has; a
-    // disturbed line names what was not done too, each on its own line (a
-    // box does not wrap its lines).
-    std::string text = languageText(silent ? kgiLangKey::ROBOT_COM_No_Reply : kgiLangKey::ROBOT_COM_Line_Disturbed);
-    if (!silent && !what.empty()) text = what + "\n" + text;
-    if (link->reopenFailed[CH] != 0) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_NotReopened);
-    if (downloadCut) text += "\n" + cutDownloadLine();
-    if (!done.empty()) text += "\n" + done;
-    if (playStopped) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted);
-    if (unknown) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Restart_Robot);
+    // Each on its own line (a box does not wrap its lines). A board that
+    // did not answer says so first, as it always has; otherwise what was
+    // not done comes first.
+    std::string text;
+    const auto line = [&text](const std::string& l) {
+        if (!l.empty()) text += (text.empty() ? "" : "\n") + l;
+    };
+    if (fault != kgiRobotLink::FAULT_TIMEOUT) line(what);
+    for (const std::string& c : causes) line(c);
+    if (downloadCut) line(cutDownloadLine());
+    line(done);
+    if (playStopped) line(languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted));
+    if (unknown) {
+        line(languageText(kgiLangKey::ROBOT_COM_Restart_Robot));
+        if (link->guardNotSaved) line(guardNotSavedLines());
+    }
     downloadCut = false;
-    showBox(silent ? "Warning - 102" : "Warning - 103", text);
+    showBox(lineDisturbed(fault) ? "Warning - 103" : "Warning - 102", text);
     // Our box always answers OK, which asks the lesson to start over.
     if (app) {
         app->lessonRestart();
         app->setRobotCommunication(false);
     }
+}
+
+std::string kgiRobotSession::guardNotSavedLines() const
+{
+    // The file named as the user sees names (code page 932), and why.
+    const int error = link->guardError ? link->guardError : EIO;
+    return languageText(kgiLangKey::ROBOT_COM_Restart_NotSaved) + "\n" + shownPath(link->guardFile) + " (" +
+           std::strerror(error) + ")";
+}
+
+std::string kgiRobotSession::shownPath(const std::string& path)
+{
+    return kgiNarrowString::toNarrowText(FX::FXString(path.c_str()));
 }
 
 void kgiRobotSession::forgetWrittenImage()
@@ -239,12 +279,59 @@ void kgiRobotSession::forgetWrittenImage()
     link->resetImageSum(CH);
 }
 
+bool kgiRobotSession::lineDisturbed(uint32_t fault) const
+{
+    switch (fault) {
+    case kgiRobotLink::FAULT_BAD_REPLY:
+    case kgiRobotLink::FAULT_STRAY:
+        return true;
+    case kgiRobotLink::FAULT_VALUE:
+        // A servo out of its range is the robot's; noise each time is the line's.
+        return !(link->badValueServo[CH] >= 0 && link->badValueOutOfRange[CH]);
+    default:
+        return false;
+    }
+}
+
+std::vector<std::string> kgiRobotSession::faultCauses(uint32_t fault) const
+{
+    std::vector<std::string> causes;
+    switch (fault) {
+    case kgiRobotLink::FAULT_LATE: causes.push_back(languageText(kgiLangKey::ROBOT_COM_Late_Reply)); break;
+    case kgiRobotLink::FAULT_PORT:
+        // The port could not be opened to switch speed: that is the cause.
+        causes.push_back(languageText(link->reopenFailed[CH] == 9600 ? kgiLangKey::ROBOT_COM_Port_NotReopened
+                                                                     : kgiLangKey::ROBOT_COM_Port_NotOpenedFast));
+        return causes;
+    case kgiRobotLink::FAULT_VALUE:
+        if (!lineDisturbed(fault)) {
+            std::string text = languageText(kgiLangKey::ROBOT_COM_Servo_OutOfRange);
+            replaceAll(text, "%1", std::to_string(link->badValueServo[CH]));
+            replaceAll(text, "%2", std::to_string(link->badValue[CH]));
+            causes.push_back(text);
+            return causes;
+        }
+        causes.push_back(languageText(kgiLangKey::ROBOT_COM_Line_Disturbed));
+        return causes;
+    case kgiRobotLink::FAULT_BAD_REPLY:
+    case kgiRobotLink::FAULT_STRAY: causes.push_back(languageText(kgiLangKey::ROBOT_COM_Line_Disturbed)); return causes;
+    default: causes.push_back(languageText(kgiLangKey::ROBOT_COM_No_Reply)); break;
+    }
+    // After a fault at the transfer speed the way back to 9600 found no port.
+    if (link->reopenFailed[CH] != 0) causes.push_back(languageText(kgiLangKey::ROBOT_COM_Port_NotReopened));
+    return causes;
+}
+
 std::string kgiRobotSession::faultCause(uint32_t fault) const
 {
-    if (fault != kgiRobotLink::FAULT_TIMEOUT) return languageText(kgiLangKey::ROBOT_COM_Line_Disturbed);
-    std::string cause = languageText(kgiLangKey::ROBOT_COM_No_Reply);
-    if (link->reopenFailed[CH] != 0) cause = sentences(cause, languageText(kgiLangKey::ROBOT_COM_Port_NotReopened));
-    return cause;
+    return sentences(faultCauses(fault));
+}
+
+std::string kgiRobotSession::sentences(const std::vector<std::string>& each)
+{
+    std::string all;
+    for (const std::string& one : each) all = sentences(all, one);
+    return all;
 }
 
 std::string kgiRobotSession::sentences(const std::string& first, const std::string& second)
@@ -360,7 +447,7 @@ void kgiRobotSession::update()
     if (poseReadRequest == 10 && link->poseRead[CH] == 0 &&
         link->poseReadResult[CH] == kgiRobotLink::EXCHANGE_FAILED) {
         poseReadRequest = NO_POSE_READ;
-        failStatus(sentences(languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed), faultCause(link->linkFault[CH])));
+        failRead(languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed));
     }
     // A failure stays in view until the next command.
     if (link->linkBusy[CH] == 1) {
@@ -412,7 +499,7 @@ void kgiRobotSession::update()
         if (link->infoResult[CH] == kgiRobotLink::EXCHANGE_DONE)
             setStatus("", "ROBO Info Read Complete !");
         else
-            failStatus(sentences(languageText(kgiLangKey::ROBOT_COM_Info_NotRead), faultCause(link->linkFault[CH])));
+            failRead(languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
     }
     stepInfoRequest(stepped);
     if (link->Cmd_Skip[CH] > 0) {
@@ -426,9 +513,23 @@ void kgiRobotSession::tellFailedPackets()
     if (link->faultCount[CH] == faultsTold) return;
     faultsTold = link->faultCount[CH];
     // The information read, the pose read and the download tell their own
-    // end; a time-out is the lost link's.
-    if (link->faultInMachine[CH] || link->linkFault[CH] == kgiRobotLink::FAULT_TIMEOUT) return;
-    failStatus(sentences(plainFailure(), faultCause(link->linkFault[CH])));
+    // end; a reply that did not come in time, and a port that could not be
+    // opened, are the lost link's.
+    const uint32_t fault = link->linkFault[CH];
+    if (link->faultInMachine[CH] || fault == kgiRobotLink::FAULT_TIMEOUT || fault == kgiRobotLink::FAULT_LATE ||
+        fault == kgiRobotLink::FAULT_PORT)
+        return;
+    failStatus(sentences(plainFailure(), faultCause(fault)));
+}
+
+void kgiRobotSession::failRead(const std::string& what)
+{
+    // Told once, with why: when the same fault then loses the link (a late
+    // answer, once the link has finished the board's command), its words
+    // name this read.
+    failedRead = what;
+    failedReadFaults = link->faultCount[CH];
+    failStatus(sentences(what, faultCause(link->linkFault[CH])));
 }
 
 void kgiRobotSession::reportDownloadEnd()
@@ -535,8 +636,18 @@ bool kgiRobotSession::openLink()
         // default) keeps communication off.
         const bool restarted = kgiCharacterServices::current().askYesNo(
             "Warning - 104", languageText(kgiLangKey::ROBOT_COM_Restart_Ask));
-        if (!restarted || !kgiRobotGuard::clear(link->guardFile)) {
+        if (!restarted) {
             failStatus(languageText(kgiLangKey::ROBOT_COM_Restart_NotDone));
+            return false;
+        }
+        int error = 0;
+        if (!kgiRobotGuard::clear(link->guardFile, &error)) {
+            // The robot has been restarted, but the record stays: the file,
+            // why it could not be removed, and what to do.
+            const std::string what = languageText(kgiLangKey::ROBOT_COM_Restart_NotCleared);
+            failStatus(what);
+            showBox("Error", what + "\n" + shownPath(link->guardFile) + " (" + std::strerror(error ? error : EIO) +
+                                 ")\n" + languageText(kgiLangKey::ROBOT_COM_Restart_RemoveFile));
             return false;
         }
     }
@@ -567,7 +678,7 @@ bool kgiRobotSession::closeLink()
         waitLimits.close);
     if (!settled) waitFailed();
     if (link->closeChannel(static_cast<uint8_t>(CH)) != 0) return false;
-    setStatus("Close", "   ");
+    if (!failHeld) setStatus("Close", "   ");
     return true;
 }
 
@@ -819,7 +930,7 @@ void kgiRobotSession::stepInfoRequest(bool stepped)
             endInfoRequest(INFO_READ, "", "ROBO Info Read Complete !");
         } else {
             endInfoRequest(INFO_NOT_READ, "", "");
-            failStatus(sentences(languageText(kgiLangKey::ROBOT_COM_Info_NotRead), faultCause(link->linkFault[CH])));
+            failRead(languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
         }
     } else if (infoSteps > waitLimits.infoRead) {
         infoState = INFO_NOT_READ;

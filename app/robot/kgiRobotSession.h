@@ -154,6 +154,7 @@ public:
     // Two sentences of the language texts (code page 932) as one: a blank
     // after a Latin one, none after a Japanese one; either may be empty.
     static std::string sentences(const std::string& first, const std::string& second);
+    static std::string sentences(const std::vector<std::string>& each);
 
     // Servo conversions through the joint table's rule on the current
     // character. Each stores the value in servoValues and counts a change.
@@ -250,6 +251,18 @@ private:
     // board that does not answer (and a port that could not be opened
     // again), or a line that brought a changed or stray byte.
     std::string faultCause(uint32_t fault) const;
+    // The same, one sentence each (the box puts each on a line of its own).
+    std::vector<std::string> faultCauses(uint32_t fault) const;
+    // Whether the fault is the line's (a changed or stray byte), told as
+    // "Warning - 103"; the others are the robot's or the port's (102).
+    bool lineDisturbed(uint32_t fault) const;
+    // The lines a lost link's box adds when the restart record could not
+    // be written: what that means, the file and why.
+    std::string guardNotSavedLines() const;
+    // A file name (UTF-8) as the boxes show it (code page 932).
+    static std::string shownPath(const std::string& path);
+    // "Fail ": a read the link ended as failed (what), and why.
+    void failRead(const std::string& what);
     // What failed in an exchange of plain packets, by the last command that
     // sent them.
     std::string plainFailure() const;
@@ -308,6 +321,10 @@ private:
     int infoSteps = 0;
     // The link's count of failed exchanges already told.
     uint32_t faultsTold = 0;
+    // The read whose failure was told last (its words), and the link's count
+    // of failed exchanges then.
+    std::string failedRead;
+    uint32_t failedReadFaults = 0;
     // The status word is "Fail " until the next command.
     bool failHeld = false;
     // The last command that went out as plain packets (a pose, a play,

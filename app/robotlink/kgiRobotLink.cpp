@@ -82,6 +82,8 @@ kgiRobotLink::kgiRobotLink()
     std::memset(faultInMachine, 0, sizeof faultInMachine);
     std::memset(reopenFailed, 0, sizeof reopenFailed);
     reopenBoxes = true;
+    guardNotSaved = 0;
+    guardError = 0;
 
     std::memset(ioState, 0, sizeof ioState);
     std::memset(retryCount, 0, sizeof retryCount);
@@ -93,7 +95,6 @@ kgiRobotLink::kgiRobotLink()
     std::memset(boardStatus, 0, sizeof boardStatus);
     std::memset(blockRejected, 0, sizeof blockRejected);
     std::memset(refusalByte, 0, sizeof refusalByte);
-    std::memset(flushPolls, 0, sizeof flushPolls);
     std::memset(noReply, 0, sizeof noReply);
     std::memset(waitCount, 0, sizeof waitCount);
     std::memset(passCount, 0, sizeof passCount);
@@ -122,7 +123,18 @@ kgiRobotLink::kgiRobotLink()
     std::memset(reaskCommand, 0, sizeof reaskCommand);
     std::memset(reaskArgument, 0, sizeof reaskArgument);
     std::memset(reaskCount, 0, sizeof reaskCount);
+    std::memset(triedCommand, 0, sizeof triedCommand);
+    std::memset(triedArgument, 0, sizeof triedArgument);
+    std::memset(triedCount, 0, sizeof triedCount);
+    std::memset(triedValues, 0, sizeof triedValues);
+    std::memset(reaskSpent, 0, sizeof reaskSpent);
+    std::memset(badValue, 0, sizeof badValue);
+    std::memset(badValueOutOfRange, 0, sizeof badValueOutOfRange);
+    std::memset(chainKnown, 0, sizeof chainKnown);
+    std::memset(chainValue, 0, sizeof chainValue);
+    std::memset(chainReads, 0, sizeof chainReads);
     std::memset(noiseDropped, 0, sizeof noiseDropped);
+    std::memset(echoAwaited, 0, sizeof echoAwaited);
     std::memset(rxSmall, 0, sizeof rxSmall);
     std::memset(rxBuf, 0, sizeof rxBuf);
     std::memset(rxCopy, 0, sizeof rxCopy);
@@ -194,6 +206,7 @@ kgiRobotLink::kgiRobotLink()
 
     for (int ch = 0; ch < CHANNELS; ++ch) {
         portHandle[ch] = NO_HANDLE;
+        badValueServo[ch] = -1;
         sendPhase[ch] = 2;
         sendPhaseIdle[ch] = 2;
         servosHeld[ch] = 1;
@@ -280,7 +293,7 @@ int kgiRobotLink::openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8
     repairing[ch] = 0;
     repairDone[ch] = REPAIR_NONE;
     sequenceOpen[ch] = 0;
-    reaskCount[ch] = 0;
+    clearReasks(ch);
     std::memset(released[ch], 0, sizeof released[ch]);
     queuedAt[ch] = PacketMark{0, 0, 0, 0};
     sendPhase[ch] = sendPhaseIdle[ch] = (boardType == BOARD_HX3) ? 0 : 2;

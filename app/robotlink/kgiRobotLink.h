@@ -21,13 +21,17 @@
 //  - the board took every byte written (its echo came, late, and checked):
 //    the link writes the rest of that command itself, from what it meant,
 //    and the board is back at the end of a command (repairDone);
-//  - the link cannot know (no answer at all, an echo changed on the line, a
-//    chain value in doubt, any fault at the transfer speed): it writes
-//    nothing more to that board (boardUnknown), and the restart record
-//    (kgiRobotGuard, guardFile) keeps every later open shut until the robot
-//    has been switched off and on.
-// A lightly noisy line still works: a byte after an echo that checks is
-// noise and is dropped; a value followed by noise is asked again.
+//  - the link cannot know (no answer at all, an echo changed on the line,
+//    any fault at the transfer speed, a port that cannot be opened at it
+//    after the board has switched): it writes nothing more to that board
+//    (boardUnknown), and the restart record (kgiRobotGuard, guardFile)
+//    keeps every later open shut until the robot has been switched off and
+//    on.
+// A lightly noisy line still works: a byte after an echo that checks, or
+// one ahead of an echo that the byte sent follows, is noise and is
+// dropped; a value followed by noise is asked again (a few times at most,
+// REASK_TRIES), and the information chain, which cannot be asked for one
+// value, is finished as the board expects and read again whole.
 //
 // The object is tens of megabytes (the motion store): always create it with
 // new, never on the stack. Nothing is allocated after construction. It is
@@ -105,7 +109,6 @@ public:
     enum MarkFlag : uint8_t {
         MARK_ENDS = 1,      // the last byte of its command
         MARK_QUERY = 2,     // answered with a value, not an echo
-        MARK_CHAIN = 4,     // a query that sends the value answered last (F0's)
         MARK_TRANSFER = 8,  // a byte of a download at the transfer speed
         MARK_REPAIR = 16,   // written to finish a command after a fault: its
                             // answer is checked (an echo) but never used
@@ -128,6 +131,17 @@ public:
     // Values asked again at most in one reading (a pose read's servos, the
     // information table's 18 values).
     static constexpr int REASK_MAX = 24;
+    // Times one value is asked again in a row before its exchange ends as
+    // failed: a servo that keeps reporting a position outside 10..190, or a
+    // value that never comes without noise. (On a line with a stray byte
+    // after one answer in 3, a value fails four times in a row about once
+    // in 80.)
+    static constexpr uint32_t REASK_TRIES = 4;
+    // The information chain's values (F0 and six queries), and the times
+    // the chain is read whole before the information read fails: each
+    // value needs one reading without noise.
+    static constexpr int CHAIN_VALUES = 6;
+    static constexpr uint32_t CHAIN_READS = 6;
     // How a fault left the board (repairDone): which command the link
     // finished.
     enum RepairDone {
@@ -140,7 +154,13 @@ public:
         FAULT_BAD_REPLY = 2,  // a reply of the right length that does not read: a
                               // literal, a sum or an echo changed, a servo position
                               // outside 10..190
-        FAULT_STRAY = 3       // a byte beyond the reply, or in the silence after it
+        FAULT_STRAY = 3,      // a byte beyond the reply, or in the silence after it
+        FAULT_LATE = 4,       // no whole reply within REPLY_POLLS passes, but one that
+                              // reads came in the wait-out after them
+        FAULT_PORT = 5,       // the port could not be opened again to switch speed
+                              // (reopenFailed says at which)
+        FAULT_VALUE = 6       // a value asked again REASK_TRIES times that never came
+                              // back clean or in range (badValue says which)
     };
     // How the information read and the pose read ended (infoResult,
     // poseReadResult).
@@ -348,6 +368,11 @@ public:
     // The restart record (kgiRobotGuard); empty: none is kept (the link
     // still writes nothing more to a board it lost track of).
     std::string guardFile;
+    // When the link gave a board up, whether its record could not be
+    // written to guardFile (it still holds for this process), and the
+    // system's reason.
+    uint32_t guardNotSaved;
+    int32_t guardError;
     // Busy answers to the status poll before the board counts as stuck
     // (STATUS_REPOLL_LIMIT; tests shorten it).
     uint32_t statusRepollLimit;
@@ -412,7 +437,6 @@ public:
     // The board's answer when it refused the transfer ("X" to a block or to
     // the "?", or any other answer than "!" to the "?"); 0 when none.
     uint8_t refusalByte[CHANNELS];
-    uint32_t flushPolls[CHANNELS];       // passes of the wait-out after a time-out
     uint32_t noReply[CHANNELS];
     uint32_t waitCount[CHANNELS];
     uint32_t passCount[CHANNELS];
@@ -445,11 +469,36 @@ public:
     uint32_t repairDone[CHANNELS];       // RepairDone of the last fault
     // Values that came with noise, asked again once the reading is through:
     // the servo of a bank read, or the information table's query (its
-    // command number and argument).
+    // command number and argument). They belong to the running exchange
+    // and go with it.
     uint8_t reaskCommand[CHANNELS][REASK_MAX];
     uint8_t reaskArgument[CHANNELS][REASK_MAX];
     uint32_t reaskCount[CHANNELS];
+    // How often each value of the running exchange has been asked again in
+    // a row (an answer that reads clears its count).
+    uint8_t triedCommand[CHANNELS][REASK_MAX];
+    uint8_t triedArgument[CHANNELS][REASK_MAX];
+    uint8_t triedCount[CHANNELS][REASK_MAX];
+    uint32_t triedValues[CHANNELS];
+    // A value was asked again REASK_TRIES times in vain: the exchange ends
+    // as failed once it has finished the board's command (FAULT_VALUE).
+    uint32_t reaskSpent[CHANNELS];
+    // That value: the servo whose position it was (-1: a value of the
+    // robot's information), the byte last read, and whether it lay outside
+    // SERVO_LOWEST..SERVO_HIGHEST (else it came with noise each time).
+    int32_t badValueServo[CHANNELS];
+    uint8_t badValue[CHANNELS];
+    uint32_t badValueOutOfRange[CHANNELS];
+    // The information chain of the running read: the values read without
+    // noise (a bit per value), what they were, and the readings so far.
+    uint32_t chainKnown[CHANNELS];
+    uint8_t chainValue[CHANNELS][CHAIN_VALUES];
+    uint32_t chainReads[CHANNELS];
     uint32_t noiseDropped[CHANNELS];     // noise bytes dropped after answers that checked
+    // A byte other than the echo came first: the echo is waited for
+    // behind it (the byte was noise), else that byte stands as a changed
+    // echo.
+    uint32_t echoAwaited[CHANNELS];
     uint8_t rxSmall[CHANNELS][32];
     uint8_t rxBuf[CHANNELS][256];
     uint8_t rxCopy[CHANNELS][256];
@@ -547,8 +596,10 @@ private:
     void storeReply(uint32_t ch);
     uint32_t quietMicroseconds(uint32_t ch) const;
     void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
-    void settleNoisyValue(uint32_t ch);
+    void settleNoisyValue(uint32_t ch, bool outOfRange);
     void endWaitout(uint32_t ch, const uint8_t* late, uint32_t count);
+    bool lateAnswerReads(uint32_t ch, uint8_t answer) const;
+    void noteChainValue(uint32_t ch, uint8_t cmd, bool clean);
 
     // The board model (kgiRobotLinkBoard.cpp).
     void markQueued(uint32_t ch, uint8_t command, const uint8_t* slot);
@@ -556,9 +607,14 @@ private:
     void haltBoard(uint32_t ch, uint32_t fault);
     void startRepair(uint32_t ch, const PacketMark& m);
     void stepRepair(uint32_t ch);
-    bool addReask(uint32_t ch, const PacketMark& m, uint8_t command);
+    enum ReaskResult { REASK_QUEUED, REASK_NOT_ALONE, REASK_SPENT };
+    ReaskResult addReask(uint32_t ch, const PacketMark& m, uint8_t command);
+    bool reaskKey(uint32_t ch, const PacketMark& m, uint8_t command, uint8_t* argument) const;
+    void forgetTries(uint32_t ch, const PacketMark& m, uint8_t command);
     bool queueReasks(uint32_t ch);
+    void clearReasks(uint32_t ch);
 
+    void failReading(uint32_t ch);
     void stepPoseRead(uint32_t ch);
     void stepInfoRead(uint32_t ch);
     void stepPoseWait(uint32_t ch);

@@ -90,7 +90,6 @@ void kgiRobotLink::markQueued(uint32_t ch, uint8_t command, const uint8_t* slot)
             if (query) m.flags |= MARK_QUERY;
         } else {
             if (query) m.flags |= MARK_QUERY;
-            if (query && shape.chain) m.flags |= MARK_CHAIN;
             if (m.position < COMMAND_BYTES) commandRecord[ch][m.record][m.position] = b;
             if (m.position >= shape.arguments + shape.queries) m.flags |= MARK_ENDS;
         }
@@ -125,13 +124,22 @@ void kgiRobotLink::haltBoard(uint32_t ch, uint32_t fault)
     linkFault[ch] = fault;
     repairing[ch] = 0;
     repairCount[ch] = repairNext[ch] = 0;
-    reaskCount[ch] = 0;
+    clearReasks(ch);
     Q_Read[ch] = Q_Write[ch];
     queuedAt[ch] = PacketMark{0, 0, 0, 0};
-    char why[96];
-    std::snprintf(why, sizeof why, "COM%u: %s", channel[ch].PORT,
-                  fault == FAULT_TIMEOUT ? "the board stopped answering" : "an answer that could not be told");
-    kgiRobotGuard::set(guardFile, why);
+    const char* what = "an answer that could not be told";
+    if (fault == FAULT_TIMEOUT) what = "the board stopped answering";
+    if (fault == FAULT_LATE) what = "the board answered late at the transfer speed";
+    if (fault == FAULT_PORT) what = "the port could not be opened at the transfer speed";
+    char why[128];
+    std::snprintf(why, sizeof why, "COM%u: %s", channel[ch].PORT, what);
+    // The record holds for this process whatever becomes of the file; the
+    // user is told when the file could not be written.
+    int error = 0;
+    if (!guardFile.empty() && !kgiRobotGuard::set(guardFile, why, &error)) {
+        guardNotSaved = 1;
+        guardError = error;
+    }
     linkLost[ch] = 1;
 }
 
@@ -154,7 +162,7 @@ void kgiRobotLink::startRepair(uint32_t ch, const PacketMark& m)
     repairCount[ch] = repairNext[ch] = 0;
     repairDone[ch] = REPAIR_COMMAND;
     if (m.command == 0 || (m.flags & MARK_TRANSFER) || m.command == TRANSFER_SPEED) {
-        haltBoard(ch, FAULT_TIMEOUT);
+        haltBoard(ch, linkFault[ch]);
         return;
     }
     const uint8_t* meant = commandRecord[ch][m.record];
@@ -173,7 +181,6 @@ void kgiRobotLink::startRepair(uint32_t ch, const PacketMark& m)
             uint8_t b = 0x00;
             if (pos > shape.arguments) {
                 mark.flags |= MARK_QUERY;
-                if (shape.chain && pos > shape.arguments + 1u) mark.flags |= MARK_CHAIN;
             } else {
                 b = meant[pos];
                 const bool isPosition = (m.command == POSE && pos >= POSE_FIRST_POSITION) || (m.command == SERVO_SET && pos == 2);
@@ -210,14 +217,18 @@ void kgiRobotLink::stepRepair(uint32_t ch)
     if (!repairing[ch] || inFlight[ch] || Q_Read[ch] != Q_Write[ch]) return;
     if (repairNext[ch] >= repairCount[ch]) {
         repairing[ch] = 0;
-        // The board is back at the end of a command; now a time-out is
-        // told (the session switches communication off).
-        if (linkFault[ch] == FAULT_TIMEOUT) linkLost[ch] = 1;
+        // The board is back at the end of a command; now a reply that
+        // did not come in time is told (the session switches
+        // communication off).
+        if (linkFault[ch] == FAULT_TIMEOUT || linkFault[ch] == FAULT_LATE) linkLost[ch] = 1;
         return;
     }
     const uint32_t i = repairNext[ch]++;
     const PacketMark mark = repairMarks[ch][i];
-    const uint8_t b = (mark.flags & MARK_CHAIN) ? lastValue[ch] : repairBytes[ch][i];
+    // A query of a chain after its first sends the value answered just before.
+    const Shape shape = shapeOf(mark.command);
+    const bool chained = shape.chain && (mark.flags & MARK_QUERY) && mark.position > shape.arguments + 1u;
+    const uint8_t b = chained ? lastValue[ch] : repairBytes[ch][i];
     const uint8_t slot = Q_Write[ch];
     if (streamByte(b, ch)) {
         slotMark[ch][slot] = mark;
@@ -225,25 +236,59 @@ void kgiRobotLink::stepRepair(uint32_t ch)
     }
 }
 
-bool kgiRobotLink::addReask(uint32_t ch, const PacketMark& m, uint8_t command)
+bool kgiRobotLink::reaskKey(uint32_t ch, const PacketMark& m, uint8_t command, uint8_t* argument) const
 {
-    uint8_t argument = 0;
     if (command <= 23 && (m.command == SERVO_READ || (m.command >= 0xD7 && m.command <= 0xDA))) {
-        argument = command;  // the servo: D2 s, then its read
+        *argument = command;  // the servo: D2 s, then its read
     } else if ((command == 67 || command == 68) && m.command == TABLE_READ) {
-        argument = commandRecord[ch][m.record][1];  // F7 a 04
+        *argument = commandRecord[ch][m.record][1];  // F7 a 04
     } else if (command >= 69 && command <= 79 && m.command == IMAGE_READ) {
-        argument = commandRecord[ch][m.record][1];  // F2 k 00
+        *argument = commandRecord[ch][m.record][1];  // F2 k 00
     } else {
         return false;  // a value the board cannot be asked again for alone
     }
+    return true;
+}
+
+kgiRobotLink::ReaskResult kgiRobotLink::addReask(uint32_t ch, const PacketMark& m, uint8_t command)
+{
+    uint8_t argument = 0;
+    if (!reaskKey(ch, m, command, &argument)) return REASK_NOT_ALONE;
+    // Asked again in a row at most REASK_TRIES times: a servo stuck outside
+    // its range, or a line that spoils every answer, ends the exchange.
+    uint32_t t = 0;
+    while (t < triedValues[ch] && !(triedCommand[ch][t] == command && triedArgument[ch][t] == argument)) ++t;
+    if (t == triedValues[ch]) {
+        if (t >= static_cast<uint32_t>(REASK_MAX)) return REASK_SPENT;
+        triedCommand[ch][t] = command;
+        triedArgument[ch][t] = argument;
+        triedCount[ch][t] = 0;
+        ++triedValues[ch];
+    }
+    if (triedCount[ch][t] >= REASK_TRIES) return REASK_SPENT;
     for (uint32_t i = 0; i < reaskCount[ch]; ++i)
-        if (reaskCommand[ch][i] == command && reaskArgument[ch][i] == argument) return true;
-    if (reaskCount[ch] >= static_cast<uint32_t>(REASK_MAX)) return false;
+        if (reaskCommand[ch][i] == command && reaskArgument[ch][i] == argument) return REASK_QUEUED;
+    if (reaskCount[ch] >= static_cast<uint32_t>(REASK_MAX)) return REASK_SPENT;
+    ++triedCount[ch][t];
     reaskCommand[ch][reaskCount[ch]] = command;
     reaskArgument[ch][reaskCount[ch]] = argument;
     ++reaskCount[ch];
-    return true;
+    return REASK_QUEUED;
+}
+
+void kgiRobotLink::forgetTries(uint32_t ch, const PacketMark& m, uint8_t command)
+{
+    uint8_t argument = 0;
+    if (triedValues[ch] == 0 || !reaskKey(ch, m, command, &argument)) return;
+    for (uint32_t t = 0; t < triedValues[ch]; ++t)
+        if (triedCommand[ch][t] == command && triedArgument[ch][t] == argument) triedCount[ch][t] = 0;
+}
+
+void kgiRobotLink::clearReasks(uint32_t ch)
+{
+    reaskCount[ch] = 0;
+    triedValues[ch] = 0;
+    reaskSpent[ch] = 0;
 }
 
 bool kgiRobotLink::queueReasks(uint32_t ch)

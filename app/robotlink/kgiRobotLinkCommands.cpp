@@ -137,13 +137,14 @@ const CommandText HX3_COMMANDS[] = {
 };
 
 // TL-D8150 commands 50..79; 0..23 are servo reads. The literal bytes of 51
-// and 52 are rewritten before each use, those of 65 and 66 per block.
+// and 52 are rewritten before each use, those of 65 and 66 per block. 54
+// has no templates: the download sends its EC as a stream byte, which the
+// board echoes and nothing more.
 const CommandText TLD_COMMANDS[] = {
     {50, "xE6", "xE6"},
     {51, "x00", "x00"},
     {52, "x00", "x00"},
     {53, "xFA", "xFA"},
-    {54, "xEC", "xEC xFF"},
     {55, "x3F", "x21"},
     {56, "250", "250"},
     {57, "xB0", "xB0"},

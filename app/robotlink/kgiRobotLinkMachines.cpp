@@ -108,6 +108,7 @@ int kgiRobotLink::startPoseRead(uint32_t ch, int32_t mode)
     if (mode < 0 || mode > 2 || !machinesIdle(ch)) return START_BUSY;
     poseReadMode[ch] = static_cast<uint32_t>(mode);
     poseReadResult[ch] = EXCHANGE_RUNNING;
+    clearReasks(ch);
     poseReadRounds[ch] = 0;
     poseRoundQueued[ch] = 0;
     poseRead[ch] = 10;
@@ -129,6 +130,9 @@ int kgiRobotLink::startInfoRead(uint32_t flag, uint32_t ch)
     std::memset(robotInfo[ch], 0, sizeof robotInfo[ch]);
     infoReadFlag[ch] = flag;
     infoResult[ch] = EXCHANGE_RUNNING;
+    clearReasks(ch);
+    chainKnown[ch] = 0;
+    chainReads[ch] = 1;
     infoRead[ch] = 10;
     return START_OK;
 }
@@ -209,6 +213,12 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
         // A packet that failed has ended the read, so a reading whose ring
         // has run empty was answered whole.
         if (Q_Read[ch] != Q_Write[ch]) break;
+        // A value asked again in vain ends the read: the servos are held
+        // again as at a stop, and the read ends as failed.
+        if (reaskSpent[ch]) {
+            poseRead[ch] = 20;
+            break;
+        }
         // A value that came with noise is asked again alone before the
         // reading counts as whole (D2 s, then its read): noise that comes
         // at a fixed rate then falls elsewhere in the next reading.
@@ -226,7 +236,7 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
         break;
     case 20:
         poseRoundQueued[ch] = 0;
-        reaskCount[ch] = 0;
+        reaskCount[ch] = 0;  // a stopped read asks nothing again
         if (queueIsFull(POSE_HOLD_SLOTS, ch) || servosHeld[ch] != 0) break;
         for (uint32_t i = 0; i < g.count; ++i) {
             const uint8_t s = g.servos[i];
@@ -245,7 +255,9 @@ void kgiRobotLink::stepPoseRead(uint32_t ch)
     case 21:
         if (isIdle(ch)) {
             poseRead[ch] = 0;
-            poseReadResult[ch] = EXCHANGE_DONE;
+            poseReadResult[ch] = reaskSpent[ch] ? EXCHANGE_FAILED : EXCHANGE_DONE;
+            if (reaskSpent[ch]) failReading(ch);
+            clearReasks(ch);
         }
         break;
     default:
@@ -279,14 +291,33 @@ void kgiRobotLink::stepInfoRead(uint32_t ch)
         break;
     case 23:
         if (replyStatus(ch) != REPLY_ANSWERED) break;
-        // Values of the table that came with noise are asked again first.
-        if (reaskCount[ch] != 0) {
+        // Values of the table that came with noise are asked again first
+        // (a value asked again in vain ends the read).
+        if (reaskCount[ch] != 0 && !reaskSpent[ch]) {
             queueReasks(ch);
             break;
         }
         s = 24;
         break;
     case 22:
+        // The chain again, whole, until each of its values has come once
+        // without noise: it cannot be asked for one value.
+        if (chainKnown[ch] != (1u << CHAIN_VALUES) - 1) {
+            if (chainReads[ch] >= CHAIN_READS) {
+                reaskSpent[ch] = 1;
+                badValueServo[ch] = -1;
+                badValueOutOfRange[ch] = 0;
+                s = 24;
+                break;
+            }
+            if (queueIsFull(2, ch)) break;
+            ++chainReads[ch];
+            streamByte(0xF0, ch);
+            enqueueCommand(59, ch);
+            s = 11;
+            break;
+        }
+        for (int k = 0; k < CHAIN_VALUES; ++k) robotInfo[ch][k] = chainValue[ch][k];
         if (infoReadFlag[ch] == 2) {
             s = 24;
             break;
@@ -317,7 +348,9 @@ void kgiRobotLink::stepInfoRead(uint32_t ch)
     case 24:
         if (queueIsFull(1, ch)) break;
         streamByte(0xFB, ch);
-        infoResult[ch] = EXCHANGE_DONE;
+        infoResult[ch] = reaskSpent[ch] ? EXCHANGE_FAILED : EXCHANGE_DONE;
+        if (reaskSpent[ch]) failReading(ch);
+        clearReasks(ch);
         s = 0;
         break;
     default:
@@ -429,6 +462,15 @@ void kgiRobotLink::stepPendingServos(uint32_t ch)
     }
 }
 
+void kgiRobotLink::failReading(uint32_t ch)
+{
+    // The board answered every byte and stands at the end of its command:
+    // only the reading failed.
+    linkFault[ch] = FAULT_VALUE;
+    ++faultCount[ch];
+    faultInMachine[ch] = 1;
+}
+
 // --- download -----------------------------------------------------------------
 
 bool kgiRobotLink::switchSpeed(uint32_t ch, uint32_t baudRate)
@@ -445,7 +487,13 @@ bool kgiRobotLink::switchSpeed(uint32_t ch, uint32_t baudRate)
     }
     // Without a port the transfer can only wait for ever: end it as a lost link.
     Q_Read[ch] = Q_Write[ch];
+    linkFault[ch] = FAULT_PORT;
+    ++faultCount[ch];
+    faultInMachine[ch] = 1;
     endMachines(ch, DOWNLOAD_LOST);
+    // The board took EC and waits at the transfer speed for the image: no
+    // byte the link could write later (at 9600) would reach it as meant.
+    if (baudRate == HIGH_SPEED) haltBoard(ch, FAULT_PORT);
     linkLost[ch] = 1;
     return false;
 }

@@ -7,15 +7,19 @@
 // the bytes the packet owes, literals, sums and echoes right. A byte that
 // follows an answer that checks (more bytes waiting, or one in the silence
 // of QUIET_BYTE_TIMES byte times after it) is noise: after an echo it is
-// dropped and the exchange goes on; after a value the value is not used and
-// is asked again once the reading is through (addReask). A packet is never
-// sent again. A reply that times out is waited for as long again: when it
-// comes late and checks, the board took the packet, the exchange ends as
-// failed and the link writes the rest of the board's command (startRepair);
-// when nothing comes, or an echo comes changed, the link cannot know where
-// the board stands and gives it up (haltBoard). The line is waited out and
-// flushed before the next write, so a late or stray byte can never become
-// the answer to a later packet.
+// dropped and the exchange goes on, and so is a byte ahead of an echo when
+// the byte sent follows it within the reply wait; after a value the value is not
+// used and is asked again once the reading is through (addReask), a few
+// times at most. The information chain cannot be asked for one value: it
+// goes on as the board expects, and is read again whole until each value
+// has come once without noise. A packet is never sent again. A reply that
+// times out is waited for as long again: when it comes late and reads, the
+// board took the packet, the exchange ends as failed and the link writes
+// the rest of the board's command (startRepair); when nothing comes, or an
+// echo comes changed, the link cannot know where the board stands and
+// gives it up (haltBoard). The line is waited out and flushed before the
+// next write, so a late or stray byte can never become the answer to a
+// later packet.
 #include "kgiRobotLink.h"
 #include "kgiLinkKinds.h"
 
@@ -133,6 +137,7 @@ void kgiRobotLink::serviceChannel(uint32_t ch)
         if (!inFlight[ch] && !ringEmpty && sendPhase[ch] == 2) {
             sendPhase[ch] = 3;
             noReply[ch] = 0;
+            echoAwaited[ch] = 0;
             uint8_t slot = channel[ch].Buffer == BUFFER_FIFO ? Q_Read[ch]
                                                              : static_cast<uint8_t>(Q_Write[ch] - 1);
             std::memcpy(headPacket[ch], queue[ch][slot], SLOT_BYTES);
@@ -253,7 +258,15 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
                 break;
             }
             cont = false;
-            if (++pollCount[ch] >= REPLY_POLLS) {
+            if (++pollCount[ch] >= REPLY_POLLS && echoAwaited[ch]) {
+                // No echo behind the byte that came: that byte was the
+                // echo, changed on the line.
+                echoAwaited[ch] = 0;
+                pollCount[ch] = 0;
+                linkFault[ch] = FAULT_BAD_REPLY;
+                ioState[ch] = IO_BAD;
+                cont = true;
+            } else if (pollCount[ch] >= REPLY_POLLS) {
                 // Not given up yet: the board may have taken the byte and
                 // answer late. The exchange's end (and the lost link) waits
                 // for the wait-out.
@@ -328,7 +341,6 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
         wireIn[ch] += platform::serialDiscardInput(fd);
         for (int round = 0; round < FLUSH_ROUNDS; ++round) {
             if (platform::serialQuietFor(fd, quietMicroseconds(ch))) {
-                flushPolls[ch] = 0;
                 ioState[ch] = IO_IDLE;
                 inFlight[ch] = 0;
                 break;
@@ -366,7 +378,19 @@ void kgiRobotLink::checkReply(uint32_t ch)
     bool good = true;
     // A value the board cannot have sent: read, but not the board's.
     bool valueInDoubt = false;
-    if (tld && !query && repliesWithEcho(cmd) && (n != 1 || b[0] != p[1])) good = false;
+    if (tld && !query && repliesWithEcho(cmd)) {
+        if (n == 1 && b[0] != p[1] && !echoAwaited[ch]) {
+            // Not the byte sent: a byte ahead of the echo, or the echo
+            // changed on the line. The echo is waited for behind it (as
+            // long as a reply is): if it comes, the byte ahead was noise.
+            echoAwaited[ch] = 1;
+            ioState[ch] = IO_WAIT;
+            return;
+        }
+        if (n != 1 || b[0] != p[1]) good = false;
+        if (good && echoAwaited[ch]) ++noiseDropped[ch];
+        echoAwaited[ch] = 0;
+    }
     if (n > 1) {
         const uint8_t sumKind = tpl[2 + 2 * (n - 1)];
         unsigned s = 0;
@@ -442,8 +466,13 @@ void kgiRobotLink::checkReply(uint32_t ch)
     }
     if (query && (noise || valueInDoubt)) {
         // The noise may have come before the value: either byte may be it.
-        settleNoisyValue(ch);
+        settleNoisyValue(ch, valueInDoubt);
         return;
+    }
+    if (query && !(headMark[ch].flags & MARK_REPAIR)) {
+        // A value that reads: the board gave it without noise.
+        if (isChainQuery(cmd)) noteChainValue(ch, cmd, true);
+        forgetTries(ch, headMark[ch], cmd);
     }
     // An echo or an acknowledgement that checks: the board took the byte,
     // whatever noise followed.
@@ -451,28 +480,23 @@ void kgiRobotLink::checkReply(uint32_t ch)
     ioState[ch] = IO_GOOD;
 }
 
-void kgiRobotLink::settleNoisyValue(uint32_t ch)
+void kgiRobotLink::settleNoisyValue(uint32_t ch, bool outOfRange)
 {
     const uint8_t* p = headPacket[ch];
     const uint8_t cmd = p[1 + p[0]];
     const PacketMark m = headMark[ch];
-    // The information chain goes on only with the value answered last, and
-    // none of its values can be asked alone.
-    const bool chain = m.command == CHAIN_COMMAND || isChainQuery(cmd);
-    if (chain && !(m.flags & MARK_ENDS)) {
-        failExchange(ch, FAULT_STRAY, true);
-        return;
-    }
     if (m.flags & MARK_REPAIR) {
         ioState[ch] = IO_GOOD;  // a finishing query's answer is never used
         return;
     }
-    if (chain) {
-        // The chain's last value: the board is at the end of the command,
-        // but the value cannot be had again. The read fails; the sequence
-        // it opened is closed.
-        failExchange(ch, FAULT_STRAY, false);
-        startRepair(ch, m);
+    if (isChainQuery(cmd) || m.command == CHAIN_COMMAND) {
+        // The chain goes on only with the value answered last, and none of
+        // its values can be asked alone: it goes on with what came (or
+        // with the value an earlier reading had without noise), and the
+        // information read reads the chain again whole (stepInfoRead).
+        noteChainValue(ch, cmd, false);
+        storeReply(ch);
+        ioState[ch] = IO_GOOD;
         return;
     }
     if (cmd == STATUS_COMMAND) {
@@ -481,9 +505,18 @@ void kgiRobotLink::settleNoisyValue(uint32_t ch)
         ioState[ch] = IO_GOOD;
         return;
     }
-    if (!addReask(ch, m, cmd)) {
-        failExchange(ch, FAULT_STRAY, true);
-        return;
+    // A value is asked again only while its reading runs: after a pose read
+    // has been stopped (the reads before each hold), or outside any
+    // reading, it is just not used.
+    const bool reading = (cmd <= 23 && poseRead[ch] == 12) || (cmd >= 67 && infoRead[ch] == 23);
+    if (reading && !reaskSpent[ch] && addReask(ch, m, cmd) != REASK_QUEUED) {
+        // Asked again in vain (or not to be asked alone): the reading ends
+        // as failed once the board's command is finished. The board has
+        // answered every byte, so it stays where the link knows it.
+        reaskSpent[ch] = 1;
+        badValueServo[ch] = cmd <= 23 ? cmd : -1;
+        badValue[ch] = rxCopy[ch][0];
+        badValueOutOfRange[ch] = outOfRange ? 1 : 0;
     }
     // The value is not kept, except that a text byte keeps its place for
     // the ones after it (it is asked again and written over).
@@ -491,6 +524,20 @@ void kgiRobotLink::settleNoisyValue(uint32_t ch)
     const kgiLinkKinds::Class c = replyClass(kind);
     if (c == TEXT32_FIRST || c == TEXT32_NEXT || c == TEXT32_LAST) storeReplyByte(ch, kind, rxCopy[ch][0]);
     ioState[ch] = IO_GOOD;
+}
+
+void kgiRobotLink::noteChainValue(uint32_t ch, uint8_t cmd, bool clean)
+{
+    const int k = cmd - 59;
+    if (k < 0 || k >= CHAIN_VALUES) return;
+    const uint32_t bit = 1u << k;
+    if (clean) {
+        chainValue[ch][k] = rxCopy[ch][0];
+        chainKnown[ch] |= bit;
+    } else if (chainKnown[ch] & bit) {
+        // Known from an earlier reading: the chain goes on with that.
+        rxCopy[ch][0] = chainValue[ch][k];
+    }
 }
 
 void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
@@ -504,22 +551,25 @@ void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
         failExchange(ch, FAULT_TIMEOUT, true);
         return;
     }
-    // A late echo must be the byte written; a late value is the board's
-    // only when it came alone.
-    const bool took = query || (repliesWithEcho(cmd) && late[0] == p[1]);
-    if (!took) {
+    // A late echo must be the byte written (or come right behind a stray
+    // byte), a late literal answer the one the packet asks for; a late
+    // value is the board's only when it came alone.
+    uint8_t answer = late[0];
+    if (!query && repliesWithEcho(cmd) && answer != p[1] && count >= 2 && late[1] == p[1]) answer = late[1];
+    if (!query && !lateAnswerReads(ch, answer)) {
         failExchange(ch, FAULT_BAD_REPLY, true);
         return;
     }
-    // At the transfer speed the board cannot be brought back by the link.
+    // At the transfer speed the board cannot be brought back by the link;
+    // it answered, though, late: no disturbed line.
     if ((m.flags & MARK_TRANSFER) || channel[ch].BaudRate == HIGH_SPEED) {
-        failExchange(ch, FAULT_TIMEOUT, true);
+        failExchange(ch, FAULT_LATE, true);
         return;
     }
     // The late answer stands as the reply read (never stored as a value).
-    rxCopy[ch][0] = late[0];
+    rxCopy[ch][0] = answer;
     bytesRead[ch] = 1;
-    if (query) lastValue[ch] = late[0];
+    if (query) lastValue[ch] = answer;
     // A chain goes on with the value answered last: it must be known.
     const bool chainGoesOn = m.command == CHAIN_COMMAND && (m.flags & MARK_QUERY) && !(m.flags & MARK_ENDS);
     if (chainGoesOn && count != 1) {
@@ -531,8 +581,27 @@ void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
         settleGood(ch);
         return;
     }
-    failExchange(ch, FAULT_TIMEOUT, false);
+    failExchange(ch, FAULT_LATE, false);
     startRepair(ch, m);
+}
+
+bool kgiRobotLink::lateAnswerReads(uint32_t ch, uint8_t answer) const
+{
+    const uint8_t* p = headPacket[ch];
+    const uint8_t cmd = p[1 + p[0]];
+    if (repliesWithEcho(cmd)) return answer == p[1];
+    const uint8_t* tpl = cmd < COMMANDS ? commandTable[cmd].reply : nullptr;
+    if (!tpl || tpl[0] != 1) return false;
+    switch (replyClass(tpl[1])) {
+    case LITERAL:
+        // The "?" is answered whatever the board says (anything but "!" is
+        // a refusal); the last block by "E", or refused by "X".
+        return answer == tpl[2] || cmd == QUESTION_COMMAND || (cmd == LAST_BLOCK_COMMAND && answer == BLOCK_REJECTED);
+    case BLOCK_ANSWER:
+        return answer == TRANSFER_ACCEPTED || answer == BLOCK_REJECTED;
+    default:
+        return false;
+    }
 }
 
 void kgiRobotLink::storeReply(uint32_t ch)
@@ -751,6 +820,7 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt)
     ++channel[ch].Error;
     lastResult[ch] = REPLY_FAILED;
     retryCount[ch] = 0;
+    echoAwaited[ch] = 0;
     sendPhase[ch] = sendPhaseIdle[ch];
     Q_Read[ch] = Q_Write[ch];
     statusRewind[ch] = 0;
@@ -758,13 +828,11 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt)
     ++faultCount[ch];
     faultInMachine[ch] = (infoRead[ch] != 0 || poseRead[ch] != 0 || download[ch] != 0) ? 1 : 0;
     uint32_t downloadEnd = DOWNLOAD_LOST;
-    if (fault != FAULT_TIMEOUT) downloadEnd = blockSent[ch] ? DOWNLOAD_DROPPED : DOWNLOAD_FAILED;
+    if (fault != FAULT_TIMEOUT && fault != FAULT_LATE) downloadEnd = blockSent[ch] ? DOWNLOAD_DROPPED : DOWNLOAD_FAILED;
     endMachines(ch, downloadEnd);
     queuedAt[ch] = PacketMark{0, 0, 0, 0};
-    reaskCount[ch] = 0;
     if (halt) haltBoard(ch, fault);
     // The worker keeps the channel until the line is quiet again.
-    flushPolls[ch] = 0;
     inFlight[ch] = 1;
     ioState[ch] = IO_FLUSH;
     if (channel[ch].BaudRate == HIGH_SPEED) {
@@ -797,4 +865,6 @@ void kgiRobotLink::endMachines(uint32_t ch, uint32_t downloadEnd)
     download[ch] = 0;
     poseWait[ch] = 0;
     servoGroup[ch] = 0;
+    // Nothing of the exchange is asked again.
+    clearReasks(ch);
 }

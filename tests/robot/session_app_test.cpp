@@ -129,6 +129,19 @@ struct StatusRig {
     }
     ~StatusRig() { kgiCharacterServices::install(nullptr); }
     StatusRig(const StatusRig&) = delete;
+
+    // Communication switched on to `board` (started here) on COM1, and the
+    // information read that opening starts, to its end: the session, or
+    // null when that failed.
+    kgiRobotSession* switchOnTo(kgiSimBoard& board)
+    {
+        if (!board.ok()) return nullptr;
+        board.start();
+        pointCom1At(rig.base, board.devicePath());
+        app.setRobotCommunication(true);
+        kgiRobotSession* session = sessionOf(app);
+        return session && passUntilInfoRead(app, session) ? session : nullptr;
+    }
     StatusRig& operator=(const StatusRig&) = delete;
 };
 
@@ -232,12 +245,7 @@ void statusAfterClosing()
 
     // Off after a working link: closing, then closed once the port is.
     kgiSimBoard board;
-    CHILD_CHECK(board.ok());
-    board.start();
-    pointCom1At(base, board.devicePath());
-    app.setRobotCommunication(true);
-    kgiRobotSession* session = sessionOf(app);
-    CHILD_CHECK(session && passUntilInfoRead(app, session));
+    CHILD_CHECK(r.switchOnTo(board));
     app.setRobotCommunication(false);
     CHILD_CHECK(status.back() == "[Busy ]:Closing Communication...");
     app.idleTick();
@@ -254,6 +262,60 @@ TEST(RobotSessionInApp, TheStatusLineShowsTheClosedStateOnceThePortIsClosed)
     EXPECT_IN_CHILD(statusAfterClosing);
 }
 
+// Questions answered as the test says, and counted.
+struct AskedBoxes : Boxes {
+    std::vector<std::string> asked;
+    bool answer = false;
+    bool askYesNo(const std::string& caption, const std::string& text) override
+    {
+        asked.push_back(caption + ": " + text);
+        return answer;
+    }
+};
+
+// After a failure communication goes off and the session goes; the status
+// line keeps "[Fail ]" and why until the next command: after the box of a
+// board that stopped answering, and after No to the question whether the
+// robot has been switched off and on since.
+void failureStaysOnTheStatusLine()
+{
+    StatusRig r;
+    kgiApp& app = r.app;
+    const std::vector<std::string>& status = r.status;
+    AskedBoxes boxes;
+    kgiCharacterServices::install(&boxes);
+    kgiSimBoard board;
+    kgiRobotSession* session = r.switchOnTo(board);
+    CHILD_CHECK(session);
+    kgiSimBoard::Faults f;
+    f.silent = true;
+    board.setFaults(f);
+    session->sendCommand53();
+    CHILD_CHECK(passUntil(app, [&] { return app.getRobotSession() == nullptr; }));
+    CHILD_CHECK(boxes.shown.size() == 1);
+    const std::string lost = "[Fail ] : ROBOT_COM_Me_CommandFailed ROBOT_COM_No_Reply";
+    CHILD_CHECK(!status.empty() && status.back() == lost);
+    for (int i = 0; i < 5; ++i) app.idleTick();
+    CHILD_CHECK(status.back() == lost);
+
+    // The box said to switch the robot off and on; switched on again
+    // without that, and No.
+    board.setFaults(kgiSimBoard::Faults());
+    app.setRobotCommunication(true);
+    CHILD_CHECK(boxes.asked.size() == 1 && !app.isRobotCom());
+    const std::string notDone = "[Fail ] : ROBOT_COM_Restart_NotDone";
+    CHILD_CHECK(status.back() == notDone);
+    for (int i = 0; i < 5; ++i) app.idleTick();
+    CHILD_CHECK(status.back() == notDone);
+    kgiCharacterServices::install(nullptr);
+    board.stop();
+}
+
+TEST(RobotSessionInApp, AFailureStaysOnTheStatusLineAfterCommunicationGoesOff)
+{
+    EXPECT_IN_CHILD(failureStaysOnTheStatusLine);
+}
+
 // A joint value outside its limits while a session is open is told on the
 // robot status line, not in a box; the session's passes rewrite that line
 // many times a second, and the warning must still be there to be read. The
@@ -265,12 +327,7 @@ void jointWarningStays()
     const std::vector<std::string>& status = r.status;
     r.rig.fakes.options.jointFieldText = "\x82\xd0\x82\xb4";  // "hiza" in kana
     kgiSimBoard board;
-    CHILD_CHECK(board.ok());
-    board.start();
-    pointCom1At(r.rig.base, board.devicePath());
-    app.setRobotCommunication(true);
-    kgiRobotSession* session = sessionOf(app);
-    CHILD_CHECK(session && passUntilInfoRead(app, session));
+    CHILD_CHECK(r.switchOnTo(board));
 
     ksgTransform knee;
     knee.setName("Knee");
@@ -338,17 +395,6 @@ TEST(RobotSessionInApp, ABoardFallingSilentWarnsOnceAndSwitchesCommunicationOff)
 {
     EXPECT_IN_CHILD(silentBoard);
 }
-
-// Questions answered as the test says, and counted.
-struct AskedBoxes : Boxes {
-    std::vector<std::string> asked;
-    bool answer = false;
-    bool askYesNo(const std::string& caption, const std::string& text) override
-    {
-        asked.push_back(caption + ": " + text);
-        return answer;
-    }
-};
 
 // A write cut at the transfer speed leaves the board where the program
 // cannot know its state: the restart record is written at once into the

@@ -3,6 +3,8 @@
 // falls silent), download results, and the bounded waits.
 #include "robot/session_fixture_test.h"
 
+#include "kgiRobotGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -374,6 +376,80 @@ TEST_F(SessionOnBoard, ACableUnpluggedInATransferIsToldInTheOneBoxOfTheLostLink)
                   "ROBOT_COM_No_Reply\nROBOT_COM_Port_NotReopened\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
     EXPECT_EQ(session->statusText(),
               "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply ROBOT_COM_Port_NotReopened");
+}
+
+TEST_F(SessionOnBoard, ALateAnswerAtTheTransferSpeedIsToldAsLateAndTheRobotToBeRestarted)
+{
+    // A block's "!" or the last "E" comes after the link has given up
+    // waiting for it: the board answered, late. Where it stands at the
+    // transfer speed the link cannot bring back, so it is given up: one
+    // box, a robot that answered late, never a disturbed line.
+    link().guardFile = folder.path + "/robotrestart.txt";
+    link().buildRemoteFile(1, 0, CH);
+    const int blocks = (link().imageLength[CH] + 127) / 128;
+    ASSERT_GE(blocks, 2);
+    // Answers: FA, EC, the two length bytes, "!" to the "?" (#0..#4), then
+    // one per block.
+    const struct {
+        const char* what;
+        int answer;
+    } cases[] = {{"the first block's \"!\"", 5}, {"the last block's \"E\"", 4 + blocks}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (session->isLinkFailed()) {
+            // As the box said: the robot switched off and on.
+            session.reset();
+            board.powerCycle();
+            kgiRobotGuard::clear(folder.path + "/robotrestart.txt");
+            session = newSession();
+            link().guardFile = folder.path + "/robotrestart.txt";
+            ASSERT_TRUE(kgiPointPortAt(link(), 1, board.devicePath()));
+            ASSERT_TRUE(session->openLink());
+            ASSERT_TRUE(updateUntil([this] { return !session->isInfoReading() && idle(); }));
+        }
+        services.captions.clear();
+        services.texts.clear();
+        kgiSimBoard::Faults f;
+        f.holdAnswer = c.answer;
+        board.setFaults(f);
+        session->setDownloadRequest(1);
+        ASSERT_TRUE(updateUntil([this] { return link().ioState[CH] == kgiRobotLink::IO_WAITOUT; }, 20000));
+        board.releaseHeld();
+        ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+        EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
+        EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_TransferBroken\nROBOT_COM_Late_Reply\n"
+                                                           "ROBOT_COM_Wr_MayBeWritten\nROBOT_COM_Restart_Robot"});
+        EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_Late_Reply");
+        EXPECT_TRUE(kgiRobotGuard::isSet(link().guardFile));
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+    }
+    kgiRobotGuard::clear(link().guardFile);
+}
+
+TEST_F(SessionOnBoard, APortThatCannotBeOpenedAtTheTransferSpeedGivesTheBoardUpWithTheCause)
+{
+    // The adapter cannot run at 115200: after the board took EC, the port
+    // does not open at the transfer speed. The board waits at that speed,
+    // so nothing more is written to it (nothing at 9600); the restart
+    // record is set and the one box names the port, not a disturbed line.
+    link().guardFile = folder.path + "/robotrestart.txt";
+    const std::string slowOnly = board.slowOnlyPath();
+    ASSERT_FALSE(slowOnly.empty());
+    ASSERT_TRUE(kgiPointPortAt(link(), 1, slowOnly));
+    board.clearReceived();
+    session->setDownloadRequest(1);
+    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+    for (int i = 0; i < 20; ++i) session->update();
+    EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
+    EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_TransferBroken\nROBOT_COM_Port_NotOpenedFast\n"
+                                                       "ROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_Port_NotOpenedFast");
+    EXPECT_TRUE(kgiRobotGuard::isSet(link().guardFile));
+    std::vector<uint8_t> got;
+    for (const kgiSimBoard::Received& r : board.received()) got.push_back(r.byte);
+    EXPECT_EQ(got, (std::vector<uint8_t>{0xFA, 0xEC})) << "nothing after the switch to the transfer speed";
+    EXPECT_EQ(board.speed(), 115200u);
+    kgiRobotGuard::clear(link().guardFile);
 }
 
 TEST_F(SessionOnBoard, DownloadMotionThatEndsWellNamesTheSystemEntry)

@@ -23,7 +23,8 @@
 //  LATE    the board took the byte (its answer came late): the link writes
 //          the rest of the command and closes the sequence (a pose arrives
 //          whole, a play plays, released servos are held again); the lost
-//          link is told ("Warning - 102"), communication goes off.
+//          link is told ("Warning - 102") as a late answer, naming the read
+//          it ended, and communication goes off.
 //  RESTART the link cannot know what the board took: nothing more is
 //          written; the box says to switch the robot off and on.
 #include "robot/session_fixture_test.h"
@@ -33,6 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -66,8 +70,8 @@ const Row ROWS[] = {
     // A chain value late but alone: the link finishes the chain with it.
     {"InformationAtSwitchOn_Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4, Outcome::LATE},
     {"InformationAtSwitchOn_StrayAfterEcho", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_ECHO, 1, Outcome::NOISE},
-    // A chain value with noise: the chain goes on only with it.
-    {"InformationAtSwitchOn_StrayAfterValue", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_VALUE, 4, Outcome::RESTART},
+    // A chain value with noise: the chain goes on, and is read again whole.
+    {"InformationAtSwitchOn_StrayAfterValue", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_VALUE, 4, Outcome::NOISE},
     {"InformationAtSwitchOn_ChangedEcho", Exchange::INFO_AT_SWITCH_ON, Fault::CHANGED_ECHO, 1, Outcome::RESTART},
     {"RobotInformation_Late", Exchange::INFO_WINDOW, Fault::LATE, 5, Outcome::LATE},
     {"RobotInformation_StrayAfterEcho", Exchange::INFO_WINDOW, Fault::STRAY_AFTER_ECHO, 9, Outcome::NOISE},
@@ -117,7 +121,9 @@ struct AskingServices : kgiTestJoints::QuietServices {
     }
 };
 
-class SessionFault : public SessionFixture, public ::testing::WithParamInterface<std::tuple<Row, NextAct>> {
+// The board in its own thread, sessions made as switching on makes them,
+// the restart record in the fixture's folder, questions answered Yes.
+class SessionFaultRig : public SessionFixture {
 protected:
     static constexpr uint32_t CH = kgiRobotSession::CHANNEL;
 
@@ -137,6 +143,7 @@ protected:
     {
         session.reset();
         board.stop();
+        kgiRobotGuard::clear(guardFile);
         kgiCharacterServices::install(&services);
         SessionFixture::TearDown();
     }
@@ -243,6 +250,14 @@ protected:
     void runExchange(const Row& row);
     void expectOutcome(const Row& row);
     void runNextAct(const Row& row, NextAct act);
+    // What the board has been written since byte `from` (bytes only).
+    std::vector<uint8_t> writtenSince(size_t from)
+    {
+        std::vector<uint8_t> bytes;
+        const std::vector<kgiSimBoard::Received> got = board.received();
+        for (size_t i = from; i < got.size(); ++i) bytes.push_back(got[i].byte);
+        return bytes;
+    }
 
     AskingServices asking;
     kgiSimBoard board;
@@ -255,7 +270,9 @@ protected:
     bool poseReadWhole = false;
 };
 
-void SessionFault::runExchange(const Row& row)
+class SessionFault : public SessionFaultRig, public ::testing::WithParamInterface<std::tuple<Row, NextAct>> {};
+
+void SessionFaultRig::runExchange(const Row& row)
 {
     switch (row.exchange) {
     case Exchange::INFO_AT_SWITCH_ON:
@@ -295,7 +312,7 @@ void SessionFault::runExchange(const Row& row)
     updates(20);
 }
 
-void SessionFault::expectOutcome(const Row& row)
+void SessionFaultRig::expectOutcome(const Row& row)
 {
     const std::vector<std::string>& boxes = asking.texts;
     const bool infoShown = session->getStatusDetail() == "ROBO Info Read Complete !" ||
@@ -316,28 +333,39 @@ void SessionFault::expectOutcome(const Row& row)
         case Exchange::REMOTE_PLAY: EXPECT_EQ(board.played(), std::vector<uint8_t>{PLAYED + 1}); break;
         }
         break;
-    case Outcome::LATE:
+    case Outcome::LATE: {
         EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 102"});
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].find(RESTART), std::string::npos) << "the board is back at the end of a command: " << boxes[0];
         EXPECT_TRUE(session->isLinkFailed());
+        // Told as late, never as a robot that does not answer; a read is
+        // named as the read, once, on the status line as in the box.
+        std::string told;
         switch (row.exchange) {
         case Exchange::INFO_AT_SWITCH_ON:
-        case Exchange::INFO_WINDOW: EXPECT_FALSE(infoShown); break;
+        case Exchange::INFO_WINDOW:
+            EXPECT_FALSE(infoShown);
+            told = "ROBOT_COM_Info_NotRead\nROBOT_COM_Late_Reply";
+            break;
         case Exchange::POSE_SEND:
             EXPECT_EQ(board.pose(), poseSent) << "the link finished the pose";
-            EXPECT_NE(boxes[0].find("ROBOT_COM_Done_Pose"), std::string::npos) << boxes[0];
+            told = "ROBOT_COM_Done_Pose";
             break;
         case Exchange::POSE_READ:
             EXPECT_TRUE(board.releasedServos().empty()) << "the servos are held again";
-            EXPECT_NE(boxes[0].find("ROBOT_COM_Done_Held"), std::string::npos) << boxes[0];
+            told = "ROBOT_COM_Pose_ReadFailed\nROBOT_COM_Done_Held";
             break;
         case Exchange::REMOTE_PLAY:
             EXPECT_EQ(board.played(), std::vector<uint8_t>{PLAYED + 1}) << "the link finished the play";
-            EXPECT_NE(boxes[0].find("ROBOT_COM_Done_Play"), std::string::npos) << boxes[0];
+            told = "ROBOT_COM_Done_Play";
             break;
         }
+        EXPECT_EQ(boxes[0], told);
+        std::string status = told;
+        std::replace(status.begin(), status.end(), '\n', ' ');
+        EXPECT_EQ(session->statusText(), "[Fail ] : " + status);
         break;
+    }
     case Outcome::RESTART:
         ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(asking.captions);
         EXPECT_NE(boxes[0].find(RESTART), std::string::npos) << boxes[0];
@@ -349,7 +377,7 @@ void SessionFault::expectOutcome(const Row& row)
     EXPECT_FALSE(foreignServoValue) << "a servo value the board does not hold was read";
 }
 
-void SessionFault::runNextAct(const Row& row, NextAct act)
+void SessionFaultRig::runNextAct(const Row& row, NextAct act)
 {
     const bool off = session->isLinkFailed();
     if (off || act == NextAct::SWITCH_ON) {
@@ -424,28 +452,151 @@ std::string rowName(const ::testing::TestParamInfo<std::tuple<Row, NextAct>>& in
 INSTANTIATE_TEST_SUITE_P(OneFault, SessionFault, ::testing::Combine(::testing::ValuesIn(ROWS), ::testing::ValuesIn(NEXT_ACTS)),
                          rowName);
 
+TEST_F(SessionFaultRig, ARestartRecordThatCouldNotBeSavedStillKeepsTheNextSwitchOnShut)
+{
+    // The record's folder is not there, so its file cannot be written: the
+    // record holds for the rest of the run all the same, and the box says
+    // that it could not be saved, and where.
+    guardFile = folder.path + "/gone/robotrestart.txt";
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    setJoint(0, 20.0f);
+    kgiSimBoard::Faults f;
+    f.changeAnswer = 10;  // the pose's 11th echo
+    board.setFaults(f);
+    session->sendCurrentPose();
+    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }));
+    EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 103"});
+    EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Pose_NotSent\nROBOT_COM_Line_Disturbed\n" + std::string(RESTART) +
+                                                     "\nROBOT_COM_Restart_NotSaved\n" + guardFile + " (" +
+                                                     std::strerror(ENOENT) + ")"});
+    EXPECT_FALSE(std::filesystem::exists(guardFile));
+
+    // Switched on again, the robot not restarted: the question comes, and
+    // No keeps every byte from the board.
+    const size_t before = board.received().size();
+    asking.answer = false;
+    EXPECT_FALSE(switchOn());
+    for (int i = 0; i < 20; ++i) session->update();
+    EXPECT_EQ(asking.questions, std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+    EXPECT_EQ(writtenSince(before), std::vector<uint8_t>{});
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Restart_NotDone");
+    // A link asked to open without the session's question refuses too.
+    std::unique_ptr<kgiRobotLink> other(new kgiRobotLink);
+    other->guardFile = guardFile;
+    ASSERT_TRUE(kgiPointPortAt(*other, 1, board.devicePath()));
+    EXPECT_EQ(3, other->openChannel(CH, 1, kgiRobotLink::BOARD_TLD8150, kgiRobotLink::BUFFER_FIFO,
+                                    kgiRobotLink::ROBOT_DORUZAVO1, 9600, 1));
+    for (int i = 0; i < 20; ++i) other->tick();
+    other.reset();
+    EXPECT_EQ(writtenSince(before), std::vector<uint8_t>{});
+
+    // The robot switched off and on, then Yes: the board's information.
+    board.powerCycle();
+    asking.answer = true;
+    asking.captions.clear();
+    asking.texts.clear();
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+    EXPECT_EQ(linkRecord(), boardRecord());
+    EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+    EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+}
+
+TEST_F(SessionFaultRig, ARestartRecordThatCannotBeRemovedIsToldAndCommunicationStaysOff)
+{
+    // A folder with a file in it stands where the record is: it counts as
+    // set, and after Yes it cannot be removed. One box names the path, the
+    // system's reason and what to do; nothing reaches the board.
+    guardFile = folder.path + "/robotrestart.txt";
+    folder.write("robotrestart.txt/kept", "x");
+    asking.answer = true;
+    EXPECT_FALSE(switchOn());
+    for (int i = 0; i < 20; ++i) session->update();
+    EXPECT_EQ(asking.questions, std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+    EXPECT_EQ(asking.captions, std::vector<std::string>{"Error"});
+    EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Restart_NotCleared\n" + guardFile + " (" +
+                                                     std::strerror(ENOTEMPTY) + ")\nROBOT_COM_Restart_RemoveFile"});
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Restart_NotCleared");
+    EXPECT_TRUE(board.received().empty());
+    EXPECT_TRUE(kgiRobotGuard::isSet(guardFile));
+    std::filesystem::remove_all(guardFile);
+}
+
+TEST_F(SessionFaultRig, AServoStuckOutsideItsRangeEndsThePoseReadToldAndTheNextActsWork)
+{
+    // Servo 2 reports a position the servos cannot take, every time it is
+    // read: the pose read asks a few times, then ends as a failure that
+    // names the servo; the model keeps its pose, the servos are held again,
+    // and the board, which answered every byte, is not given up.
+    guardFile = folder.path + "/robotrestart.txt";
+    for (const uint8_t stuckAt : {uint8_t(200), uint8_t(5)}) {
+        SCOPED_TRACE(int(stuckAt));
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+        asking.captions.clear();
+        asking.texts.clear();
+        setJoint(0, 20.0f);
+        setJoint(2, -10.0f);
+        session->sendCurrentPose();
+        ASSERT_TRUE(updateUntil([this] { return idle(); }));
+        kgiSimBoard::Faults f;
+        f.stuckServo = 2;
+        f.stuckAt = stuckAt;
+        board.setFaults(f);
+        session->requestPoseRead(0);
+        ASSERT_TRUE(updateUntil([this] { return session->getPoseReadRequest() == -1 && idle(); }, 600))
+            << "the read ends by itself";
+        EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Pose_ReadFailed ROBOT_COM_Servo_OutOfRange");
+        EXPECT_EQ(link().badValueServo[CH], 2);
+        EXPECT_EQ(link().badValue[CH], stuckAt);
+        EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+        EXPECT_FALSE(session->isLinkFailed());
+        EXPECT_FLOAT_EQ(table().getJointAngleByName(character, "J0"), 20.0f);
+        EXPECT_FLOAT_EQ(table().getJointAngleByName(character, "J2"), -10.0f);
+        EXPECT_TRUE(board.releasedServos().empty());
+
+        // Robot Information, then a pose sent.
+        session->requestRobotInfo();
+        ASSERT_TRUE(updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }));
+        ASSERT_NE(session->robotInfo(), nullptr) << session->statusText();
+        EXPECT_EQ(linkRecord(), boardRecord());
+        setJoint(1, 25.0f);
+        session->sendCurrentPose();
+        ASSERT_TRUE(updateUntil([this] { return idle() && board.pose()[1] == 125; }));
+        EXPECT_EQ(board.pose(), modelPose());
+        EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+        EXPECT_TRUE(asking.questions.empty());
+        EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+        EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+        board.setFaults(kgiSimBoard::Faults());
+    }
+}
+
 } // namespace
 
 namespace {
 
 // A lightly noisy line: a stray byte right after about one answer in 7, or
-// in 3, at places drawn from a fixed seed, or after every 7th answer. The
-// noise starts once communication is on (the information read's chain
-// cannot be asked again, so noise there ends in the restart question).
+// in 3, at places drawn from a fixed seed, or after every 7th answer, or
+// just ahead of the answer. The noise starts once communication is on (the
+// switch-on on a noisy line: SessionNoiseAtSwitchOn below).
 struct NoisyLine {
     const char* name;
     int every;
     int oneIn;
     unsigned seed;
+    bool ahead;  // the stray byte comes just ahead of the answer
 };
 
 const NoisyLine NOISY_LINES[] = {
-    {"OneIn7Seed1", 0, 7, 1},
-    {"OneIn7Seed2", 0, 7, 2},
-    {"OneIn7Seed3", 0, 7, 3},
-    {"OneIn3Seed1", 0, 3, 1},
-    {"OneIn3Seed2", 0, 3, 2},
-    {"Every7th", 7, 0, 1},
+    {"OneIn7Seed1", 0, 7, 1, false},
+    {"OneIn7Seed2", 0, 7, 2, false},
+    {"OneIn7Seed3", 0, 7, 3, false},
+    {"OneIn3Seed1", 0, 3, 1, false},
+    {"OneIn3Seed2", 0, 3, 2, false},
+    {"Every7th", 7, 0, 1, false},
+    {"AheadOneIn7Seed1", 0, 7, 1, true},
+    {"AheadOneIn3Seed1", 0, 3, 1, true},
 };
 
 class SessionNoise : public SessionFixture, public ::testing::WithParamInterface<NoisyLine> {
@@ -466,6 +617,7 @@ protected:
         f.noiseEvery = GetParam().every;
         f.noiseOneIn = GetParam().oneIn;
         f.noiseSeed = GetParam().seed;
+        f.noiseAhead = GetParam().ahead;
         board.setFaults(f);
     }
 
@@ -545,5 +697,61 @@ TEST_P(SessionNoise, APoseSentAndAPoseReadGiveTheBoardsValuesAndAWriteEndsWritte
 
 INSTANTIATE_TEST_SUITE_P(Noise, SessionNoise, ::testing::ValuesIn(NOISY_LINES),
                          [](const ::testing::TestParamInfo<NoisyLine>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A lightly noisy line from the first reply of the switch-on: a stray byte
+// right after about one answer in 7 (or in 3), or just ahead of it, from
+// fixed seeds. The information chain, which cannot be asked for one value,
+// is finished as the board expects and read again: the switch-on gives the
+// board's information, asks nothing and tells nothing.
+struct NoiseAtSwitchOn {
+    std::string name;
+    int oneIn;
+    unsigned seed;
+    bool ahead;
+};
+
+std::vector<NoiseAtSwitchOn> noiseAtSwitchOn()
+{
+    std::vector<NoiseAtSwitchOn> rows;
+    for (unsigned seed = 1; seed <= 20; ++seed) rows.push_back({"OneIn7Seed" + std::to_string(seed), 7, seed, false});
+    for (unsigned seed = 1; seed <= 4; ++seed) rows.push_back({"OneIn3Seed" + std::to_string(seed), 3, seed, false});
+    for (unsigned seed = 1; seed <= 4; ++seed) rows.push_back({"AheadOneIn7Seed" + std::to_string(seed), 7, seed, true});
+    return rows;
+}
+
+class SessionNoiseAtSwitchOn : public SessionFaultRig, public ::testing::WithParamInterface<NoiseAtSwitchOn> {};
+
+TEST_P(SessionNoiseAtSwitchOn, TheInformationReadGivesTheBoardsValues)
+{
+    guardFile = folder.path + "/robotrestart.txt";
+    kgiSimBoard::Faults f;
+    f.noiseOneIn = GetParam().oneIn;
+    f.noiseSeed = GetParam().seed;
+    f.noiseAhead = GetParam().ahead;
+    board.setFaults(f);
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+    EXPECT_EQ(linkRecord(), boardRecord());
+    EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+    EXPECT_FALSE(session->isLinkFailed());
+    EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+    EXPECT_GT(board.noiseSent(), 0u);
+    // A chain value with a stray byte ahead of it cannot be told from one
+    // with the stray byte behind it: the link goes on with the byte that
+    // came first, which is then not the value the board answered. The
+    // board answers the next value all the same, and the chain read again
+    // gives every value; no other byte is out of its place.
+    for (const std::string& misplaced : board.outOfPlaceLog()) {
+        EXPECT_TRUE(GetParam().ahead) << misplaced;
+        EXPECT_NE(misplaced.find("a chain query that is not the byte answered last"), std::string::npos) << misplaced;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, SessionNoiseAtSwitchOn, ::testing::ValuesIn(noiseAtSwitchOn()),
+                         [](const ::testing::TestParamInfo<NoiseAtSwitchOn>& info) { return info.param.name; });
 
 } // namespace

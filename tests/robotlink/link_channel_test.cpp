@@ -1,6 +1,9 @@
 // Channels, ports, and the serial port layer under them.
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
+#include "kgiRobotGuard.h"
 #include "linkTestSupport.h"
 #include "platform/portmap.h"
 #include "platform/serial.h"
@@ -108,6 +111,47 @@ TEST_F(ChannelTest, OpenChannelResults)
     EXPECT_EQ(0xEF, link->cmdVar[0][46]);  // robot type 2's bytes
     EXPECT_EQ(0x7C, link->cmdVar[0][47]);
     EXPECT_EQ(0x77, link->cmdVar[CH][46]);  // type 5 keeps the defaults
+}
+
+TEST_F(ChannelTest, ARestartRecordKeepsTheChannelShutWhateverItsFileIs)
+{
+    // Anything at the record's path counts (a file, a link to nowhere, a
+    // folder), and so does a record set in this run whose file could not
+    // be written: openChannel refuses with 3 and writes nothing. Once the
+    // record is cleared the channel opens.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kgi_guard_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a file", (folder / "a").string(), [](const std::string& p) { kgiRobotGuard::set(p, "a test"); }},
+        {"a link to nowhere", (folder / "b").string(),
+         [&](const std::string& p) { fs::create_symlink(folder / "nowhere", p); }},
+        {"a folder", (folder / "c").string(), [](const std::string& p) { fs::create_directories(p); }},
+        {"a file that could not be written", (folder / "gone" / "d").string(),
+         [](const std::string& p) { EXPECT_FALSE(kgiRobotGuard::set(p, "a test")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(c.path);
+        link->guardFile = c.path;
+        EXPECT_TRUE(kgiRobotGuard::isSet(c.path));
+        EXPECT_EQ(3, link->openChannel(CH, PORT, kgiRobotLink::BOARD_TLD8150, kgiRobotLink::BUFFER_FIFO,
+                                       kgiRobotLink::ROBOT_DORUZAVO1, 9600, 1));
+        for (int i = 0; i < 5; ++i) step();
+        EXPECT_EQ(0u, board.bytesIn());
+        EXPECT_EQ(0u, link->channel[CH].BaudRate);
+        if (fs::is_directory(fs::symlink_status(c.path))) fs::remove(c.path);
+        EXPECT_TRUE(kgiRobotGuard::clear(c.path));
+        EXPECT_FALSE(kgiRobotGuard::isSet(c.path));
+        open();
+        EXPECT_EQ(0, link->closeChannel(CH));
+    }
+    fs::remove_all(folder);
 }
 
 TEST_F(ChannelTest, OpenFillsTheRecordAndStartsTheInformationRead)

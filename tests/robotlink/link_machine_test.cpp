@@ -192,6 +192,11 @@ TEST_F(MachineTest, FailedReopenEndsTheDownloadAsALostLink)
     EXPECT_EQ(kgiRobotLink::DOWNLOAD_LOST, link->downloadResult[CH]);
     EXPECT_EQ(1u, link->linkLost[CH]);
     EXPECT_EQ(0u, link->channel[CH].BaudRate);
+    // The board took EC and waits at the transfer speed: given up, the
+    // port named as the cause.
+    EXPECT_EQ(kgiRobotLink::FAULT_PORT, link->linkFault[CH]);
+    EXPECT_EQ(115200u, link->reopenFailed[CH]);
+    EXPECT_EQ(1u, link->boardUnknown[CH]);
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ("Hi_Spd COM Open Fail!", messages.shown.back().second);
     std::remove(map.c_str());
@@ -336,6 +341,7 @@ protected:
 TEST_F(MachineRoomTest, InformationTableWaitsForRoomForAllItsPackets)
 {
     link->infoRead[CH] = 22;
+    link->chainKnown[CH] = (1u << kgiRobotLink::CHAIN_VALUES) - 1;  // the chain has been read
     leaveFree(71);
     link->tick();
     EXPECT_EQ(22u, link->infoRead[CH]);

@@ -82,12 +82,14 @@ TEST_F(WorkerTest, SilentBoardEndsTheExchangeAfterOneTimeOutAndRecoversAtLowSpee
 TEST_F(WorkerTest, AfterAFaultTheBoardIsBroughtBackOrGivenUp)
 {
     // Six sequence starts (FA); the first one's answer comes back changed,
-    // is followed by a byte, or comes after the reply wait. A changed echo:
-    // what the board took cannot be known, so nothing more is written to it
-    // (linkLost, boardUnknown). A byte after an echo that checks is noise:
+    // is followed by a byte, has a byte just ahead of it, or comes after the
+    // reply wait. A changed echo: what the board took cannot be known, so
+    // nothing more is written to it (linkLost, boardUnknown). A byte after
+    // an echo that checks is noise, and so is one just ahead of the echo:
     // dropped, every packet answered. A late echo that checks: the board
-    // took the FA, so the exchange ends there and the link closes the
-    // sequence it opened (FB); only then is the time-out told (linkLost).
+    // took the FA, so the exchange ends there (a late answer, no silent
+    // board) and the link closes the sequence it opened (FB); only then is
+    // the lateness told (linkLost).
     struct Case {
         const char* what;
         kgiSimBoard::Faults f;
@@ -95,14 +97,16 @@ TEST_F(WorkerTest, AfterAFaultTheBoardIsBroughtBackOrGivenUp)
         uint32_t lost, unknown;
         std::vector<uint8_t> got;
         uint32_t receive, error;
-    } cases[3];
+    } cases[4];
     cases[0] = {"wrong echo", {}, kgiRobotLink::FAULT_BAD_REPLY, 1, 1, {0xFA}, 0, 1};
     cases[0].f.wrongAnswers = 1;
     cases[1] = {"surplus byte", {}, kgiRobotLink::FAULT_NONE, 0, 0, std::vector<uint8_t>(6, 0xFA), 6, 0};
     cases[1].f.surplusBytes = 1;
-    cases[2] = {"late answer", {}, kgiRobotLink::FAULT_TIMEOUT, 1, 0, {0xFA, 0xFB}, 1, 1};
+    cases[2] = {"late answer", {}, kgiRobotLink::FAULT_LATE, 1, 0, {0xFA, 0xFB}, 1, 1};
     cases[2].f.lateAnswers = 1;
     cases[2].f.lateServes = 150;  // after the reply wait has given up
+    cases[3] = {"byte ahead of the echo", {}, kgiRobotLink::FAULT_NONE, 0, 0, std::vector<uint8_t>(6, 0xFA), 6, 0};
+    cases[3].f.strayAhead = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Opened anew: the board is known again (the robot switched on).

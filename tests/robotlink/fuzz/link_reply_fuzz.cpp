@@ -97,13 +97,17 @@ void restore(kgiRobotLink& l, const kgiRobotLink& p)
     KGI_RESTORE(servoGroup); KGI_RESTORE(servoGroupIndex); KGI_RESTORE(servoGroupWait); KGI_RESTORE(linkBusy);
     KGI_RESTORE(idleCount); KGI_RESTORE(tickCount); KGI_RESTORE(imageLength); KGI_RESTORE(bytesToSend);
     KGI_RESTORE(linkFault); KGI_RESTORE(faultCount); KGI_RESTORE(faultInMachine); KGI_RESTORE(refusalByte);
-    KGI_RESTORE(flushPolls); KGI_RESTORE(infoResult); KGI_RESTORE(poseReadResult);
+    KGI_RESTORE(infoResult); KGI_RESTORE(poseReadResult);
     KGI_RESTORE(waitoutPolls); KGI_RESTORE(slotMark); KGI_RESTORE(headMark); KGI_RESTORE(commandRecord);
     KGI_RESTORE(nextRecord); KGI_RESTORE(queuedAt); KGI_RESTORE(lastValue); KGI_RESTORE(sequenceOpen);
     KGI_RESTORE(released); KGI_RESTORE(boardUnknown); KGI_RESTORE(repairBytes); KGI_RESTORE(repairMarks);
     KGI_RESTORE(repairCount); KGI_RESTORE(repairNext); KGI_RESTORE(repairing); KGI_RESTORE(repairDone);
     KGI_RESTORE(reaskCommand); KGI_RESTORE(reaskArgument); KGI_RESTORE(reaskCount); KGI_RESTORE(noiseDropped);
-    KGI_RESTORE(poseReadRounds); KGI_RESTORE(poseRoundQueued);
+    KGI_RESTORE(poseReadRounds); KGI_RESTORE(poseRoundQueued); KGI_RESTORE(triedCommand);
+    KGI_RESTORE(triedArgument); KGI_RESTORE(triedCount); KGI_RESTORE(triedValues); KGI_RESTORE(reaskSpent);
+    KGI_RESTORE(badValueServo); KGI_RESTORE(badValue); KGI_RESTORE(badValueOutOfRange); KGI_RESTORE(chainKnown);
+    KGI_RESTORE(chainValue); KGI_RESTORE(chainReads); KGI_RESTORE(reopenFailed);
+    KGI_RESTORE(echoAwaited);
 #undef KGI_RESTORE
 }
 
@@ -265,14 +269,18 @@ private:
         check(link.sendPhase[CH] == 2 || link.sendPhase[CH] == 3);
         check(link.retryCount[CH] == 0);  // a TL-D8150 packet is sent once
         check(link.pollCount[CH] < kgiRobotLink::REPLY_POLLS);
-        check(link.flushPolls[CH] <= kgiRobotLink::REPLY_POLLS);
         check(link.waitoutPolls[CH] < kgiRobotLink::REPLY_POLLS);
         // The repair writes what it built, and no more than a command, the
         // holds and the end byte; a value is asked again at most once a
-        // reading.
+        // reading, and a few times in a row; the information chain is read
+        // a few times at most; nothing is asked again outside an exchange.
         check(link.repairNext[CH] <= link.repairCount[CH]);
         check(link.repairCount[CH] <= uint32_t(kgiRobotLink::REPAIR_BYTES));
         check(link.reaskCount[CH] <= uint32_t(kgiRobotLink::REASK_MAX));
+        check(link.triedValues[CH] <= uint32_t(kgiRobotLink::REASK_MAX));
+        for (uint32_t t = 0; t < link.triedValues[CH]; ++t) check(link.triedCount[CH][t] <= kgiRobotLink::REASK_TRIES);
+        check(link.chainReads[CH] <= kgiRobotLink::CHAIN_READS);
+        if (link.machinesIdle(CH)) check(link.reaskCount[CH] == 0 && link.reaskSpent[CH] == 0);
         // A board given up is written nothing more and runs no exchange.
         if (link.boardUnknown[CH]) check(link.machinesIdle(CH) && link.linkLost[CH] == 1);
         check(link.bytesRead[CH] <= 256 && link.replyLength[CH] <= 256);

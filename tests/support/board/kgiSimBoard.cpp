@@ -7,6 +7,9 @@
 #include "platform/clock.h"
 #include "platform/serial.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 const uint8_t DEFAULT_POSE[24] = {100, 76, 145, 93, 100, 100, 100, 30, 80, 100, 100, 100,
                                   100, 30, 80, 100, 100, 100, 100, 76, 145, 93, 100, 100};
@@ -24,6 +27,32 @@ kgiSimBoard::~kgiSimBoard()
 {
     stop();
     platform::serialClose(master);
+    if (!slowPath.empty()) ::unlink(slowPath.c_str());
+    if (!slowFolder.empty()) ::rmdir(slowFolder.c_str());
+}
+
+std::string kgiSimBoard::slowOnlyPath()
+{
+    std::lock_guard<std::mutex> g(lock);
+    if (slowPath.empty() && !slavePath.empty()) {
+        char folder[] = "/tmp/kgi_simboard_XXXXXX";
+        if (::mkdtemp(folder)) {
+            slowFolder = folder;
+            slowPath = slowFolder + "/tty";
+            if (boardSpeed == LOW_SPEED && ::symlink(slavePath.c_str(), slowPath.c_str()) != 0) slowPath.clear();
+        }
+    }
+    return slowPath;
+}
+
+void kgiSimBoard::setSpeed(unsigned baud)
+{
+    boardSpeed = baud;
+    if (slowPath.empty()) return;
+    if (baud == LOW_SPEED)
+        (void)::symlink(slavePath.c_str(), slowPath.c_str());
+    else
+        ::unlink(slowPath.c_str());
 }
 
 void kgiSimBoard::write(const uint8_t* p, size_t n)
@@ -66,6 +95,18 @@ void kgiSimBoard::answer(uint8_t b)
         late.push_back({b, fault.lateServes});
         return;
     }
+    // The noisy line's byte for this answer, drawn before the answer goes
+    // out (the same draws, in the same order, whichever side it goes).
+    bool stray = fault.noiseEvery > 0 && (answerCount + 1) % fault.noiseEvery == 0;
+    if (fault.noiseOneIn > 0 && std::uniform_int_distribution<int>(0, fault.noiseOneIn - 1)(noise) == 0) stray = true;
+    const uint8_t noiseByte = stray ? static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(noise)) : 0;
+    if (stray && fault.noiseAhead) {
+        // Right ahead, with no gap the board's thread could stretch on a
+        // busy machine: a value behind a stray byte that came far ahead of
+        // it cannot be told from the stray byte alone.
+        write(&noiseByte, 1);
+        ++noiseCount;
+    }
     write(&b, 1);
     if (fault.surplusBytes > 0) {
         --fault.surplusBytes;
@@ -79,11 +120,8 @@ void kgiSimBoard::answer(uint8_t b)
     } else if (fault.strayAfter > 0) {
         --fault.strayAfter;
     }
-    bool stray = fault.noiseEvery > 0 && answerCount % fault.noiseEvery == 0;
-    if (fault.noiseOneIn > 0 && std::uniform_int_distribution<int>(0, fault.noiseOneIn - 1)(noise) == 0) stray = true;
-    if (stray) {
-        const uint8_t n = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(noise));
-        write(&n, 1);
+    if (stray && !fault.noiseAhead) {
+        write(&noiseByte, 1);
         ++noiseCount;
     }
 }
@@ -195,7 +233,7 @@ void kgiSimBoard::take(uint8_t b)
                 mode = ANSWER_INFO;
             } else if (b == 0xEC) {
                 if (!fault.dropSpeedSwitch) {
-                    boardSpeed = HIGH_SPEED;
+                    setSpeed(HIGH_SPEED);
                     args.clear();
                     mode = DL_LENGTH;
                 }
@@ -224,11 +262,11 @@ void kgiSimBoard::take(uint8_t b)
         break;
     }
     case ANSWER_BANK:
-        answer(servo[(bank * 6 + (6 - answersLeft)) % 24]);
+        answer(reported((bank * 6 + (6 - answersLeft)) % 24));
         if (--answersLeft == 0) mode = IDLE;
         break;
     case ANSWER_SERVO:
-        answer(servo[args[0] % 24]);
+        answer(reported(args[0] % 24));
         mode = IDLE;
         break;
     case ANSWER_INFO: {
@@ -258,7 +296,7 @@ void kgiSimBoard::take(uint8_t b)
     case DL_QUESTION:
         if (b == '?' && fault.questionAnswer != '!') {
             answer(fault.questionAnswer);
-            boardSpeed = LOW_SPEED;
+            setSpeed(LOW_SPEED);
             mode = IDLE;
         } else if (b == '?') {
             answer('!');
@@ -268,7 +306,7 @@ void kgiSimBoard::take(uint8_t b)
             mode = DL_BLOCK;
         } else {
             misplaced(b, "no question after the length");
-            boardSpeed = LOW_SPEED;  // not a download after all
+            setSpeed(LOW_SPEED);  // not a download after all
             mode = IDLE;
         }
         break;
@@ -283,7 +321,7 @@ void kgiSimBoard::take(uint8_t b)
         const bool good = (sum & 0xFF) == block[BLOCK] && (last || block[BLOCK + 1] == '?');
         if (!good || blockNumber == fault.rejectBlock) {
             answer('X');
-            boardSpeed = LOW_SPEED;
+            setSpeed(LOW_SPEED);
             mode = IDLE;
             break;
         }
@@ -294,7 +332,7 @@ void kgiSimBoard::take(uint8_t b)
             downloading.resize(downloadLength);
             lastImage = downloading;
             answer('E');
-            boardSpeed = LOW_SPEED;
+            setSpeed(LOW_SPEED);
             mode = IDLE;
         } else {
             answer('!');
@@ -344,7 +382,7 @@ void kgiSimBoard::releaseHeld()
 void kgiSimBoard::powerCycle()
 {
     std::lock_guard<std::mutex> g(lock);
-    boardSpeed = LOW_SPEED;
+    setSpeed(LOW_SPEED);
     mode = IDLE;
     pendingEcho = 0;
     args.clear();
@@ -407,6 +445,10 @@ std::vector<int> kgiSimBoard::releasedServos()
     return r;
 }
 unsigned kgiSimBoard::noiseSent() { std::lock_guard<std::mutex> g(lock); return noiseCount; }
+uint8_t kgiSimBoard::reported(int s) const
+{
+    return s == fault.stuckServo ? fault.stuckAt : servo[s];
+}
 uint64_t kgiSimBoard::bytesIn() { std::lock_guard<std::mutex> g(lock); return inCount; }
 uint64_t kgiSimBoard::bytesOut() { std::lock_guard<std::mutex> g(lock); return outCount; }
 unsigned kgiSimBoard::speed() { std::lock_guard<std::mutex> g(lock); return boardSpeed; }

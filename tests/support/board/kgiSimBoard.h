@@ -97,6 +97,13 @@ public:
         int noiseEvery = 0;
         int noiseOneIn = 0;
         unsigned noiseSeed = 1;
+        // The noisy line's stray byte comes right ahead of the answer
+        // instead of after it.
+        bool noiseAhead = false;
+        // A servo stuck where it cannot be: servo stuckServo reports
+        // stuckAt to every read, whatever it was set to. -1: none.
+        int stuckServo = -1;
+        uint8_t stuckAt = 200;
     };
 
     struct Received { uint8_t byte; unsigned baud; bool garbled; };
@@ -109,6 +116,12 @@ public:
     // Device path of the slave side, for the link's port map. Empty when no
     // pseudo-terminal could be had.
     const std::string& devicePath() const { return slavePath; }
+    // A device path for the port map that opens only while the board is at
+    // 9600: an adapter that cannot run at the transfer speed. It is a
+    // link of the board's own to the device, taken away when the board
+    // switches to 115200 (EC) and put back once it is at 9600 again (after
+    // the transfer, or powerCycle). Empty when it could not be made.
+    std::string slowOnlyPath();
     bool ok() const { return master >= 0; }
 
     // Takes every byte waiting, waiting (bounded) until bytesIn() reaches
@@ -166,6 +179,8 @@ private:
     void answer(uint8_t b);
     void afterEcho();
     void flushLate();
+    void setSpeed(unsigned baud);
+    uint8_t reported(int s) const;  // servo s's position as the board reports it
     void write(const uint8_t* p, size_t n);
     void runThread();
 
@@ -202,5 +217,6 @@ private:
     unsigned noiseCount = 0;
     std::vector<Received> log;
     uint64_t inCount = 0, outCount = 0;
+    std::string slowFolder, slowPath;
     unsigned garbledCount = 0, pollCount = 0, blockCount = 0;
 };

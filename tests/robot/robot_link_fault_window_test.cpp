@@ -1,0 +1,242 @@
+// The rarer faults of the robot link as a person meets them: the main and
+// options windows on the factory robot, the application's own session at
+// its real pace, the simulated board in its own thread on COM1 (named in
+// the staged base directory's comports.txt). Clicks go through the X
+// server, with and without a window manager.
+//  - A servo stuck outside its range, then Servo Release and Robot
+//    Information: the status line names the servo and what it reads, no
+//    box comes, communication stays on, and the information read gives the
+//    board's values.
+//  - Communication switched on over a lightly noisy line (a stray byte
+//    after about one answer in 7, from the first answer on): the board's
+//    information, no box, no question.
+#include "kgiApp.h"
+#include "kgiAppServices.h"
+#include "kgiInfoDialog.h"
+#include "kgiLangKeys.h"
+#include "kgiOptionsDialog.h"
+#include "kgiRobotGuard.h"
+#include "kgiRobotJointTable.h"
+#include "kgiRobotLink.h"
+#include "kgiRobotSession.h"
+#include "kgiSimBoard.h"
+#include "kgiTimesheetWindow.h"
+
+#include "platform/clock.h"
+#include "support/window/kgiWindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t CH = kgiRobotSession::CHANNEL;
+
+// Until done() holds, within a limit in seconds that a loaded machine
+// running the sanitizer build keeps well inside.
+bool within(double seconds, const std::function<bool()>& done)
+{
+    const double end = platform::monotonicSeconds() + seconds;
+    while (!kgiTestRunUntil(done))
+        if (platform::monotonicSeconds() > end) return false;
+    return true;
+}
+
+// Every box and question kept, in order; questions answered No.
+class KeptBoxes : public kgiAppServices {
+public:
+    explicit KeptBoxes(const kgiApp& app) : kgiAppServices(app) {}
+    void showMessage(const std::string& caption, const std::string& text) override
+    {
+        told.push_back(caption + ": " + text);
+    }
+    bool askYesNo(const std::string& caption, const std::string& text) override
+    {
+        told.push_back(caption + "? " + text);
+        return false;
+    }
+    std::vector<std::string> told;
+};
+
+class RobotLinkFaultWindow : public ::testing::TestWithParam<kgiTestWm> {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+        app = kgiTestApp();
+        ASSERT_TRUE(board.ok());
+        for (int s = 0; s < 24; ++s) board.servo[s] = static_cast<uint8_t>(70 + s);
+        const uint8_t info[6] = {12, 3, 9, 40, 7, 0x2E};
+        std::copy(info, info + 6, board.info);
+        board.start();
+        std::ofstream(base() / "comports.txt") << "COM1=" << board.devicePath() << "\n";
+        kgiRobotGuard::clear(record());
+        settings = app->getSettings();
+        app->getSettings().robotComId = 1;
+        kgiRobotJointTable::instance();
+        boxes.reset(new KeptBoxes(*app));
+        kgiCharacterServices::install(boxes.get());
+        makersBefore = app->getMakers();
+        kgiAppMakers makers = makersBefore;
+        makers.robotSession = []() -> kgiRobotConnection* { return new kgiRobotSession; };
+        makers.optionsDialog = &kgiOptionsDialog::make;
+        app->setMakers(makers);
+        main.reset(new kgiTimesheetWindow(app));
+        main->create();
+        app->setMainWindow(main.get());
+        app->setTimelineCanvas(main->timelineCanvas());
+        ASSERT_TRUE(kgiTestLoadFactoryRobot());
+        ASSERT_TRUE(kgiTestRunUntil([&] { return main->shown(); }));
+        app->showOptionsDialog(true);
+        options = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+        ASSERT_NE(options, nullptr);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return shown(options->widgets().robotTab); }));
+        kgiTestFocus(options);
+        click(options->widgets().robotTab);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return shown(options->widgets().robotCom); }));
+    }
+
+    void TearDown() override
+    {
+        if (app == nullptr) return;
+        app->deleteOptionsDialog();
+        if (app->isRobotCom()) app->setRobotCommunication(false);
+        app->deleteRobotSession();
+        app->setTimelineCanvas(nullptr);
+        app->setMainWindow(nullptr);
+        main.reset();
+        app->flush(true);
+        kgiTestRemoveCharacters();
+        app->setMakers(makersBefore);
+        app->getSettings() = settings;
+        kgiCharacterServices::install(nullptr);
+        board.stop();
+        fs::remove(base() / "comports.txt");
+        kgiRobotGuard::clear(record());
+    }
+
+    static fs::path base() { return fs::path(kgiTestBaseDir()); }
+    static std::string record() { return (base() / kgiRobotSession::GUARD_FILE).string(); }
+    static bool shown(const FX::FXWindow* w)
+    {
+        for (; w && w->getParent(); w = w->getParent())
+            if (!w->shown() || !w->id()) return false;
+        return w != nullptr;
+    }
+    // A click in the middle of a widget, as a person clicks.
+    static void click(const FX::FXWindow* w)
+    {
+        kgiTestMovePointer(w, w->getWidth() / 2, w->getHeight() / 2);
+        kgiTestPressButton(1);
+        kgiTestReleaseButton(1);
+    }
+    // The check's box is at its left end.
+    static void clickCheck(const FX::FXMenuCheck* check)
+    {
+        kgiTestMovePointer(check, 8, check->getHeight() / 2);
+        kgiTestPressButton(1);
+        kgiTestReleaseButton(1);
+    }
+    kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
+    std::string status() const { return options->widgets().status->getText().text(); }
+    std::string english(const char* key) const { return app->languageText(key).text(); }
+    // Communication on with a click on its check, and the read that
+    // switching on starts, to its end.
+    bool switchOn()
+    {
+        clickCheck(options->widgets().robotCom);
+        return within(60, [&] {
+            return session() && session()->getLink().infoRead[CH] == 0 && !session()->isInfoReading();
+        });
+    }
+    std::vector<uint32_t> boardRecord() const
+    {
+        std::vector<uint32_t> r(board.info, board.info + 6);
+        r.push_back(kgiSimBoard::tableValue(0xF2));
+        r.push_back(kgiSimBoard::tableValue(0xF3));
+        return r;
+    }
+    std::vector<uint32_t> readRecord() const
+    {
+        const uint32_t* words = session()->getLink().robotInfo[CH];
+        return std::vector<uint32_t>(words, words + 8);
+    }
+
+    kgiApp* app = nullptr;
+    kgiSettings settings;
+    kgiAppMakers makersBefore;
+    kgiSimBoard board;
+    std::unique_ptr<KeptBoxes> boxes;
+    std::unique_ptr<kgiTimesheetWindow> main;
+    kgiOptionsDialog* options = nullptr;
+};
+
+TEST_P(RobotLinkFaultWindow, AServoStuckOutsideItsRangeIsToldThenRobotInformationWorks)
+{
+    ASSERT_TRUE(switchOn());
+    kgiSimBoard::Faults f;
+    f.stuckServo = 2;
+    f.stuckAt = 200;
+    board.setFaults(f);
+
+    // Servo Release: the read asks a few times, then ends by itself with
+    // the servo and what it reads on the status line.
+    clickCheck(options->widgets().allFree);
+    const std::string servo = "Servo 2 reports 200, outside 10..190.";
+    ASSERT_TRUE(within(60, [&] { return status().find(servo) != std::string::npos; })) << status();
+    EXPECT_EQ(status(), "Status: [Fail ] : " + english(kgiLangKey::ROBOT_COM_Pose_ReadFailed) + " " + servo);
+    EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
+    kgiTestRunUntil([] { return false; });  // the window grows to the longer status
+    kgiTestGrab(options).save("stuck_servo_" + kgiTestWmName(GetParam()));  // for looking at
+    clickCheck(options->widgets().allFree);  // the user lets go of Servo Release
+
+    // Robot Information: the board's values.
+    click(options->widgets().robotInfo);
+    kgiInfoDialog* window = options->getInfoDialog();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(within(60, [&] { return window->getReadText().empty(); }));
+    EXPECT_EQ(std::string(window->getValueText(0).text()), std::to_string(board.info[0]));
+    EXPECT_EQ(readRecord(), boardRecord());
+    EXPECT_TRUE(app->isRobotCom());
+    EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
+    EXPECT_FALSE(kgiRobotGuard::isSet(record()));
+    EXPECT_TRUE(board.releasedServos().empty());
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+    window->hide();
+}
+
+TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        kgiSimBoard::Faults f;
+        f.noiseOneIn = 7;
+        f.noiseSeed = seed;
+        board.setFaults(f);
+        const unsigned noiseBefore = board.noiseSent();
+        ASSERT_TRUE(switchOn());
+        EXPECT_GT(board.noiseSent(), noiseBefore);
+        // The read's closing byte goes out while the detail already says so.
+        EXPECT_TRUE(within(60, [&] { return status().find("[Busy ]") == std::string::npos; }));
+        EXPECT_EQ(status(), "Status: [Ready] : ROBO Info Read Complete !");
+        EXPECT_EQ(readRecord(), boardRecord());
+        EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
+        EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+        // Off again with a click on the check.
+        board.setFaults(kgiSimBoard::Faults());
+        clickCheck(options->widgets().robotCom);
+        ASSERT_TRUE(within(60, [&] { return app->getRobotSession() == nullptr; }));
+    }
+}
+
+KGI_BOTH_WAYS(RobotLinkFaultWindow);
+
+} // namespace
