@@ -91,13 +91,14 @@ protected:
     }
     // Idle passes, and the toolkit's due timeouts (the window looks at its
     // read with one), until done() holds.
-    bool passUntil(const std::function<bool()>& done, int max = 20000)
+    bool passUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
     {
-        for (int i = 0; i < max && !done(); ++i) {
-            app->idleTick();
-            app->runOneEvent(false);
-        }
-        return done();
+        return done() || kgiTestWaitUntil(done,
+                                          [this] {
+                                              app->idleTick();
+                                              app->runOneEvent(false);
+                                          },
+                                          limit);
     }
     kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
 

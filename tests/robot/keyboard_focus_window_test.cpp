@@ -123,9 +123,7 @@ public:
 void movePointerTo(int x, int y) {
     auto* dpy = static_cast<Display*>(kgiTestApp()->getDisplay());
     XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
-    XSync(dpy, False);
-    int passes = 0;
-    kgiTestRunUntil([&] { return ++passes == 3; });
+    kgiTestSettle();
 }
 
 // A click of button 1 at a widget's point, as a user makes it.
@@ -175,11 +173,8 @@ FX::FXWindow* childSending(FX::FXWindow* parent, FX::FXSelector id) {
     return nullptr;
 }
 
-// A few rounds of events and passes: what has come in is taken in.
-void settle() {
-    int passes = 0;
-    kgiTestRunUntil([&] { return ++passes == 5; });
-}
+// What has come in is taken in.
+void settle() { kgiTestSettle(); }
 
 // Whether the X server shows the window now (a user can see it).
 bool viewable(const FX::FXWindow* w) { return w && w->id() && !kgiTestGrab(w).empty(); }

@@ -65,8 +65,7 @@ kgiTestImage paintedView(kgiApp& app) {
         [&] {
             kutResetTime();
             return canvas->getPaintCount() > before;
-        },
-        20000);
+        });
     if (!painted) {
         ADD_FAILURE() << "the 3D view was not painted";
         return kgiTestImage();
