@@ -286,6 +286,7 @@ TEST_P(RobotLinkWindow, RobotInformationDuringADownloadKeepsTheEditorAnswering)
     ASSERT_TRUE(kgiTestRunUntil([&] { return board.holding(); }));
     const unsigned blocks = board.blocksReceived();
     const auto downloadWaits = [&] {
+        ASSERT_NE(session(), nullptr) << "the session gave the board up";
         EXPECT_TRUE(board.holding()) << "the board's answer went out";
         EXPECT_EQ(board.blocksReceived(), blocks) << "the download moved on";
         EXPECT_NE(link().download[CH], 0u) << "the download ended";
@@ -303,7 +304,7 @@ TEST_P(RobotLinkWindow, RobotInformationDuringADownloadKeepsTheEditorAnswering)
     ASSERT_TRUE(kgiTestRunUntil([&] { return d->getInfoDialog() && d->getInfoDialog()->shown(); }))
         << "the window did not open";
     kgiInfoDialog* window = d->getInfoDialog();
-    downloadWaits();
+    ASSERT_NO_FATAL_FAILURE(downloadWaits());
 
     kgiTimesheetCanvas* canvas = this->window->getCanvas();
     kgiGLFrameline* line = canvas->getManager()->getFrameLine();
@@ -311,7 +312,7 @@ TEST_P(RobotLinkWindow, RobotInformationDuringADownloadKeepsTheEditorAnswering)
     EXPECT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 7.0f; }))
         << "the click on the time line was not taken";
     EXPECT_EQ(window->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading)) << "while the read waits";
-    downloadWaits();
+    ASSERT_NO_FATAL_FAILURE(downloadWaits());
     board.releaseHeld();
 
     // The download's own box when it ends; the values once the read ends.
