@@ -118,6 +118,27 @@ private:
     kgiTimeoutAction answer;
 };
 
+// A look at the program from a toolkit timeout every 5 ms, from the
+// event loop's own turns, until it goes.
+class Watch {
+public:
+    Watch(kgiApp& app, std::function<void()> look) : app(app)
+    {
+        timer.action = [this, look] {
+            look();
+            this->app.addTimeout(&timer, kgiTimeoutAction::ID_FIRE, 5);
+        };
+        app.addTimeout(&timer, kgiTimeoutAction::ID_FIRE, 5);
+    }
+    ~Watch() { app.removeTimeout(&timer, kgiTimeoutAction::ID_FIRE); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    kgiApp& app;
+    kgiTimeoutAction timer;
+};
+
 void clickAt(const FX::FXWindow* widget, int x, int y)
 {
     kgiTestMovePointer(widget, x, y);
@@ -591,13 +612,17 @@ TEST_P(RobotLinkWindow, PlayWithTheRobotStartsItOnlyAfterAWriteThatEndedWritten)
         c.fault(f);
         board.setFaults(f);
 
-        // The play button, clicked.
+        // The play button, clicked. The time line's playback is looked at
+        // all along: its range of two seconds may be over before the box
+        // has come on a busy machine.
         const size_t playsBefore = board.played().size();
+        bool timeLinePlayed = false;
+        const Watch playback(*app, [&] { timeLinePlayed = timeLinePlayed || world->isPlaying(); });
         const int width = 2 * buttons->getHalfWidth() / 3;
         clickAt(window->getCanvas(), buttons->getGroupX() + width + width / 2,
                 (buttons->getY() + buttons->getPictureBottom()) / 2);
         ASSERT_TRUE(kgiTestRunUntil([&] { return !boxes->shown.empty(); }, WRITE_WAIT));
-        EXPECT_TRUE(world->isPlaying()) << "the time line plays";
+        EXPECT_TRUE(kgiTestRunUntil([&] { return timeLinePlayed; })) << "the time line plays";
         // The link done with what it had to send (the play command after a
         // write that ended written): every byte of it has reached the board.
         const bool written = c.caption == std::string(kgiLangKey::ROBOT_COM_Me_TransferFinish);
