@@ -304,14 +304,9 @@ void kgiLessonWalk::idle(int passes) {
 
 bool kgiLessonWalk::idleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit) {
     // Playback moves by the real time since the previous pass: held to the
-    // moments between two passes, so the test's steps move it.
-    kutResetTime();
-    return kgiTestRunUntil(
-        [&] {
-            kutResetTime();
-            return done();
-        },
-        limit);
+    // pass's own, so that the test's steps move it, and neither the pause
+    // between passes nor the test's looks (long on a busy machine) do.
+    return kgiTestRunUntil(done, limit, kutResetTime);
 }
 
 kgiWalkText kgiLessonWalk::lastShown() const { return texts.empty() ? kgiWalkText() : texts.back(); }

@@ -448,18 +448,21 @@ bool kgiTestWindow::runUntil(const std::function<bool()>& done, kgiTestWaitLimit
     return kgiTestRunUntil(done, limit);
 }
 
-bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit)
+bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit,
+                     const std::function<void()>& beforePass)
 {
     bool first = true;
     return kgiTestWaitUntil(
         done,
-        [&first] {
+        [&] {
             // A short pause between passes leaves the processes the test
             // waits for (the X server, a window manager, an input method,
             // a board's thread) the core.
             if (!first)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             first = false;
+            if (beforePass)
+                beforePass();
             runOnePass();
         },
         limit);

@@ -116,8 +116,12 @@ void kgiTestRemoveCharacters();
 // Runs pending events, idle passes and repaints of the application until
 // done() is true; false when it still is not once `limit` has passed
 // (kgiTestWait.h). For windows a test makes itself, as kgiTestWindow::
-// runUntil does for its own.
-bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
+// runUntil does for its own. beforePass, when given, runs at the start of
+// every pass, after the short pause between two: to restart the program's
+// frame interval (kutResetTime), for one, so that playback moves by the
+// pass's own time and not by the pauses or the test's looks.
+bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT,
+                     const std::function<void()>& beforePass = {});
 // Runs passes until the application has taken in everything the X server
 // had for it: after a round trip to the server nothing is left to handle.
 // What the test's own requests and input brought (an expose, a map, a key
