@@ -591,6 +591,13 @@ TEST_P(KeyboardFocus, AClickIntoAnotherProgramGivesItTheKeysAndAClickBackInTheRu
         movePointerTo(x, y);
         kgiTestPressButton(1);
         kgiTestReleaseButton(1);
+        // Typed once the keys have left the editor, as a person sees: the
+        // window manager focuses the other program, or without one the
+        // editor gives them back to the window under the pointer.
+        EXPECT_TRUE(kgiTestRunUntil([&] {
+            const unsigned long focus = kgiTestFocusWindow();
+            return focus == other.win || focus == static_cast<unsigned long>(PointerRoot);
+        })) << "the keys stayed with the editor";
         other.typed.clear();
         typeText("echo ok");
         kgiTestKey("Return");

@@ -36,8 +36,8 @@ constexpr kgiTestWaitLimit KGI_TEST_WAIT{30000};
 
 // Calls step() and then done() in turns until done() holds or `limit` has
 // passed; whether done() held. step() runs at least once, and done() is
-// asked once more after the last step, so a condition that came with the
-// last step counts.
+// asked after every step, the last one too: a condition that came with the
+// step that used up the time still counts.
 inline bool kgiTestWaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
                              kgiTestWaitLimit limit = KGI_TEST_WAIT)
 {

@@ -468,6 +468,17 @@ bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit,
         limit);
 }
 
+bool kgiTestIdleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit)
+{
+    kgiApp* app = kgiTestApp();
+    return done() || kgiTestWaitUntil(done,
+                                      [app] {
+                                          app->idleTick();
+                                          app->runOneEvent(false);
+                                      },
+                                      limit);
+}
+
 void kgiTestSettle() { settleEvents(); }
 
 void kgiTestWindow::settle() { settleEvents(); }

@@ -122,6 +122,11 @@ void kgiTestRemoveCharacters();
 // pass's own time and not by the pauses or the test's looks.
 bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT,
                      const std::function<void()>& beforePass = {});
+// Idle passes, each with one turn of the toolkit's loop (a due timeout, an
+// event), without a pause, until done() holds; false when it still does
+// not once `limit` has passed. For a program a test clock paces (the robot
+// session's stepping clock): each pass is a step of it.
+bool kgiTestIdleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
 // Runs passes until the application has taken in everything the X server
 // had for it: after a round trip to the server nothing is left to handle.
 // What the test's own requests and input brought (an expose, a map, a key
