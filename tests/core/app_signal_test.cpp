@@ -5,6 +5,7 @@
 #include "core/base_dir_test.h"
 #include "core/child_process_test.h"
 #include "support/kgiTestEnv.h"
+#include "support/kgiTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ using Clock = std::chrono::steady_clock;
 // the state is reached.
 void runAndSignal(const std::filesystem::path& dir, State state, int sig) {
     // A child that never ends is killed, and the test sees that.
-    ::alarm(10);
+    ::alarm(120);
     kgiWorld::instance();
     int argc = 1;
     char arg0[] = "Zodarovu0";
@@ -114,9 +115,9 @@ void runAndSignal(const std::filesystem::path& dir, State state, int sig) {
     }
     sender.join();
     CHILD_CHECK(code == 0);
-    // Far longer than the quit takes; a loop that missed the signal waits
-    // for ever.
-    CHILD_CHECK(Clock::duration(endedAt - sentAt) < std::chrono::seconds(1));
+    // Far longer than the quit takes, on a busy machine too; a loop that
+    // missed the signal waits for ever.
+    CHILD_CHECK(Clock::duration(endedAt - sentAt) < KGI_TEST_WAIT);
     if (state == State::QuestionBoxInMainLoop) CHILD_CHECK(asked && !answeredYes);
     CHILD_CHECK(kgiReadWholeFile(dir / "settings" / "settings.txt").find("Robot_COM_ID=9\n") !=
                 std::string::npos);

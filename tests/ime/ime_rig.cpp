@@ -128,17 +128,22 @@ bool launchServer()
     if (dpy == nullptr)
         return false;
     bool up = false;
-    for (const double end = now() + 60.0; !up && now() < end;) {
-        up = announced(dpy);
-        if (!up) {
-            // A server that ended (no fonts for its text, say) never comes.
-            if (waitpid(server, nullptr, WNOHANG) == server) {
-                server = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    bool ended = false;
+    bool first = true;
+    kgiTestWaitUntil([&] { return up || ended; },
+                     [&] {
+                         if (!first)
+                             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                         first = false;
+                         up = announced(dpy);
+                         // A server that ended (no fonts for its text, say)
+                         // never comes.
+                         if (!up && waitpid(server, nullptr, WNOHANG) == server) {
+                             server = -1;
+                             ended = true;
+                         }
+                     },
+                     std::chrono::seconds(60));
     XCloseDisplay(dpy);
     if (!up)
         ADD_FAILURE() << "uim-xim did not start on " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
@@ -221,8 +226,8 @@ void kgiImeType(const char* letters)
 
 // --- script ---------------------------------------------------------------------
 
-kgiImeScript::kgiImeScript(std::vector<Step> s, double secondsPerStep)
-    : steps(std::move(s)), limit(secondsPerStep), timer(new kgiTimeoutAction)
+kgiImeScript::kgiImeScript(std::vector<Step> s, kgiTestWaitLimit perStep)
+    : steps(std::move(s)), limit(std::chrono::duration<double>(perStep).count()), timer(new kgiTimeoutAction)
 {
     timer->action = [this] { fire(); };
 }

@@ -33,11 +33,6 @@ kgiApp* kgiImeTestApp();
         }                                                                             \
     } while (0)
 
-// Rounds of the event loop a test waits at most for what the input
-// method's server, a process of its own, answers (at least 5 ms each): a
-// generous bound for a loaded machine.
-constexpr int KGI_IME_PASSES = 3000;
-
 // Keys as a user types them: Shift+space (the input method on), each
 // letter of a romaji text, a key by its keysym name.
 void kgiImeSwitchOn();
@@ -56,7 +51,7 @@ void kgiImeRemoveServer();
 
 // Runs steps from toolkit timeouts, for a modal loop that the test cannot
 // drive from outside (the name box). Each step waits until its condition
-// holds, then acts; a step that does not come within the time limit ends
+// holds, then acts; a step that does not come within its time limit ends
 // the script with a failure and cancels the modal window, so a test never
 // hangs.
 class kgiImeScript {
@@ -66,7 +61,7 @@ public:
         std::function<bool()> ready;
         std::function<void()> act;
     };
-    explicit kgiImeScript(std::vector<Step> steps, double secondsPerStep = 30.0);
+    explicit kgiImeScript(std::vector<Step> steps, kgiTestWaitLimit perStep = KGI_TEST_WAIT);
     ~kgiImeScript();
     kgiImeScript(const kgiImeScript&) = delete;
     kgiImeScript& operator=(const kgiImeScript&) = delete;

@@ -47,19 +47,27 @@ TEST(KutPath, JoinsWithSlashAndSplitsAtEitherSeparator)
 TEST(KutTime, DeltaCountsWallTimeFromTheLastDeltaOrReset)
 {
     using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    // Seconds on the test's own stopwatch since `from`: the most a delta
+    // read now may count, however long a busy machine held the sleeps.
+    const auto since = [](Clock::time_point from) {
+        return std::chrono::duration<float>(Clock::now() - from).count() + 0.002f;
+    };
+    const Clock::time_point first = Clock::now();
     kutGetDeltaTime();
     const float t0 = kutGetTime();
     std::this_thread::sleep_for(milliseconds(100));
     const float d = kutGetDeltaTime();
     EXPECT_GE(d, 0.1f);
-    EXPECT_LT(d, 1.0f);
+    EXPECT_LE(d, since(first));
     EXPECT_GE(kutGetTime() - t0, 0.1f);
 
     // Time before the reset does not count.
     std::this_thread::sleep_for(milliseconds(500));
+    const Clock::time_point reset = Clock::now();
     kutResetTime();
     std::this_thread::sleep_for(milliseconds(50));
     const float afterReset = kutGetDeltaTime();
     EXPECT_GE(afterReset, 0.05f);
-    EXPECT_LT(afterReset, 0.5f);
+    EXPECT_LE(afterReset, since(reset));
 }

@@ -82,8 +82,7 @@ TEST(LessonMovieWindow, TheImportedMovieShowsItsSecondBeatAtOneSecond) {
                 if (!v) return false;
                 shot = kgiTestGrab(v);
                 return !shot.empty() && shot.count(litSquare, 40) > 100;
-            },
-            3000);
+            });
         shot.save("lesson_movie_1s");
         EXPECT_TRUE(shown) << "the picture at 1 s";
         EXPECT_EQ(services.boxes, 0);

@@ -77,8 +77,7 @@ bool videoShows(const kgiTestImage::Rgb& colour, const char* name) {
             if (!v) return false;
             shot = kgiTestGrab(v);
             return !shot.empty() && near(shot.at(shot.width / 2, shot.height / 2), colour);
-        },
-        2000);
+        });
     shot.save(name);
     return seen;
 }

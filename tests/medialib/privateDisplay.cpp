@@ -3,6 +3,7 @@
 
 #include "platform/screen.h"
 #include "support/xserver/kgiTestXServer.h"
+#include "support/kgiTestWait.h"
 
 #include <X11/Xlib.h>
 
@@ -28,8 +29,9 @@ kgiPrivateDisplay::kgiPrivateDisplay(bool windowManager)
         Display* d = XOpenDisplay(name.c_str());
         bool up = false;
         if (d) {
-            for (int waited = 0; !platform::hasWindowManager(d) && waited < 30000; waited += 20)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kgiTestWaitUntil([d] { return platform::hasWindowManager(d); },
+                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+                             std::chrono::seconds(30));
             up = kgiTestX::managerFramesNewWindows(
                 d, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 30000);
             XCloseDisplay(d);

@@ -3,6 +3,7 @@
 #include "kgiMovieTrack.h"
 #include "kgiSoundTrack.h"
 #include "medialib/mediaFixtures.h"
+#include "support/kgiTestWait.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -17,15 +18,11 @@ using mediatest::fakeSinks;
 
 namespace {
 
-// Polls isPlaying until it turns false, for at most 5 s.
+// Polls isPlaying until it turns false, within the wait's limit
+// (kgiTestWait.h).
 bool playsToEnd(kgiMediaTrack& t)
 {
-    for (int i = 0; i < 500; ++i) {
-        if (!t.isPlaying())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return !t.isPlaying() || kgiTestWaitUntil([&] { return !t.isPlaying(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
 }
 
 struct LogCapture {

@@ -11,6 +11,7 @@
 #include "support/fox/kgiFoxTestApp.h"
 #include "support/fox/kgiRootProperties.h"
 #include "support/fox/kgiScreenShot.h"
+#include "support/kgiTestWait.h"
 #include <gst/gst.h>
 
 #include <chrono>
@@ -239,11 +240,13 @@ void click(FX::FXApp* app, int x, int y, bool press, bool release)
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
     if (release)
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
-    XSync(d, False);
-    for (int i = 0; i < 5; ++i) {
-        app->runWhileEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Until a round trip finds nothing more for the toolkit.
+    kgiTestWaitUntil(
+        [d] {
+            XSync(d, False);
+            return XEventsQueued(d, QueuedAlready) == 0;
+        },
+        [app] { app->runWhileEvents(); });
 }
 
 // The name of the element that draws a track's pictures.

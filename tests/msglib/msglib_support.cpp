@@ -1,4 +1,5 @@
 #include "msglib/msglib_support.h"
+#include "support/kgiTestWait.h"
 
 #include <chrono>
 #include <fstream>
@@ -54,12 +55,7 @@ std::vector<std::string> readLines(const std::string& path)
 
 bool waitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 1000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return done() || kgiTestWaitUntil(done, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
 }
 
 bool processAlive(int pid)

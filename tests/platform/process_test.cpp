@@ -3,6 +3,7 @@
 // writes its folder and arguments to a file.
 #include "support/kgiTestTemp.h"
 #include "platform/process.h"
+#include "support/kgiTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,11 @@ protected:
         fs::remove_all(dir, ignored);
     }
 
-    // The probe's lines once its file is there (empty after a few seconds
-    // without it).
-    std::vector<std::string> probeLines(int waitMs = 5000) const
+    // The probe's lines once its file is there (empty when it does not
+    // come within the wait's limit, kgiTestWait.h).
+    std::vector<std::string> probeLines() const
     {
-        for (int waited = 0; !fs::exists(out) && waited < waitMs; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kgiTestWaitUntil([&] { return fs::exists(out); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
         std::vector<std::string> lines;
         std::ifstream in(out);
         for (std::string line; std::getline(in, line);)

@@ -130,9 +130,7 @@ public:
 void movePointerTo(int x, int y) {
     auto* dpy = static_cast<Display*>(kgiTestApp()->getDisplay());
     XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
-    XSync(dpy, False);
-    int passes = 0;
-    kgiTestRunUntil([&] { return ++passes == 3; });
+    kgiTestSettle();
 }
 
 // A click of button 1 at a widget's point, as a user makes it.
@@ -203,11 +201,8 @@ FX::FXWindow* childSending(FX::FXWindow* parent, FX::FXSelector id) {
     return nullptr;
 }
 
-// A few rounds of events and passes: what has come in is taken in.
-void settle() {
-    int passes = 0;
-    kgiTestRunUntil([&] { return ++passes == 5; });
-}
+// What has come in is taken in.
+void settle() { kgiTestSettle(); }
 
 // Whether the X server shows the window now (a user can see it).
 bool viewable(const FX::FXWindow* w) { return w && w->id() && !kgiTestGrab(w).empty(); }
@@ -630,6 +625,13 @@ TEST_P(KeyboardFocus, AClickIntoAnotherProgramGivesItTheKeysAndAClickBackInTheRu
         movePointerTo(x, y);
         kgiTestPressButton(1);
         kgiTestReleaseButton(1);
+        // Typed once the keys have left the editor, as a person sees: the
+        // window manager focuses the other program, or without one the
+        // editor gives them back to the window under the pointer.
+        EXPECT_TRUE(kgiTestRunUntil([&] {
+            const unsigned long focus = kgiTestFocusWindow();
+            return focus == other.win || focus == static_cast<unsigned long>(PointerRoot);
+        })) << "the keys stayed with the editor";
         other.typed.clear();
         typeText("echo ok");
         kgiTestKey("Return");

@@ -55,18 +55,12 @@ kgiTestImage paintedView(kgiApp& app) {
     const long before = canvas->getPaintCount();
     canvas->update();
     // The idle passes that bring the paint play on by the real time since
-    // the previous one: held to the few milliseconds between two passes,
-    // so that the test's steps, not the machine's speed, move playback.
-    // A loaded machine can take seconds to bring it: a paint that never
-    // came would leave the stopwatch one reading behind, so wait long and
-    // say so when it does not come.
-    kutResetTime();
-    const bool painted = kgiTestRunUntil(
-        [&] {
-            kutResetTime();
-            return canvas->getPaintCount() > before;
-        },
-        20000);
+    // the previous one: held to the pass's own, so that the test's steps,
+    // not the machine's speed, move playback. A paint that never came
+    // would leave the stopwatch one reading behind: said when it does not
+    // come.
+    const bool painted =
+        kgiTestRunUntil([&] { return canvas->getPaintCount() > before; }, KGI_TEST_WAIT, kutResetTime);
     if (!painted) {
         ADD_FAILURE() << "the 3D view was not painted";
         return kgiTestImage();

@@ -124,7 +124,7 @@ TEST_P(LessonFirstPaint, TheWindowsAreDrawnAtOnceAndTheFirstWordsComeAfterTwoSec
                 sceneAt = clock;
             }
             return !lineShot.empty() && !sceneShot.empty();
-        }, 4000)) << "both windows painted";
+        })) << "both windows painted";
         lineShot.save("first_paint_timeline_" + name);
         sceneShot.save("first_paint_3dview_" + name);
         EXPECT_LT(lineAt - startedAt, DRAWN_WITHIN) << "Time Line drawn";
@@ -137,7 +137,7 @@ TEST_P(LessonFirstPaint, TheWindowsAreDrawnAtOnceAndTheFirstWordsComeAfterTwoSec
         // the whole wait a reading at a time).
         EXPECT_TRUE(shownAt.empty()) << "words while the windows were drawn";
         clock = startedAt + INTRO_WAIT - 0.05f;
-        ASSERT_TRUE(kgiTestRunUntil([&] { return !shownAt.empty(); }, 4000)) << "the introduction spoke";
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !shownAt.empty(); })) << "the introduction spoke";
         EXPECT_GT(shownAt.front() - startedAt, INTRO_WAIT);
         EXPECT_LT(shownAt.front() - startedAt, INTRO_WAIT + DRAWN_WITHIN);
         EXPECT_EQ(manager->getStep(), 0);

@@ -213,7 +213,7 @@ inline bool paintView(Walk& walk) {
     if (!canvas) return false;
     const long before = canvas->getPaintCount();
     canvas->update();
-    return walk.idleUntil([&] { return canvas->getPaintCount() > before; }, 20000);
+    return walk.idleUntil([&] { return canvas->getPaintCount() > before; });
 }
 
 // The run after play: the stopwatch counts the walk's clock while the robot

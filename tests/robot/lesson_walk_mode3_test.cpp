@@ -6,6 +6,7 @@
 // transfer, the remote-control play, and the closing text until the editor
 // is unlocked again.
 #include "lesson_walk_rig.h"
+#include "session_support_test.h"
 
 #include "kgiOptionsDialog.h"
 #include "kgiSimBoard.h"
@@ -175,7 +176,8 @@ TEST(KGI_WALK_SUITE(LessonWalkMode3), TheConnectionRow1ItsNameTheWriteTheTransfe
         {"the transfer", 7, none, none,
          [](Walk& w) {
              w.services().clear();
-             for (int pass = 0; pass < 20000 && w.step() == 7; ++pass) w.app().idleTick();
+             kgiTestWaitUntil([&w] { return w.step() != 7; }, [&w] { w.app().idleTick(); },
+                              kgiTestSession::WRITE_WAIT);
          },
          {OK}, 8, false, {at8},
          [&](Walk& w) {
@@ -185,7 +187,7 @@ TEST(KGI_WALK_SUITE(LessonWalkMode3), TheConnectionRow1ItsNameTheWriteTheTransfe
          }},
         {"remote-control play", 8, none, {23}, command(Dialog::ID_PLAY_REMOCON), {OK}, FINAL_STEP, false, {},
          [&](Walk& w) {
-             EXPECT_TRUE(w.idleUntil([&] { return Walk::boardGotPlay(board, 1); }, 2000)) << "entry 1 played";
+             EXPECT_TRUE(w.idleUntil([&] { return Walk::boardGotPlay(board, 1); })) << "entry 1 played";
          }},
     };
     ASSERT_TRUE(walk.walkRows(FINAL_STEP, rows));

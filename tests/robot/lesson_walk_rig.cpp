@@ -261,7 +261,7 @@ bool kgiLessonWalk::start(int mode) {
     a.startUp(args.argc(), args.argv.data());
     // The introduction shows its first page from an idle pass once its
     // wait is over, as the program's event loop runs it.
-    if (a.isLessonMode()) idleUntil([&] { return waiting() || !a.isLessonMode(); }, 1000);
+    if (a.isLessonMode()) idleUntil([&] { return waiting() || !a.isLessonMode(); });
     autoAdvance = false;
     return world().getCurrentCharacter() != nullptr && a.isLessonMode();
 }
@@ -299,19 +299,14 @@ bool kgiLessonWalk::waiting() const { return manager().isWaiting(); }
 
 void kgiLessonWalk::idle(int passes) {
     int n = 0;
-    idleUntil([&] { return ++n >= passes; }, passes);
+    idleUntil([&] { return ++n >= passes; });
 }
 
-bool kgiLessonWalk::idleUntil(const std::function<bool()>& done, int maxPasses) {
+bool kgiLessonWalk::idleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit) {
     // Playback moves by the real time since the previous pass: held to the
-    // moments between two passes, so the test's steps move it.
-    kutResetTime();
-    return kgiTestRunUntil(
-        [&] {
-            kutResetTime();
-            return done();
-        },
-        maxPasses);
+    // pass's own, so that the test's steps move it, and neither the pause
+    // between passes nor the test's looks (long on a busy machine) do.
+    return kgiTestRunUntil(done, limit, kutResetTime);
 }
 
 kgiWalkText kgiLessonWalk::lastShown() const { return texts.empty() ? kgiWalkText() : texts.back(); }
@@ -459,7 +454,7 @@ void kgiLessonWalk::useBoard(kgiSimBoard& board, int port) {
     app().setMakers(makers);
 }
 
-bool kgiLessonWalk::settleLink(int maxPasses) {
+bool kgiLessonWalk::settleLink(kgiTestWaitLimit limit) {
     constexpr uint32_t CH = kgiRobotSession::CHANNEL;
     return idleUntil(
         [&] {
@@ -468,7 +463,7 @@ bool kgiLessonWalk::settleLink(int maxPasses) {
             const kgiRobotLink& link = session->getLink();
             return link.machinesIdle(CH) && link.linkBusy[CH] == 0 && !session->isInfoReading();
         },
-        maxPasses);
+        limit);
 }
 
 bool kgiLessonWalk::boardGotPlay(kgiSimBoard& board, int motion) {

@@ -62,6 +62,7 @@
 #include "support/app/kgiAnsweringServices.h"
 #include "support/app/kgiAppStandIns.h"
 #include "support/app/kgiScriptedDialogs.h"
+#include "support/kgiTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -216,9 +217,12 @@ public:
     void setAutoAdvance(bool on) { autoAdvance = on; }
 
     // --- idle passes (events, the idle task with the lesson's step, repaints) ---
+    // That many passes: the program's own steps (the manager takes one a
+    // pass on the walk's clock), to look at what they did, or did not do.
     void idle(int passes = 1);
-    // Passes until done() holds; false when it still does not after maxPasses.
-    bool idleUntil(const std::function<bool()>& done, int maxPasses = 200);
+    // Passes until done() holds; false when it still does not once `limit`
+    // has passed (kgiTestWait.h).
+    bool idleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
 
     // --- the message window ---
     void setSpeaking(bool on) { messages.speaking = on; }
@@ -345,8 +349,8 @@ public:
     // Idle passes until the program's robot session has nothing in flight
     // (no packet unanswered, no information read, transfer or pose read),
     // as a user waits for "Ready"; false without a session or when it
-    // never settles.
-    bool settleLink(int maxPasses = 2000);
+    // does not settle within `limit`.
+    bool settleLink(kgiTestWaitLimit limit = KGI_TEST_WAIT);
     // Whether the board received the request to play motion n.
     static bool boardGotPlay(kgiSimBoard& board, int motion);
 

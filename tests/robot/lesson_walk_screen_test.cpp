@@ -72,12 +72,10 @@ std::vector<std::pair<int, Rect>> governedButtons(const kgiTimesheetWindow& main
 // server draw in between; the last picture after a generous bound.
 kgiTestImage screenWhen(Walk& walk, const std::function<bool(const kgiTestImage&)>& ready) {
     kgiTestImage shot;
-    for (int i = 0; i < 200; ++i) {
-        walk.idle(1);
+    walk.idleUntil([&] {
         shot = kgiTestGrab(walk.app().getRootWindow());
-        if (!shot.empty() && ready(shot)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return !shot.empty() && ready(shot);
+    });
     return shot;
 }
 
@@ -109,11 +107,7 @@ TEST(LessonWalkScreen, StepOneShowsThePaleYellowWindowAndOnlyTheOptionButton) {
 
     // The introduction's two pages, each while it is spoken for real, then
     // step 1's set-up on the next pass.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(walk.step() == 1 && walk.waiting()) && std::chrono::steady_clock::now() < deadline) {
-        walk.idle(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, std::chrono::seconds(60));
     ASSERT_EQ(walk.step(), 1);
     ASSERT_TRUE(walk.waiting());
     EXPECT_EQ(walk.mainEnabled(), std::set<int>{OPTION_FLAG});

@@ -4,6 +4,7 @@
 
 #include "support/fox/kgiFoxTestApp.h"
 #include "support/fox/kgiScreenShot.h"
+#include "support/kgiTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +75,8 @@ TEST_F(MsgWindowHostScreenTest, JapaneseLessonTextShowsWholeColouredAndHides)
     EXPECT_NE(outside.at(0, 0), paleYellow);
 
     // The speech ends by itself (silently without a sound device).
-    for (int i = 0; i < 1000 && host.isSpeaking(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(host.isSpeaking());
+    EXPECT_TRUE(kgiTestWaitUntil([&] { return !host.isSpeaking(); },
+                                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
 
     host.showText(text, "", 100, 120, 1);
     const kgiRgb pink{255, 113, 218};

@@ -45,13 +45,10 @@ void click(const FX::FXWindow* w, int x, int y) {
     kgiTestReleaseButton(1);
 }
 
-// Idle passes of the walk for about a second of real time, as a user
-// looks at the screen.
+// Idle passes of the walk for a second of real time, as a user looks at
+// the screen: whatever the windows do meanwhile, they have had the time.
 void look(Walk& walk) {
-    for (int i = 0; i < 50; ++i) {
-        walk.idle(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    walk.idleUntil([] { return false; }, std::chrono::seconds(1));
 }
 
 TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverTakeTheFocus) {
@@ -67,11 +64,7 @@ TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverT
     ASSERT_TRUE(walk.start(MODE));
     ASSERT_NE(dynamic_cast<kgiMsgWindowHost*>(app.getMsgWindowHost()), nullptr);
     // The introduction's pages, each spoken for real, then step 1.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(walk.step() == 1 && walk.waiting()) && std::chrono::steady_clock::now() < deadline) {
-        walk.idle(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, std::chrono::seconds(60));
     ASSERT_EQ(walk.step(), 1);
     ASSERT_TRUE(walk.waiting());
 

@@ -22,14 +22,12 @@
 #include "kgiSimBoard.h"
 #include "kgiTimesheetWindow.h"
 
-#include "platform/clock.h"
 #include "support/window/kgiWindowTest.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,15 +38,9 @@ namespace {
 
 const uint32_t CH = kgiRobotSession::CHANNEL;
 
-// Until done() holds, within a limit in seconds that a loaded machine
-// running the sanitizer build keeps well inside.
-bool within(double seconds, const std::function<bool()>& done)
-{
-    const double end = platform::monotonicSeconds() + seconds;
-    while (!kgiTestRunUntil(done))
-        if (platform::monotonicSeconds() > end) return false;
-    return true;
-}
+// The limit of the waits that span a whole reading of the robot with its
+// asks again, or a switch-on's information read again after noise.
+constexpr kgiTestWaitLimit LONG_WAIT = std::chrono::seconds(60);
 
 // Every box and question kept, in order; questions answered No.
 class KeptBoxes : public kgiAppServices {
@@ -153,9 +145,9 @@ protected:
     bool switchOn()
     {
         clickCheck(options->widgets().robotCom);
-        return within(60, [&] {
+        return kgiTestRunUntil([&] {
             return session() && session()->getLink().infoRead[CH] == 0 && !session()->isInfoReading();
-        });
+        }, LONG_WAIT);
     }
     std::vector<uint32_t> boardRecord() const
     {
@@ -191,10 +183,10 @@ TEST_P(RobotLinkFaultWindow, AServoStuckOutsideItsRangeIsToldThenRobotInformatio
     // the servo and what it reads on the status line.
     clickCheck(options->widgets().allFree);
     const std::string servo = "Servo 2 reports 200, outside 10..190.";
-    ASSERT_TRUE(within(60, [&] { return status().find(servo) != std::string::npos; })) << status();
+    ASSERT_TRUE(kgiTestRunUntil([&] { return status().find(servo) != std::string::npos; }, LONG_WAIT)) << status();
     EXPECT_EQ(status(), "Status: [Fail ] : " + english(kgiLangKey::ROBOT_COM_Pose_ReadFailed) + " " + servo);
     EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
-    kgiTestRunUntil([] { return false; });  // the window grows to the longer status
+    kgiTestSettle();  // the window grows to the longer status
     kgiTestGrab(options).save("stuck_servo_" + kgiTestWmName(GetParam()));  // for looking at
     clickCheck(options->widgets().allFree);  // the user lets go of Servo Release
 
@@ -202,7 +194,7 @@ TEST_P(RobotLinkFaultWindow, AServoStuckOutsideItsRangeIsToldThenRobotInformatio
     click(options->widgets().robotInfo);
     kgiInfoDialog* window = options->getInfoDialog();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(within(60, [&] { return window->getReadText().empty(); }));
+    ASSERT_TRUE(kgiTestRunUntil([&] { return window->getReadText().empty(); }, LONG_WAIT));
     EXPECT_EQ(std::string(window->getValueText(0).text()), std::to_string(board.info[0]));
     EXPECT_EQ(readRecord(), boardRecord());
     EXPECT_TRUE(app->isRobotCom());
@@ -225,7 +217,7 @@ TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
         ASSERT_TRUE(switchOn());
         EXPECT_GT(board.noiseSent(), noiseBefore);
         // The read's closing byte goes out while the detail already says so.
-        EXPECT_TRUE(within(60, [&] { return status().find("[Busy ]") == std::string::npos; }));
+        EXPECT_TRUE(kgiTestRunUntil([&] { return status().find("[Busy ]") == std::string::npos; }, LONG_WAIT));
         EXPECT_EQ(status(), "Status: [Ready] : ROBO Info Read Complete !");
         EXPECT_EQ(readRecord(), boardRecord());
         EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
@@ -233,7 +225,7 @@ TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
         // Off again with a click on the check.
         board.setFaults(kgiSimBoard::Faults());
         clickCheck(options->widgets().robotCom);
-        ASSERT_TRUE(within(60, [&] { return app->getRobotSession() == nullptr; }));
+        ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr; }, LONG_WAIT));
     }
 }
 

@@ -5,8 +5,9 @@
 // Clicks and keys go through the X server, with and without a window
 // manager.
 //  - Robot Information during a download: the editor keeps taking clicks
-//    while the read waits, the download's box comes when the download ends,
-//    and the values when the read does.
+//    while the read waits (the board holds the download's next answer
+//    until the test has clicked), the download's box comes when the
+//    download ends, and the values when the read does.
 //  - One late answer inside that read: the window shows the board's values
 //    or says that it could not read them, never other values.
 //  - Return closes the window.
@@ -14,8 +15,9 @@
 //    the board is written: the write ends, its outcome is told, then the
 //    port closes (or the program ends); a new switch-on and write succeed.
 //  - The lost link's one box over Robot Information (its read unanswered,
-//    or the cable pulled out during a write): the keys go back to Robot
-//    Information, so Return closes it.
+//    or the cable pulled out during a write, while the board owes the
+//    answer to a block): the keys go back to Robot Information, so Return
+//    closes it.
 #include "kgiApp.h"
 #include "kgiAppServices.h"
 #include "kgiCharacter.h"
@@ -33,7 +35,6 @@
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 
-#include "platform/clock.h"
 #include "robot/session_support_test.h"
 #include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
@@ -82,7 +83,8 @@ public:
             auto* box = dynamic_cast<FX::FXMessageBox*>(this->app.getModalWindow());
             if (box && box->shown() && box->id() && (titles.empty() || titles.back() != "?")) {
                 titles.push_back("?");
-                kgiTestRunUntil([] { return false; }, 10);
+                // Return once the box has the keys, as a person waits for it.
+                kgiTestRunUntil([&] { return kgiTestFocusWindow() == box->id(); });
                 titles.back() = box->getTitle().text();
                 kgiTestKey("Return");
                 kgiTestRunUntil([&] { return !box->shown(); });
@@ -171,7 +173,7 @@ protected:
     kgiRobotLink& link() const { return session()->getLink(); }
 
     // Communication on through the options window's check, and the read
-    // that opening starts, to its end.
+    // that opening starts, to its end; null when either did not come.
     kgiOptionsDialog* switchOn()
     {
         app->showOptionsDialog(true);
@@ -180,8 +182,13 @@ protected:
             return nullptr;
         openRobotTab(d);
         toggle(d->widgets().robotCom);
-        kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); }, 2000);
-        return d;
+        return infoReadEnded() ? d : nullptr;
+    }
+    // Passes until the information read that opening the link starts has
+    // ended; false when it did not.
+    bool infoReadEnded()
+    {
+        return kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); });
     }
     // Whether the widget and every window it lies in are shown.
     static bool visible(const FX::FXWindow* w)
@@ -253,37 +260,49 @@ TEST_P(RobotLinkWindow, RobotInformationDuringADownloadKeepsTheEditorAnswering)
     ASSERT_NE(session(), nullptr);
     const std::string finish = str(app->languageText(kgiLangKey::ROBOT_COM_Me_TransferFinish));
     startWrite(4000);
-
-    // Robot Information, then a click on the time line, as a person clicks:
-    // the window opens at once, and the click is taken while the read waits
-    // for the download. (Each press and release is timed up to the end of
-    // the few idle passes that take it in.)
-    kgiWorld* world = kgiWorld::instance();
-    world->setCurrentTime(0.0f);
+    // The board holds its answer to a block of the download until the test
+    // has clicked: whatever the editor does meanwhile, it does before the
+    // download's next block. An editor that waited for the download inside
+    // a click would take the click only once the link had given the silent
+    // board up, with the download failed.
     const FX::FXButton* info = d->widgets().robotInfo;
     kgiTestMovePointer(info, info->getWidth() / 2, info->getHeight() / 2);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return board.blocksReceived() > 0; }));
+    board.holdNextAnswer();
+    ASSERT_TRUE(kgiTestRunUntil([&] { return board.holding(); }));
+    const unsigned blocks = board.blocksReceived();
+    const auto downloadWaits = [&] {
+        ASSERT_NE(session(), nullptr) << "the session gave the board up";
+        EXPECT_TRUE(board.holding()) << "the board's answer went out";
+        EXPECT_EQ(board.blocksReceived(), blocks) << "the download moved on";
+        EXPECT_NE(link().download[CH], 0u) << "the download ended";
+        EXPECT_EQ(link().downloadResult[CH], kgiRobotLink::DOWNLOAD_RUNNING)
+            << "the link waited " << link().pollCount[CH] << " steps for the answer";
+        EXPECT_TRUE(boxes->shown.empty());
+    };
+
+    // Robot Information, then a click on the time line, as a person clicks:
+    // the window opens, and the click is taken, while the download waits.
+    kgiWorld* world = kgiWorld::instance();
+    world->setCurrentTime(0.0f);
     kgiTestPressButton(1);
-    double start = platform::monotonicSeconds();
     kgiTestReleaseButton(1);
-    EXPECT_LT(platform::monotonicSeconds() - start, 0.2) << "the window opened at once";
+    ASSERT_TRUE(kgiTestRunUntil([&] { return d->getInfoDialog() && d->getInfoDialog()->shown(); }))
+        << "the window did not open";
     kgiInfoDialog* window = d->getInfoDialog();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->shown());
+    ASSERT_NO_FATAL_FAILURE(downloadWaits());
 
     kgiTimesheetCanvas* canvas = this->window->getCanvas();
     kgiGLFrameline* line = canvas->getManager()->getFrameLine();
-    kgiTestMovePointer(canvas, line->columnOf(7) + 3, line->getY() + line->getKeyRowHeight() + 6);
-    start = platform::monotonicSeconds();
-    kgiTestPressButton(1);
-    const double answered = platform::monotonicSeconds() - start;
-    kgiTestReleaseButton(1);
-    EXPECT_EQ(world->getCurrentTime(), 7.0f) << "the click on the time line was taken";
-    EXPECT_LT(answered, 0.2) << "the editor held the click";
+    clickAt(canvas, line->columnOf(7) + 3, line->getY() + line->getKeyRowHeight() + 6);
+    EXPECT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 7.0f; }))
+        << "the click on the time line was not taken";
     EXPECT_EQ(window->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading)) << "while the read waits";
-    EXPECT_NE(link().download[CH], 0u) << "for the download, which still runs";
+    ASSERT_NO_FATAL_FAILURE(downloadWaits());
+    board.releaseHeld();
 
     // The download's own box when it ends; the values once the read ends.
-    ASSERT_TRUE(kgiTestRunUntil([&] { return window->getReadText().empty(); }, 4000));
+    ASSERT_TRUE(kgiTestRunUntil([&] { return window->getReadText().empty(); }));
     EXPECT_EQ(captions(), std::vector<std::string>{finish});
     const std::uint32_t* words = link().robotInfo[CH];
     EXPECT_EQ(str(window->getValueText(0)), std::to_string(board.info[0]));
@@ -303,12 +322,12 @@ TEST_P(RobotLinkWindow, ALateAnswerInsideTheRobotInformationReadShowsNoOtherValu
     f.holdAnswer = 5;
     board.setFaults(f);
     clickRobotInformation(d);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || link().linkLost[CH] == 1; }, 2000));
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || link().linkLost[CH] == 1; }));
     board.releaseHeld();
     kgiInfoDialog* window = d->getInfoDialog();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(kgiTestRunUntil([&] { return !window->getReadText().empty() &&
-                                             window->getReadText() != app->languageText(kgiLangKey::ROBOT_COM_Info_Reading); }, 2000));
+                                             window->getReadText() != app->languageText(kgiLangKey::ROBOT_COM_Info_Reading); }));
     EXPECT_EQ(window->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
     for (int r = 0; r < kgiInfoDialog::ROWS; ++r)
         EXPECT_EQ(str(window->getValueText(r)), "") << r;
@@ -330,7 +349,7 @@ TEST_P(RobotLinkWindow, ReturnClosesTheRobotInformationWindow)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown() && window->getWidth() > 0; }));
     kgiTestFocus(window);
-    kgiTestRunUntil([] { return false; }, 5);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == window->id(); }));
     kgiTestKey("Return");
     EXPECT_TRUE(kgiTestRunUntil([&] { return !window->shown(); }));
 }
@@ -358,7 +377,7 @@ TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
             kgiRobotGuard::clear(guardFile());
         }
         clickAt(check, 8, check->getHeight() / 2);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); }, 2000));
+        ASSERT_TRUE(infoReadEnded());
         kgiSimBoard::Faults f;
         if (unplugged) {
             // After the first case's box the robot is switched off and on,
@@ -366,6 +385,11 @@ TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
             // (the question itself: the session's tests).
             ASSERT_TRUE(app->isRobotCom());
             ASSERT_NO_FATAL_FAILURE(startWrite(4000));
+            // The cable comes out while the board owes the answer to a
+            // block: the board holds it, and then answers nothing more.
+            ASSERT_TRUE(kgiTestRunUntil([&] { return board.blocksReceived() > 0; }));
+            board.holdNextAnswer();
+            ASSERT_TRUE(kgiTestRunUntil([&] { return board.holding(); }));
             f.silent = true;
             std::ofstream(comPorts()) << "COM1=/nonexistent/tty\n";
         } else {
@@ -376,8 +400,8 @@ TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
         clickRobotInformation(d);
         kgiInfoDialog* info = d->getInfoDialog();
         ASSERT_NE(info, nullptr);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr && !app->getModalWindow(); }, 4000));
-        kgiTestRunUntil([] { return false; }, 40);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr && !app->getModalWindow(); }));
+        kgiTestSettle();
         board.releaseHeld();
         EXPECT_EQ(shown, std::vector<std::string>{"Warning - 102"}) << "one box";
         EXPECT_FALSE(app->isRobotCom());
@@ -388,7 +412,7 @@ TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
             << "the keys went elsewhere";
         kgiTestKey("Return");
         EXPECT_TRUE(kgiTestRunUntil([&] { return !info->shown(); })) << "Return missed Robot Information";
-        kgiTestRunUntil([] { return false; }, 20);
+        kgiTestSettle();
         EXPECT_FALSE(app->isRobotCom());
         EXPECT_FALSE(check->getCheck());
         if (info->shown()) info->hide();
@@ -422,7 +446,7 @@ TEST_P(RobotLinkWindow, EndingCommunicationDuringAWriteLetsItEndAndTellsItsOutco
             ASSERT_TRUE(kgiTestRunUntil([&] {
                 watch();
                 return app->getRobotSession() == nullptr;
-            }, 4000));
+            }));
         } else {
             // The loop ends itself once the session has closed.
             kgiTimeoutAction act;
@@ -462,7 +486,7 @@ TEST_P(RobotLinkWindow, EndingCommunicationDuringAWriteLetsItEndAndTellsItsOutco
     ASSERT_NE(d, nullptr);
     startWrite(1000);
     const std::vector<uint8_t> image = imageSent(link());
-    ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getDownloadRequest() == -1; }, 4000));
+    ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getDownloadRequest() == -1; }));
     EXPECT_EQ(captions(), std::vector<std::string>{finish});
     EXPECT_EQ(board.image(), image);
 }
@@ -484,9 +508,11 @@ TEST_P(RobotLinkWindow, TheCommunicationCheckClickedAgainAfterItsBoxTriesAgain)
         shown.clear();
         for (int i = 0; i < 2; ++i) {
             clickAt(check, 8, check->getHeight() / 2);
-            kgiTestRunUntil([&] { return shown.size() == size_t(i + 1) && shown.back() != "?" && !app->getModalWindow(); },
-                            2000);
-            kgiTestRunUntil([] { return false; }, 20);
+            EXPECT_TRUE(kgiTestRunUntil(
+                [&] { return shown.size() == size_t(i + 1) && shown.back() != "?" && !app->getModalWindow(); }));
+            // The keys back with the options window, as the box leaves them.
+            EXPECT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == d->id(); }));
+            kgiTestSettle();
         }
         EXPECT_EQ(shown, (std::vector<std::string>{caption, caption}));
         EXPECT_FALSE(app->isRobotCom());

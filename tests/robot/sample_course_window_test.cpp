@@ -174,7 +174,7 @@ TEST_F(CourseRun, PicturesOfTheSampleTabAndTheCoursesAsTheLessonTurnsTheViewWith
     dialog->widgets().sampleList->setCurrentItem(12);
     dialog->widgets().sampleList->makeItemVisible(12);
     EXPECT_EQ(dialog->widgets().sampleList->getNumItems(), 40);
-    kgiTestRunUntil([] { return false; }, 20);
+    kgiTestSettle();
     EXPECT_NE(kgiTestGrab(dialog).save("sample_tab"), "");
 
     for (const Lesson* run : {&NORMAL, &OBSTACLE}) {

@@ -65,11 +65,11 @@ kgiAppMakers sessionMaker(bool realClock)
     return makers;
 }
 
-// Idle passes until done() holds, at most max.
-bool passUntil(kgiApp& app, const std::function<bool()>& done, int max = 5000)
+// Idle passes until done() holds; false when it still does not once
+// `limit` has passed (kgiTestWait.h).
+bool passUntil(kgiApp& app, const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
 {
-    for (int i = 0; i < max && !done(); ++i) app.idleTick();
-    return done();
+    return done() || kgiTestWaitUntil(done, [&app] { app.idleTick(); }, limit);
 }
 
 kgiRobotSession* sessionOf(kgiApp& app)
@@ -421,7 +421,7 @@ void transferCutKeepsThePortShut()
         f.silentAfterBlocks = 1;
         board.setFaults(f);
         session->setDownloadRequest(1);
-        CHILD_CHECK(passUntil(app, [&] { return !app.isRobotCom(); }, 20000));
+        CHILD_CHECK(passUntil(app, [&] { return !app.isRobotCom(); }, kgiTestSession::WRITE_WAIT));
         CHILD_CHECK(boxes.shown.size() == 1);
         CHILD_CHECK(boxes.shown[0].find("ROBOT_COM_Restart_Robot") != std::string::npos);
         CHILD_CHECK(fs::exists(record));
@@ -441,7 +441,8 @@ void transferCutKeepsThePortShut()
     app.setRobotCommunication(true);
     CHILD_CHECK(boxes.asked == std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
     CHILD_CHECK(!app.isRobotCom());
-    passUntil(app, [] { return false; }, 50);
+    // Fifty link steps (the stepping clock moves the link on at every pass).
+    for (int i = 0; i < 50; ++i) app.idleTick();
     CHILD_CHECK(board.bytesIn() == before);
     CHILD_CHECK(fs::exists(record));
     CHILD_CHECK(boxes.shown.empty());
@@ -496,7 +497,7 @@ void factoryRobotFollowsTheModel(const fs::path& base)
             app.idleTick();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         };
-        for (int i = 0; i < 3000 && (session->getLink().infoRead[1] != 0 || session->isInfoReading()); ++i) pass();
+        kgiTestWaitUntil([&] { return session->getLink().infoRead[1] == 0 && !session->isInfoReading(); }, pass);
         CHILD_CHECK(session->getStatusDetail() == "ROBO Info Read Complete !");
 
         // The robot follows the model: servo 0 (RThigh) reaches the board.
@@ -505,7 +506,7 @@ void factoryRobotFollowsTheModel(const fs::path& base)
         CHILD_CHECK(table.setJointAngleByName(robot, "RThigh", 12.0f));
         const int expected = table.servoValue(robot, 0);
         CHILD_CHECK(expected == 112);
-        for (int i = 0; i < 3000 && (board.pose().empty() || board.pose()[0] != expected); ++i) pass();
+        kgiTestWaitUntil([&] { return !board.pose().empty() && board.pose()[0] == expected; }, pass);
         CHILD_CHECK(!board.pose().empty() && board.pose()[0] == expected);
 
         app.setRobotCommunication(false);

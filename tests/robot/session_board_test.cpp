@@ -17,6 +17,7 @@
 namespace {
 
 using kgiTestSession::SessionFixture;
+using kgiTestSession::WRITE_WAIT;
 using kgiTestSession::SessionOnBoard;
 
 std::vector<int> boardPose(kgiSimBoard& board)
@@ -190,8 +191,7 @@ TEST_F(SessionDuringInfoRead, AWriteThatCommunicationOffKeptFromBeginningIsTold)
     session->update();
     ASSERT_EQ(session->getDownloadRequest(), 1);
     const uint64_t before = board.bytesIn();
-    for (int i = 0; i < 3000 && !session->readyToClose(); ++i) {
-    }
+    kgiTestWaitUntil([this] { return session->readyToClose(); }, [] {});
     EXPECT_EQ(session->getDownloadRequest(), -1);
     EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
     EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_NotBegun\nROBOT_COM_Wr_NotWritten"});
@@ -206,7 +206,7 @@ TEST_F(SessionDuringInfoRead, ADownloadRefusedDuringTheInformationReadIsRetriedA
     session->update();
     EXPECT_EQ(session->getDownloadRequest(), 1) << "refused: retried by the next update";
     EXPECT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -2; }));
-    EXPECT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
+    EXPECT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, WRITE_WAIT));
     EXPECT_EQ(session->getStatusDetail(), "Motion Download Complete !");
     EXPECT_EQ(services.captions, std::vector<std::string>{"ROBOT_COM_Me_TransferFinish"});
     EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Me_TransferFinish"});
@@ -250,7 +250,7 @@ TEST_F(SessionOnBoard, ARefusedTransferIsAFailureNotACompletionNorALostLink)
         if (c.rejectFirst) f.rejectBlock = 0;
         if (c.rejectBlock < 0) f.rejectBlock = blocks - 1;
         board.setFaults(f);
-        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
+        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, WRITE_WAIT));
         EXPECT_EQ(session->getStatusWord(), "Fail ");
         EXPECT_EQ(session->getStatusDetail(), c.detail);
         EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
@@ -325,7 +325,7 @@ TEST_F(SessionOnBoard, AGarbledAnswerInATransferIsNoRefusalAndTheRobotIsToBeRest
             ASSERT_TRUE(updateUntil([&] { return link().blockIndex[CH] == c.blocksFirst; }));
             board.setFaults(f);
         }
-        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
+        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, WRITE_WAIT));
         EXPECT_EQ(session->getStatusWord(), "Fail ");
         EXPECT_EQ(session->getStatusDetail(), "ROBOT_COM_Wr_TransferBroken ROBOT_COM_Line_Disturbed");
         EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 103"});
@@ -349,7 +349,7 @@ TEST_F(SessionOnBoard, ABoardFallingSilentInATransferSaysTheMotionsWereNotWritte
     kgiSimBoard::Faults f;
     f.silent = true;
     board.setFaults(f);
-    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, WRITE_WAIT));
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
     EXPECT_EQ(services.texts,
               std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
@@ -368,7 +368,7 @@ TEST_F(SessionOnBoard, ACableUnpluggedInATransferIsToldInTheOneBoxOfTheLostLink)
     f.silent = true;
     board.setFaults(f);
     ASSERT_TRUE(kgiPointPortAt(link(), 1, "/nonexistent/tty"));
-    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, WRITE_WAIT));
     EXPECT_EQ(link().reopenFailed[CH], 9600u);
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
     EXPECT_EQ(services.texts,
@@ -413,9 +413,9 @@ TEST_F(SessionOnBoard, ALateAnswerAtTheTransferSpeedIsToldAsLateAndTheRobotToBeR
         f.holdAnswer = c.answer;
         board.setFaults(f);
         session->setDownloadRequest(1);
-        ASSERT_TRUE(updateUntil([this] { return link().ioState[CH] == kgiRobotLink::IO_WAITOUT; }, 20000));
+        ASSERT_TRUE(updateUntil([this] { return link().ioState[CH] == kgiRobotLink::IO_WAITOUT; }, WRITE_WAIT));
         board.releaseHeld();
-        ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+        ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, WRITE_WAIT));
         EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
         EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_TransferBroken\nROBOT_COM_Late_Reply\n"
                                                            "ROBOT_COM_Wr_MayBeWritten\nROBOT_COM_Restart_Robot"});
@@ -438,7 +438,7 @@ TEST_F(SessionOnBoard, APortThatCannotBeOpenedAtTheTransferSpeedGivesTheBoardUpW
     ASSERT_TRUE(kgiPointPortAt(link(), 1, slowOnly));
     board.clearReceived();
     session->setDownloadRequest(1);
-    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, 20000));
+    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, WRITE_WAIT));
     for (int i = 0; i < 20; ++i) session->update();
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
     EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_TransferBroken\nROBOT_COM_Port_NotOpenedFast\n"
@@ -609,7 +609,7 @@ TEST_F(SessionDuringInfoRead, RobotInformationWaitsForTheLinkOrSaysWhyItCannot)
     session->setDownloadRequest(1);
     ASSERT_TRUE(updateUntil([this] { return link().download[CH] != 0; }));
     session->requestRobotInfo();
-    ASSERT_TRUE(updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }, 20000));
+    ASSERT_TRUE(updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }, WRITE_WAIT));
     ASSERT_NE(session->robotInfo(), nullptr);
     EXPECT_EQ(first6(session->robotInfo()), expected);
     EXPECT_EQ(session->getDownloadRequest(), -1);
@@ -624,7 +624,7 @@ TEST_F(SessionDuringInfoRead, RobotInformationWaitsForTheLinkOrSaysWhyItCannot)
     EXPECT_EQ(readInfo(), nullptr);
     EXPECT_EQ(session->getStatusDetail(), kgiRobotSession::INFO_NOT_READ_BUSY);
     EXPECT_FALSE(session->isLinkFailed());
-    ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, 20000));
+    ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, WRITE_WAIT));
     EXPECT_EQ(services.captions, (std::vector<std::string>{"ROBOT_COM_Me_TransferFinish", "ROBOT_COM_Me_TransferFinish"}));
 }
 

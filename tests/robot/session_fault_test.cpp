@@ -44,6 +44,7 @@
 namespace {
 
 using kgiTestSession::SessionFixture;
+using kgiTestSession::WRITE_WAIT;
 
 enum class Exchange { INFO_AT_SWITCH_ON, INFO_WINDOW, POSE_SEND, POSE_READ, REMOTE_PLAY };
 enum class Fault { LATE, STRAY_AFTER_ECHO, STRAY_AFTER_VALUE, CHANGED_ECHO };
@@ -176,14 +177,14 @@ protected:
     }
     // The exchange is over: ended, or the link is lost.
     bool over() { return (session->isLinkFailed() || idle()) && !board.holding(); }
-    bool updateUntil(const std::function<bool()>& done, int max = 3000)
+    bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
     {
-        for (int i = 0; i < max; ++i) {
-            if (done()) return true;
-            session->update();
-            watch();
-        }
-        return done();
+        return done() || kgiTestWaitUntil(done,
+                                          [this] {
+                                              session->update();
+                                              watch();
+                                          },
+                                          limit);
     }
     void updates(int n)
     {
@@ -297,7 +298,7 @@ void SessionFaultRig::runExchange(const Row& row)
         ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
         readServos = true;
         inject(row, [this] { session->requestPoseRead(0); });
-        updateUntil([this] { return session->isLinkFailed() || link().poseReadRounds[CH] >= 2; }, 1500);
+        updateUntil([this] { return session->isLinkFailed() || link().poseReadRounds[CH] >= 2; });
         poseReadWhole = !session->isLinkFailed() && link().poseReadRounds[CH] >= 2;
         session->stopPoseRead();
         ASSERT_TRUE(updateUntil([this] { return over(); }));
@@ -414,7 +415,7 @@ void SessionFaultRig::runNextAct(const Row& row, NextAct act)
     }
     case NextAct::WRITE: {
         session->setDownloadRequest(1);
-        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && idle(); }, 5000));
+        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && idle(); }, WRITE_WAIT));
         EXPECT_EQ(session->getStatusDetail(), "Motion Download Complete !") << session->statusText();
         const std::vector<uint8_t> image = board.image();
         EXPECT_FALSE(image.empty());
@@ -544,7 +545,7 @@ TEST_F(SessionFaultRig, AServoStuckOutsideItsRangeEndsThePoseReadToldAndTheNextA
         f.stuckAt = stuckAt;
         board.setFaults(f);
         session->requestPoseRead(0);
-        ASSERT_TRUE(updateUntil([this] { return session->getPoseReadRequest() == -1 && idle(); }, 600))
+        ASSERT_TRUE(updateUntil([this] { return session->getPoseReadRequest() == -1 && idle(); }))
             << "the read ends by itself";
         EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Pose_ReadFailed ROBOT_COM_Servo_OutOfRange");
         EXPECT_EQ(link().badValueServo[CH], 2);
@@ -634,13 +635,9 @@ protected:
         return link().machinesIdle(CH) && link().poseWait[CH] == 0 && link().Q_Read[CH] == link().Q_Write[CH] &&
                !link().inFlight[CH];
     }
-    bool updateUntil(const std::function<bool()>& done, int max = 5000)
+    bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
     {
-        for (int i = 0; i < max; ++i) {
-            if (done()) return true;
-            session->update();
-        }
-        return done();
+        return done() || kgiTestWaitUntil(done, [this] { session->update(); }, limit);
     }
 
     kgiSimBoard board;
@@ -670,7 +667,7 @@ TEST_P(SessionNoise, APoseSentAndAPoseReadGiveTheBoardsValuesAndAWriteEndsWritte
             if (v != board.servo[s] && v != sent[size_t(s)]) foreign = true;
         }
         return link().poseReadRounds[CH] >= 3 || session->isLinkFailed();
-    }, 20000));
+    }, WRITE_WAIT));
     EXPECT_FALSE(foreign) << "a value the board does not hold was read";
     EXPECT_FALSE(session->isLinkFailed());
     for (int s = 0; s < 6; ++s) EXPECT_EQ(session->servoValue(s), board.servo[s]) << "servo " << s;
@@ -682,7 +679,7 @@ TEST_P(SessionNoise, APoseSentAndAPoseReadGiveTheBoardsValuesAndAWriteEndsWritte
     services.captions.clear();
     session->setDownloadRequest(1);
     ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && (idle() || session->isLinkFailed()); },
-                            20000));
+                            WRITE_WAIT));
     if (session->getStatusDetail() == "Motion Download Complete !") {
         const std::vector<uint8_t> image = board.image();
         EXPECT_FALSE(image.empty());

@@ -142,21 +142,18 @@ protected:
     {
         return link().machinesIdle(CH) && link().Q_Read[CH] == link().Q_Write[CH] && !link().inFlight[CH];
     }
-    // Updates until done() holds; false when it never did within max.
-    bool updateUntil(const std::function<bool()>& done, int max = 3000)
+    // Updates until done() holds; false when it still does not once
+    // `limit` has passed (kgiTestWait.h).
+    bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
     {
-        for (int i = 0; i < max; ++i) {
-            if (done()) return true;
-            session->update();
-        }
-        return done();
+        return done() || kgiTestWaitUntil(done, [this] { session->update(); }, limit);
     }
     // Asks for the robot information and updates until the read has ended;
     // the record, or null when it was not read.
-    const std::uint32_t* readInfo(int max = 3000)
+    const std::uint32_t* readInfo()
     {
         session->requestRobotInfo();
-        updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }, max);
+        updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; });
         return session->robotInfo();
     }
     // The speed byte of the last pose the board took (-1: none).

@@ -6,7 +6,13 @@
 #include <string>
 #include <thread>
 
+#include "support/kgiTestWait.h"
+
 namespace kgiTestSession {
+
+// How long a test waits for a whole write to the board (the base image with
+// a motion: up to about 1,600 link steps) to end, written or given up.
+constexpr kgiTestWaitLimit WRITE_WAIT = std::chrono::minutes(2);
 
 // A clock that moves on by more than one link step (0.015 s) at every
 // reading, so every update and every turn of a wait loop steps the link

@@ -80,7 +80,7 @@ void expectWhole(FX::FXWindow* shell, const std::string& name)
     // A relabelled window is laid out again by a toolkit chore, which the
     // test's passes do not run: done here as the program's idle loop would.
     shell->layout();
-    kgiTestRunUntil([] { return false; }, 5);
+    kgiTestSettle();
     std::vector<std::string> cut;
     collectCut(shell, cut);
     for (const std::string& c : cut)
@@ -179,7 +179,7 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
     FX::FXTabBook* tabs = options->widgets().tabBook;
     for (int page = 0; page < tabs->numChildren() / 2; ++page) {
         tabs->setCurrent(page);
-        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestSettle();
         kgiTestGrab(options).save(std::string("options_page") + std::to_string(page) + "_" + suffix);
         expectWhole(options, "Options page " + std::to_string(page));
     }
@@ -244,7 +244,7 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
         std::array<std::uint32_t, kgiRobotConnection::INFO_WORDS> record{};
         record.fill(1);
         info.fill(record.data());
-        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestSettle();
         kgiTestGrab(&info).save(std::string("robot_information_") + suffix);
         expectWhole(&info, "Robot Information");
     }
@@ -255,7 +255,7 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
                           nullptr, FX::MBOX_YES_NO);
         box.create();
         box.show();
-        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestSettle();
         kgiTestGrab(&box).save(std::string("question_box_") + suffix);
         expectWhole(&box, "box");
         expectButtonWords(app, &box, {kgiLangKey::Me_Button_Yes, kgiLangKey::Me_Button_No});
@@ -287,7 +287,7 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
         std::unique_ptr<FX::FXTopWindow> version(kgiVersionDialog::make(&main, app.getAppIcon()));
         version->create();
         version->show();
-        kgiTestRunUntil([] { return false; }, 5);
+        kgiTestSettle();
         kgiTestGrab(version.get()).save(std::string("version_box_") + suffix);
         expectWhole(version.get(), "version box");
     }

@@ -159,7 +159,7 @@ protected:
         kgiTestMovePointer(tree, x + 3, y + 4);
         kgiTestPressButton(1);
         kgiTestReleaseButton(1);
-        kgiTestRunUntil([] { return false; }, 10);
+        kgiTestSettle();
     }
     void ctrlDown() {
         FX::FXEvent ev{};
@@ -211,7 +211,7 @@ TEST_F(CurveWindow, ListsThePickedJointWithItsChannels) {
 TEST_F(CurveWindow, ClicksShowOneChannelOrSeveralWithCtrl) {
     JointFixture fx;
     window->fillCurveList(fx.joint);
-    kgiTestRunUntil([] { return false; }, 5);
+    kgiTestSettle();
     click(item("Rotation", "Y"));
     ASSERT_EQ(editor().getRotationCurves().size(), 1u);
     EXPECT_EQ(editor().getRotationCurves()[0].channel, 1);
@@ -237,8 +237,7 @@ TEST_F(CurveWindow, ClicksShowOneChannelOrSeveralWithCtrl) {
 
     kgiTestFocus(window);
     kgiTestKey("a");
-    kgiTestRunUntil([&] { return !window->isMultiSelect(); }, 50);
-    EXPECT_FALSE(window->isMultiSelect()) << "any key released";
+    EXPECT_TRUE(kgiTestRunUntil([&] { return !window->isMultiSelect(); })) << "any key released";
     EXPECT_EQ(window->getTree()->getListStyle() & FX::TREELIST_MULTIPLESELECT, FX::TREELIST_SINGLESELECT);
 
     click(jointItem());
@@ -351,7 +350,7 @@ TEST_F(CurveWindow, CanvasPicture) {
     EXPECT_GT(shot.count(col(0) + 10, row(-2) - 2, 40, 5, GREEN, 10) + shot.count(col(0) + 10, row(-2) - 12, 40, 12, GREEN, 10), 3);
 
     // The tool bar's buttons show their icons (not only the face colour).
-    kgiTestRunUntil([] { return false; }, 10);
+    kgiTestSettle();
     kgiTestImage bar = kgiTestGrab(window);
     bar.save("curve_window");
     EXPECT_GT(bar.count(0, 0, 120, 40, BLACK, 60) + bar.count(0, 0, 120, 40, kgiTestImage::Rgb{0, 0, 255}, 60), 10);

@@ -261,8 +261,7 @@ TEST_F(MainWindowKeys, HeldCtrlZThroughTheServerUndoesOnceAndHeldRightSteps) {
     // Held for longer than the server waits before it repeats.
     const auto hold = [](const char* keysym, int ms) {
         kgiTestKeyDown(keysym);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until; }, 1000000);
+        kgiTestRunUntil([] { return false; }, std::chrono::milliseconds(ms));
         kgiTestKeyUp(keysym);
     };
     testing::internal::CaptureStderr();

@@ -143,8 +143,7 @@ TEST_P(MainWindowUnderWm, BothWindowsAreDrawnAtTheirRealSizeFromTheFirstFrameAnd
             return timeline->getWidth() == main->getWidth() && scene->getWidth() == view->getWidth() &&
                    timeline->getPaintCount() > lines && scene->getPaintCount() > scenes;
         })) << when;
-        int passes = 0;
-        kgiTestRunUntil([&] { return ++passes == 20; });
+        kgiTestSettle();
         lineShot = kgiTestGrab(timeline);
         sceneShot = kgiTestGrab(scene);
         lineShot.save("resized_timeline_" + way + std::to_string(grow));
@@ -245,8 +244,7 @@ TEST_P(MainWindowUnderWm, ThePointerRestingOnTheZoomButtonShowsItsTip) {
             for (FX::FXWindow* w = kgiTestApp()->getRootWindow()->getFirst(); w && !tip; w = w->getNext())
                 if (w->shown() && w->isMemberOf(FXMETACLASS(FX::FXToolTip))) tip = static_cast<FX::FXToolTip*>(w);
             return tip != nullptr;
-        },
-        2000))
+        }))
         << "no tip showed";
     EXPECT_EQ(std::string(tip->getText().text()), "Zoom");
     const kgiTestImage shot = kgiTestGrab(tip);

@@ -172,7 +172,7 @@ TEST_F(TimelineRangeWindow, MouseMovesTheRangeAndTheButtonsPlay) {
     const auto col = [cx](int frame) { return cx + 5 + frame * 8 + 3; };
     const int barY = cy + 84;
     const kgiGLPlaybackBar* bar = canvas->getManager()->getPlaybackBar();
-    const auto settle = [this] { window->settle(5); };
+    const auto settle = [this] { window->settle(); };
 
     // The whole range, grabbed at frame 20, dropped with its start on 50:
     // wholly past the old end, and released at once.

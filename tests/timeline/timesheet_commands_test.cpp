@@ -4,6 +4,7 @@
 
 #include "kgiLangKeys.h"
 #include "kgiSettings.h"
+#include "support/kgiTestWait.h"
 
 #include <chrono>
 #include <filesystem>
@@ -487,8 +488,7 @@ TEST_F(TimesheetCommands, HelpStartsTheViewerWithTheJoinedPathAndAnArgumentArray
     ::setenv("KGI_PROBE_OUT", out.c_str(), 1);
     EXPECT_EQ(send(W::ID_HELP), 1);
     ::setenv("PATH", oldPath.c_str(), 1);
-    for (int waited = 0; !fs::exists(out) && waited < 5000; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kgiTestWaitUntil([&] { return fs::exists(out); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
     ::unsetenv("KGI_PROBE_OUT");
     std::ifstream in(out);
     std::vector<std::string> lines;

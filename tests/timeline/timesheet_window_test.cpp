@@ -29,10 +29,7 @@ using W = kgiTimesheetWindow;
 
 namespace {
 
-void settle(int rounds = 10) {
-    int n = 0;
-    kgiTestRunUntil([&] { return ++n >= rounds; }, rounds);
-}
+void settle() { kgiTestSettle(); }
 
 struct WindowDeleter {
     void operator()(W* w) const {
@@ -95,13 +92,13 @@ void clickAt(FXWindow* w, int x, int y) {
     auto* d = static_cast<Display*>(app->getDisplay());
     XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
     XSync(d, False);
-    settle(3);
+    settle();
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XSync(d, False);
-    settle(3);
+    settle();
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
-    settle(3);
+    settle();
 }
 
 // Answers the quit question as scripted and keeps what it was asked; texts

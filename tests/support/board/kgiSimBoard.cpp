@@ -395,6 +395,12 @@ void kgiSimBoard::powerCycle()
     std::fill(std::begin(releasedServo), std::end(releasedServo), false);
 }
 
+void kgiSimBoard::holdNextAnswer()
+{
+    std::lock_guard<std::mutex> g(lock);
+    fault.holdAnswer = 0;
+}
+
 bool kgiSimBoard::holding() { std::lock_guard<std::mutex> g(lock); return !held.empty(); }
 
 void kgiSimBoard::start()

@@ -131,6 +131,15 @@ public:
     void sendStray(uint8_t b);
     // Sends the answers held back by Faults::holdAnswer now.
     void releaseHeld();
+    // The next answer the board gives, whatever it answers (a block of a
+    // download, a value of a read), is held back until releaseHeld(); the
+    // faults set stay as they are. For a test that must act while an
+    // exchange of the link waits: the link cannot move on before the test
+    // releases the answer, however fast or slow either side runs. (The
+    // link waits kgiRobotLink::REPLY_POLLS of its steps, at most one an
+    // idle pass, before an answer counts as late: hold one only for fewer
+    // passes than that.)
+    void holdNextAnswer();
     // The robot switched off and on: no half command, nothing held back,
     // every servo held, 9600 baud. The positions and the image stay.
     void powerCycle();

@@ -1,5 +1,7 @@
 #include "support/fox/kgiScreenShot.h"
 
+#include "support/kgiTestWait.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -39,15 +41,19 @@ kgiScreenShot::kgiScreenShot(FX::FXApp* app, int x, int y, int width, int height
 kgiScreenShot kgiScreenShot::settle(FX::FXApp* app, int x, int y, int width, int height,
                                     const std::function<bool(const kgiScreenShot&)>& ready)
 {
-    for (int i = 0;; ++i) {
-        app->runWhileEvents();
-        app->repaint();
-        app->flush(true);
-        kgiScreenShot shot(app, x, y, width, height);
-        if ((shot.valid() && ready(shot)) || i == 300)
-            return shot;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    kgiScreenShot shot(app, 0, 0, 0, 0);  // none yet
+    bool first = true;
+    kgiTestWaitUntil([&] { return shot.valid() && ready(shot); },
+                     [&] {
+                         if (!first)
+                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                         first = false;
+                         app->runWhileEvents();
+                         app->repaint();
+                         app->flush(true);
+                         shot = kgiScreenShot(app, x, y, width, height);
+                     });
+    return shot;
 }
 
 int kgiScreenShot::count(int x, int y, int width, int height,

@@ -23,8 +23,8 @@ public:
     kgiScreenShot(FX::FXApp* app, int x, int y, int width, int height);
 
     // Lets the toolkit and the server draw, then reads the rectangle until
-    // `ready` holds of it, or once more after a generous bound (a test
-    // then fails on what it sees instead of hanging).
+    // `ready` holds of it; after the wait's limit (kgiTestWait.h) the last
+    // reading, and the test fails on what it sees instead of hanging.
     static kgiScreenShot settle(FX::FXApp* app, int x, int y, int width, int height,
                                 const std::function<bool(const kgiScreenShot&)>& ready);
 

@@ -121,13 +121,17 @@ void runOnePass()
     app->flush(true);
 }
 
-// Lets the toolkit take in what the server sent.
-void settleEvents(int rounds)
+// Passes until a round trip to the server finds nothing left for the
+// application: everything the server sent before it has been handled.
+void settleEvents()
 {
-    for (int i = 0; i < rounds; ++i) {
-        runOnePass();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Display* dpy = xDisplay();
+    kgiTestWaitUntil(
+        [dpy] {
+            XSync(dpy, False);
+            return XEventsQueued(dpy, QueuedAlready) == 0;
+        },
+        runOnePass);
 }
 
 } // namespace
@@ -143,10 +147,9 @@ kgiTestWm runningWm = kgiTestWm::NONE;
 // tests) and writes nothing outside the build.
 std::string wmHome;
 
-// Passes (5 ms apart, 20 s and more) a window manager is waited for to
-// come up or to leave: generous, since a loaded machine may take seconds
-// to start a program.
-const int WM_WAIT_PASSES = 4000;
+// How long a window manager is waited for to come up or to leave: a loaded
+// machine may take seconds to start a program.
+const kgiTestWaitLimit WM_WAIT = std::chrono::seconds(60);
 
 bool wmSelectionOwned()
 {
@@ -236,7 +239,7 @@ bool kgiTestUseWindowManager(kgiTestWm wm)
     if (windowManager > 0) {
         stopWindowManager();
         // The windows come back onto the root window as the manager leaves.
-        kgiTestRunUntil([] { return !wmSelectionOwned() && shellsFramed(false); }, WM_WAIT_PASSES);
+        kgiTestRunUntil([] { return !wmSelectionOwned() && shellsFramed(false); }, WM_WAIT);
     }
     if (wm == kgiTestWm::NONE)
         return !wmSelectionOwned();
@@ -263,17 +266,23 @@ bool kgiTestUseWindowManager(kgiTestWm wm)
                 gone = true;
             return gone || (wmSelectionOwned() && shellsFramed(true));
         },
-        WM_WAIT_PASSES);
+        WM_WAIT);
     if (gone) {
         windowManager = -1;
         runningWm = kgiTestWm::NONE;
         return false;
     }
-    if (!up || !kgiTestX::managerFramesNewWindows(xDisplay(), [] { settleEvents(1); }, WM_WAIT_PASSES * 5)) {
+    if (!up || !kgiTestX::managerFramesNewWindows(
+                   xDisplay(),
+                   [] {
+                       runOnePass();
+                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                   },
+                   static_cast<int>(WM_WAIT.count()))) {
         stopWindowManager();
         return false;
     }
-    settleEvents(10);
+    settleEvents();
     return true;
 }
 
@@ -434,27 +443,45 @@ void kgiTestWindow::show()
     settle();
 }
 
-bool kgiTestWindow::runUntil(const std::function<bool()>& done, int maxPasses)
+bool kgiTestWindow::runUntil(const std::function<bool()>& done, kgiTestWaitLimit limit)
 {
-    return kgiTestRunUntil(done, maxPasses);
+    return kgiTestRunUntil(done, limit);
 }
 
-bool kgiTestRunUntil(const std::function<bool()>& done, int maxPasses)
+bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit,
+                     const std::function<void()>& beforePass)
 {
-    for (int i = 0; i < maxPasses; ++i) {
-        runOnePass();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    bool first = true;
+    return kgiTestWaitUntil(
+        done,
+        [&] {
+            // A short pause between passes leaves the processes the test
+            // waits for (the X server, a window manager, an input method,
+            // a board's thread) the core.
+            if (!first)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            first = false;
+            if (beforePass)
+                beforePass();
+            runOnePass();
+        },
+        limit);
 }
 
-void kgiTestWindow::settle(int rounds)
+bool kgiTestIdleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit)
 {
-    int n = 0;
-    runUntil([&] { return ++n >= rounds; }, rounds);
+    kgiApp* app = kgiTestApp();
+    return done() || kgiTestWaitUntil(done,
+                                      [app] {
+                                          app->idleTick();
+                                          app->runOneEvent(false);
+                                      },
+                                      limit);
 }
+
+void kgiTestSettle() { settleEvents(); }
+
+void kgiTestWindow::settle() { settleEvents(); }
 
 kgiTestImage kgiTestWindow::grab() const
 {
@@ -502,22 +529,19 @@ void kgiTestMovePointer(const FX::FXWindow* window, int x, int y)
     Window child;
     XTranslateCoordinates(dpy, window->id(), DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
     XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
-    XSync(dpy, False);
-    settleEvents(3);
+    settleEvents();
 }
 
 void kgiTestPressButton(int button)
 {
     XTestFakeButtonEvent(xDisplay(), static_cast<unsigned>(button), True, CurrentTime);
-    XSync(xDisplay(), False);
-    settleEvents(3);
+    settleEvents();
 }
 
 void kgiTestReleaseButton(int button)
 {
     XTestFakeButtonEvent(xDisplay(), static_cast<unsigned>(button), False, CurrentTime);
-    XSync(xDisplay(), False);
-    settleEvents(3);
+    settleEvents();
 }
 
 namespace {
@@ -534,11 +558,7 @@ bool fakeKey(const char* keysym, bool down)
     return true;
 }
 
-void flushKeys()
-{
-    XSync(xDisplay(), False);
-    settleEvents(3);
-}
+void flushKeys() { settleEvents(); }
 
 } // namespace
 
@@ -566,8 +586,7 @@ void kgiTestFocus(const FX::FXWindow* window)
     if (window == nullptr || !window->id())
         return;
     XSetInputFocus(xDisplay(), window->id(), RevertToParent, CurrentTime);
-    XSync(xDisplay(), False);
-    settleEvents(2);
+    settleEvents();
 }
 
 void kgiTestWindow::click(int x, int y, int button)

@@ -23,8 +23,11 @@
 // manager frames, stacks and focuses the windows, and grabs the buttons
 // for its click-to-focus. Pointer and key events go through the X server
 // (XTest), so they arrive as a user's would, with the pointer grab and
-// focus rules of X. Tests that use it need a display (label "gl"); without
-// one they skip.
+// focus rules of X; each helper returns once the application has taken in
+// what the server sent it (kgiTestSettle). Under a window manager a click
+// may go to the manager first (its click-to-focus), which passes it on in
+// its own time: wait for what the click does. Tests that use it need a
+// display (label "gl"); without one they skip.
 //
 // A behaviour that must not depend on the window manager is one table
 // with a row each way, kgiTestWm the parameter:
@@ -44,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include "support/kgiTestEnv.h"
+#include "support/kgiTestWait.h"
 
 class kgiApp;
 
@@ -110,9 +114,26 @@ bool kgiTestLoadFactoryRobot();
 // Every character removed again (an empty scene).
 void kgiTestRemoveCharacters();
 // Runs pending events, idle passes and repaints of the application until
-// done() is true; false when it still is not after maxPasses rounds (for
-// windows a test makes itself, as kgiTestWindow::runUntil does for its own).
-bool kgiTestRunUntil(const std::function<bool()>& done, int maxPasses = 400);
+// done() is true; false when it still is not once `limit` has passed
+// (kgiTestWait.h). For windows a test makes itself, as kgiTestWindow::
+// runUntil does for its own. beforePass, when given, runs at the start of
+// every pass, after the short pause between two: to restart the program's
+// frame interval (kutResetTime), for one, so that playback moves by the
+// pass's own time and not by the pauses or the test's looks.
+bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT,
+                     const std::function<void()>& beforePass = {});
+// Idle passes, each with one turn of the toolkit's loop (a due timeout, an
+// event), without a pause, until done() holds; false when it still does
+// not once `limit` has passed. For a program a test clock paces (the robot
+// session's stepping clock): each pass is a step of it.
+bool kgiTestIdleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
+// Runs passes until the application has taken in everything the X server
+// had for it: after a round trip to the server nothing is left to handle.
+// What the test's own requests and input brought (an expose, a map, a key
+// without an input method) is then handled; what another client does in
+// answer (a window manager framing or focusing, an input method) comes when
+// it comes: wait for it with kgiTestRunUntil.
+void kgiTestSettle();
 
 // Window pixels, rows from the top.
 struct kgiTestImage {
@@ -169,10 +190,10 @@ public:
     // toolkit until it is mapped.
     void show();
     // Runs pending events, idle passes and repaints until done() is true;
-    // false when it still is not after maxPasses rounds.
-    bool runUntil(const std::function<bool()>& done, int maxPasses = 400);
-    // Some rounds of the same, to let the window settle.
-    void settle(int rounds = 10);
+    // false when it still is not once `limit` has passed.
+    bool runUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
+    // Lets the window settle: kgiTestSettle.
+    void settle();
     // The window's pixels now (XGetImage: works for GL and plain windows).
     kgiTestImage grab() const;
 

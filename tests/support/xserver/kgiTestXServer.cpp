@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -90,31 +91,34 @@ bool managerFramesNewWindows(void* display, const std::function<void()>& pass, i
     Display* d = static_cast<Display*>(display);
     const Window rootWindow = DefaultRootWindow(d);
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    Window probe = 0;
+    // A probe not framed within half a second may be one the manager left
+    // behind while it started up, or only one it has not come to yet on a
+    // busy machine: a new probe is mapped beside it, and every probe still
+    // counts when it is framed.
+    std::vector<Window> probes;
     Clock::time_point mapped;
     bool framed = false;
     while (!framed && Clock::now() < end) {
-        if (probe && Clock::now() - mapped >= std::chrono::milliseconds(500)) {
-            XDestroyWindow(d, probe);
-            probe = 0;
-        }
-        if (!probe) {
-            probe = XCreateSimpleWindow(d, rootWindow, 0, 0, 10, 10, 0, 0, 0);
+        if (probes.empty() || Clock::now() - mapped >= std::chrono::milliseconds(500)) {
+            const Window probe = XCreateSimpleWindow(d, rootWindow, 0, 0, 10, 10, 0, 0, 0);
             XMapWindow(d, probe);
             XFlush(d);
+            probes.push_back(probe);
             mapped = Clock::now();
         }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (XQueryTree(d, probe, &root, &parent, &children, &n)) {
-            if (children)
-                XFree(children);
-            framed = parent != root;
+        for (const Window probe : probes) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(d, probe, &root, &parent, &children, &n)) {
+                if (children)
+                    XFree(children);
+                framed = framed || parent != root;
+            }
         }
         if (!framed)
             pass();
     }
-    if (probe)
+    for (const Window probe : probes)
         XDestroyWindow(d, probe);
     XFlush(d);
     return framed;

@@ -27,10 +27,11 @@ pid_t startOpenbox(const std::string& display, const std::string& home);
 // window mapped now: it is past its start-up and takes new windows. Owning
 // its selection and framing the windows already there is not enough: openbox
 // on a loaded machine was seen to leave a window mapped while it still
-// started up unmapped for good. So a probe window is mapped and, when it is
-// not framed within half a second, replaced by a new one, until one is
-// framed or `timeoutMs` has passed. `pass` runs between looks (the caller's
-// event pass, or a short sleep).
+// started up unmapped for good. So a probe window is mapped and, while none
+// is framed, another one every half second beside those before (a slow
+// manager still frames the first), until one is framed or `timeoutMs` has
+// passed. `pass` runs between looks (the caller's event pass, or a short
+// sleep).
 bool managerFramesNewWindows(void* display, const std::function<void()>& pass, int timeoutMs);
 
 // In a child about to run a program: standard input, output and error go

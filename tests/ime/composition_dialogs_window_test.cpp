@@ -1,0 +1,527 @@
+// Composition in the program's dialogs with a real input method (ime_rig.h):
+// the robot motion list's name box, down to the list file in code page
+// 932; the save dialog's file name; and, with and without a window
+// manager, the name box and the Options window's joint field after a
+// click, the composition at the caret and the keys left with the window
+// typed in.
+#include "kgiApp.h"
+#include "kgiCharacter.h"
+#include "kgiCompositionWindow.h"
+#include "kgiFileDialog.h"
+#include "kgiLangKeys.h"
+#include "kgiOptionsDialog.h"
+#include "kgiRobotJointTable.h"
+#include "kgiRobotSession.h"
+#include "kgiTextCaret.h"
+#include "kgiWidgetFonts.h"
+#include "kgiWorld.h"
+#include "platform/codepage.h"
+#include "platform/inputmethod.h"
+
+#include "core/child_process_test.h"
+#include "ime/composition_checks.h"
+#include "ime/ime_rig.h"
+#include "support/app/kgiAppStandIns.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace FX;
+using namespace kgiImeChecks;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ImeNameBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_IME_APP();
+        app = kgiImeTestApp();
+        kgiRobotJointTable::instance();
+        kgiAppMakers makers = fakes.makers();
+        makers.optionsDialog = &kgiOptionsDialog::make;
+        // The real session stores the entry and its list.
+        makers.robotSession = [] { return new kgiRobotSession(); };
+        app->setMakers(makers);
+        app->setMainWindow(&fakes.mainWindow);
+        app->setLessonManager(&fakes.lesson);
+        ASSERT_TRUE(kgiTestLoadFactoryRobot());
+        kgiCharacter* robot = kgiWorld::instance()->getCurrentCharacter();
+        for (int frame : {0, 10}) {
+            kgiWorld::instance()->setCurrentTime(static_cast<float>(frame));
+            ASSERT_TRUE(robot->addKey(frame));
+        }
+        // A factory folder of the test's own, with four entries listed.
+        folder = fs::path(kgiTestBaseDir()) / "IMEbase";
+        fs::remove_all(folder);
+        fs::create_directories(folder / "remocon");
+        std::ofstream(folder / "remocon" / "list.txt", std::ios::binary) << "1:walk\n2:\n3:\n4:kick\n";
+        app->setModelFolders("IME");
+        app->showOptionsDialog(true);
+        dialog = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override
+    {
+        if (app == nullptr)
+            return;
+        app->deleteOptionsDialog();
+        app->deleteRobotSession();
+        app->setLessonManager(nullptr);
+        app->setMainWindow(nullptr);
+        app->setMakers(kgiAppMakers());
+        kgiWorld::instance()->setCurrentTime(0.0f);
+        kgiTestRemoveCharacters();
+    }
+
+    // Entry i chosen and its name box opened (modal) with the script's
+    // steps run inside it; the dialog's answer.
+    long rename(int i, std::vector<kgiImeScript::Step> steps, std::string& failure)
+    {
+        FXList* list = dialog->widgets().remoconList;
+        list->setCurrentItem(i);
+        list->selectItem(i);
+        kgiImeScript script(std::move(steps));
+        script.start();
+        const long answer = dialog->handle(nullptr, FXSEL(SEL_COMMAND, kgiOptionsDialog::ID_RENAME_ENTRY), nullptr);
+        failure = script.failure();
+        return answer;
+    }
+
+    // The steps up to composed text showing in the box: the box focused (no
+    // window manager does it), the pointer off the field, the method
+    // switched on, the romaji typed.
+    std::vector<kgiImeScript::Step> composeSteps(const char* romaji, const std::u32string& composed)
+    {
+        return {
+            {"the name box", [this] { return app->getModalWindow() != nullptr; },
+             [this] {
+                 box = app->getModalWindow();
+                 kgiTestFocus(box);
+             }},
+            {"the box's field as the composition's target",
+             [this] {
+                 FXWindow* t = app->getImeTarget();
+                 return t && t->getShell() == box;
+             },
+             [this] {
+                 nameField = static_cast<FXTextField*>(app->getImeTarget());
+                 presetText = nameField->getText().text();
+                 hideCaret(nameField);
+                 kgiTestMovePointer(box, 2, 2);
+                 kgiImeSwitchOn();
+             }},
+            {"the method switched on", nullptr, [romaji] { kgiImeType(romaji); }},
+            {"the composed text showing", [composed] { return showing(composed); },
+             [this, composed] {
+                 // Checked while the box is there.
+                 expectAtCaret(nameField);
+                 expectWhole(composed);
+                 shot = kgiTestGrab(app->getRootWindow());
+             }},
+        };
+    }
+
+    kgiAppStandIns fakes;
+    kgiApp* app = nullptr;
+    kgiOptionsDialog* dialog = nullptr;
+    fs::path folder;
+    FXWindow* box = nullptr;
+    FXTextField* nameField = nullptr;
+    std::string presetText;
+    kgiTestImage shot;
+};
+
+} // namespace
+
+// A name composed in the box, converted or not, and committed is stored
+// whole: the list shows it, and the list file keeps it in code page 932,
+// which converts back to the very bytes typed. The composition shows whole
+// and on the screen while it is typed; a short one at the caret, in the
+// program's font (a phrase too long for the room right of the caret shows
+// further left: the box opens at the pointer).
+TEST_F(ImeNameBox, ANameComposedInTheBoxIsStoredWhole)
+{
+    struct Case {
+        LongCommit text;       // typed, and converted with Space or not
+        int entry;             // the list's row (0-based)
+        std::string expected;  // the name stored; empty: whatever the conversion showed
+        std::string cp932;     // its bytes in the list file; empty: not looked at
+        bool short_;           // at the caret, and its pictures kept
+    };
+    const Case cases[] = {
+        {{"nihongo", "nihongo", U"にほんご", false}, 2, NIHONGO, NIHONGO_CP932, true},
+        {{"aruku, converted", "aruku", U"あるく", true}, 1, "歩く", "", true},
+        {{"twelve characters", "aiueokakikukekosasi", U"あいうえおかきくけこさし", false}, 2,
+         "あいうえおかきくけこさし", "", true},
+        {LONG_COMMITS[0], 1, FIFTEEN_UTF8, "", false},
+        {LONG_COMMITS[1], 2, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.name);
+        const std::string tag = std::string("ime_name_box_") + c.text.romaji;
+        std::vector<kgiImeScript::Step> steps = composeSteps(c.text.romaji, c.text.typed);
+        // The box of an entry named before opens with its name: gone, so
+        // that the name is what is typed.
+        const std::function<void()> focused = steps[1].act;
+        steps[1].act = [this, focused] {
+            focused();
+            nameField->setText("");
+        };
+        steps[3].act = [this, &c, &tag] {
+            expectWhole(c.text.typed);
+            const kgiCompositionWindow* cw = compositionWindow();
+            EXPECT_GE(cw->getX(), 0);
+            EXPECT_LE(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
+            if (c.short_) {
+                expectAtCaret(nameField);
+                expectDrawnInTheProgramsFont(nameField, tag);
+                kgiTestGrab(app->getRootWindow()).save(shotName(tag + "_screen"));
+            }
+        };
+        if (c.text.convert) {
+            steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
+            steps.push_back({"the conversion showing", [&c] { return showingReady(c.text); },
+                             [this, &c, &tag] {
+                                 expectWhole(compositionWindow()->getText().text());
+                                 if (c.short_) {
+                                     expectAtCaret(nameField);
+                                     expectDrawnInTheProgramsFont(nameField, tag + "_converted");
+                                 }
+                             }});
+        }
+        std::string commit;
+        steps.push_back({"", nullptr, [&] {
+                             commit = shownText();
+                             kgiTestKey("Return");
+                         }});
+        steps.push_back({"the name committed",
+                         [&] { return !commit.empty() && std::string(nameField->getText().text()) == commit; },
+                         [] { kgiTestKey("Return"); }});
+        std::string failure;
+        EXPECT_EQ(rename(c.entry, steps, failure), 1);
+        ASSERT_TRUE(failure.empty()) << "did not come: " << failure << "; the field holds "
+                                     << (nameField ? nameField->getText().text() : "");
+        if (!c.expected.empty()) {
+            EXPECT_EQ(commit, c.expected);
+        } else {
+            EXPECT_GE(commit.size(), 45u);
+        }
+        const std::string row = std::to_string(c.entry + 1) + ":";
+        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(c.entry).text()), row + commit);
+        const std::vector<std::string> listed = fileLines(folder / "remocon" / "list.txt");
+        ASSERT_GT(listed.size(), static_cast<size_t>(c.entry));
+        const std::string& line = listed[static_cast<size_t>(c.entry)];
+        EXPECT_EQ(line.substr(0, row.size()), row);
+        if (!c.cp932.empty()) {
+            EXPECT_EQ(line.substr(row.size()), c.cp932);
+        }
+        EXPECT_EQ(platform::cp932ToUtf8(line.substr(row.size())), commit);
+        EXPECT_EQ(listed[0], "1:walk");
+        EXPECT_TRUE(fs::exists(folder / "remocon" / (commit + ".obc")));
+    }
+}
+
+TEST_F(ImeNameBox, EscapeLeavesTheBoxAsItWas)
+{
+    const std::string list = readFile(folder / "remocon" / "list.txt");
+    std::vector<kgiImeScript::Step> steps = composeSteps("nihongo", U"にほんご");
+    steps.push_back({"", nullptr, [] { kgiTestKey("Escape"); }});
+    std::string afterEscape;
+    steps.push_back({"the composed text gone", compositionHidden,
+                     [&] {
+                         afterEscape = nameField->getText().text();
+                         // Nothing composed any more: Escape is the box's.
+                         kgiTestKey("Escape");
+                     }});
+    std::string failure;
+    rename(3, steps, failure);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    EXPECT_EQ(presetText, "kick");
+    EXPECT_EQ(afterEscape, "kick");
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(3).text()), "4:kick");
+    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+}
+
+namespace {
+
+// The text a box says: its label that is no button.
+std::string messageOf(FXWindow* box)
+{
+    for (FXWindow* w = box->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(FXMETACLASS(FXLabel)) && !w->isMemberOf(FXMETACLASS(FXButton)) &&
+            !static_cast<FXLabel*>(w)->getText().empty())
+            return static_cast<FXLabel*>(w)->getText().text();
+        const std::string inner = messageOf(w);
+        if (!inner.empty())
+            return inner;
+    }
+    return std::string();
+}
+
+} // namespace
+
+TEST_F(ImeNameBox, ALongCommitBesideACharacterOutsideCodePage932IsRefusedAndKept)
+{
+    const std::string list = readFile(folder / "remocon" / "list.txt");
+    // A character the code page lacks (typed before, the method off), then
+    // 15 kana committed after it.
+    const std::string outside = "\xc4\x89";  // U+0109
+    std::vector<kgiImeScript::Step> steps = composeSteps(FIFTEEN_ROMAJI, FIFTEEN_KANA);
+    const std::function<void()> focused = steps[1].act;
+    steps[1].act = [this, focused, outside] {
+        focused();
+        nameField->setText(outside.c_str());
+        nameField->setCursorPos(nameField->getText().length());
+    };
+    steps.push_back({"", nullptr, [] { kgiTestKey("Return"); }});
+    steps.push_back({"the name committed",
+                     [&] { return std::string(nameField->getText().text()) == outside + FIFTEEN_UTF8; },
+                     [] { kgiTestKey("Return"); }});
+    // OK: the refusal, then the name box again with the text as it was.
+    std::string caption, said, again;
+    steps.push_back({"the refusal",
+                     [this] {
+                         FXWindow* modal = app->getModalWindow();
+                         return modal && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown();
+                     },
+                     [&] {
+                         auto* refusal = static_cast<FXMessageBox*>(app->getModalWindow());
+                         caption = refusal->getTitle().text();
+                         said = messageOf(refusal);
+                         kgiTestFocus(refusal);
+                         kgiTestKey("Return");
+                     }});
+    steps.push_back({"the name box again",
+                     [this] {
+                         FXWindow* modal = app->getModalWindow();
+                         return modal && modal->isMemberOf(FXMETACLASS(FXInputDialog)) && modal->shown();
+                     },
+                     [&] {
+                         auto* box = static_cast<FXInputDialog*>(app->getModalWindow());
+                         again = box->getText().text();
+                         box->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+                     }});
+    std::string failure;
+    rename(2, steps, failure);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    EXPECT_EQ(caption, std::string(app->languageText(kgiLangKey::ROBOT_COM_Wr_ViolationCharacter).text()));
+    EXPECT_EQ(said, std::string(app->languageText(kgiLangKey::Wr_Name_Code_Page).text()));
+    EXPECT_EQ(again, outside + FIFTEEN_UTF8);
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
+    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+}
+
+// --- a file dialog's file name ----------------------------------------------------
+
+namespace {
+
+// The motion save dialog as the program shows it, its file name typed with
+// the method: the romaji, Space for a conversion, Return to commit, the
+// method switched off, Return to save.
+class ImeFileDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_IME_APP();
+        app = kgiImeTestApp();
+        folder = fs::path(kgiTestBaseDir()) / "IMEsave";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    kgiApp* app = nullptr;
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(ImeFileDialog, ALongNameTypedInTheSaveDialogIsTakenWhole)
+{
+    for (const LongCommit& c : LONG_COMMITS) {
+        SCOPED_TRACE(c.name);
+        FXWindow* box = nullptr;
+        FXTextField* name = nullptr;
+        std::string commit, inField;
+        std::vector<kgiImeScript::Step> steps = {
+            {"the save dialog", [this] { return app->getModalWindow() != nullptr; },
+             [&] {
+                 box = app->getModalWindow();
+                 kgiTestFocus(box);
+             }},
+            {"its file name as the composition's target",
+             [&] {
+                 FXWindow* t = app->getImeTarget();
+                 return t && t->getShell() == box && t->isMemberOf(FXMETACLASS(FXTextField));
+             },
+             [&] {
+                 name = static_cast<FXTextField*>(app->getImeTarget());
+                 kgiTestMovePointer(box, 2, 2);
+                 kgiImeSwitchOn();
+             }},
+            {"", nullptr, [&c] { kgiImeType(c.romaji); }},
+            {"the typed text showing", [&c] { return showing(c.typed); },
+             [&c] {
+                 if (c.convert)
+                     kgiTestKey("space");
+             }},
+            {"the text to commit showing", [&c] { return showingReady(c); },
+             [&] {
+                 commit = shownText();
+                 kgiTestKey("Return");
+             }},
+            {"the name committed", [&] { return !commit.empty() && std::string(name->getText().text()) == commit; },
+             [&] {
+                 inField = name->getText().text();
+                 kgiImeSwitchOn();
+                 kgiTestKey("Return");
+             }},
+        };
+        kgiImeScript script(std::move(steps));
+        script.start();
+        kgiFileDialogRequest request;
+        request.save = true;
+        request.title = "Save Zodarovu motion...";
+        request.filter = "Zodarovu Motion (*.mdm)";
+        request.extension = "mdm";
+        request.folder = folder.string();
+        std::string path;
+        const bool chosen = kgiFileDialogs::run(request, path);
+        ASSERT_TRUE(script.failure().empty()) << "did not come: " << script.failure() << "; the field holds "
+                                              << (name ? name->getText().text() : "");
+        EXPECT_TRUE(chosen);
+        EXPECT_GE(commit.size(), 45u);
+        EXPECT_EQ(inField, commit);
+        EXPECT_EQ(path, (folder / (commit + ".mdm")).string());
+    }
+}
+
+// --- the focus, with and without a window manager ---------------------------------
+
+namespace {
+
+FXWindow* childOfKind(FXWindow* parent, const FXMetaClass* kind)
+{
+    for (FXWindow* w = parent->getFirst(); w; w = w->getNext()) {
+        if (w->isMemberOf(kind))
+            return w;
+        if (FXWindow* c = childOfKind(w, kind))
+            return c;
+    }
+    return nullptr;
+}
+
+// A click of button 1 into the middle of a widget, as a user makes it.
+void clickInto(const FXWindow* widget)
+{
+    kgiTestMovePointer(widget, widget->getWidth() / 2, widget->getHeight() / 2);
+    kgiTestPressButton(1);
+    kgiTestReleaseButton(1);
+}
+
+// Clicks and keys only: the window manager, or without one the program's
+// focus keeper, gives the focus. The composition window shows at the
+// caret and never takes the focus, which stays with the window typed in.
+class ImeFocus : public ImeNameBox, public ::testing::WithParamInterface<kgiTestWm> {
+protected:
+    void SetUp() override
+    {
+        KGI_REQUIRE_IME_APP();
+        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+        ImeNameBox::SetUp();
+        // A window manager maps the window when it has framed and placed
+        // it: a click before that lands wherever the window is not yet.
+        ASSERT_TRUE(kgiTestRunUntil([this] { return !kgiTestGrab(dialog).empty(); }));
+    }
+
+    // While the composition shows: at the caret of `field`, the X focus on
+    // `shell`'s window (not the composition window's).
+    void expectComposingIn(FXTextField* field, const FXWindow* shell)
+    {
+        expectAtCaret(field);
+        const unsigned long focus = kgiTestFocusWindow();
+        EXPECT_NE(focus, static_cast<unsigned long>(compositionWindow()->id())) << "the composition has the focus";
+        EXPECT_EQ(focus, static_cast<unsigned long>(shell->id()));
+    }
+};
+
+} // namespace
+
+TEST_P(ImeFocus, NameTypedInTheBoxAfterAClickIsStored)
+{
+    FXTextField* field = nullptr;
+    const std::vector<kgiImeScript::Step> steps = {
+        {"the name box",
+         [this] {
+             const FXWindow* modal = app->getModalWindow();
+             return modal != nullptr && modal->shown() && !kgiTestGrab(modal).empty();
+         },
+         [&] {
+             box = app->getModalWindow();
+             field = static_cast<FXTextField*>(childOfKind(box, FXMETACLASS(FXTextField)));
+             field->setText("");
+             clickInto(field);
+         }},
+        {"the field as the composition's target", [&] { return field && app->getImeTarget() == field; },
+         [] { kgiImeSwitchOn(); }},
+        {"", nullptr, [] { kgiImeType("aruku"); }},
+        {"the typed text at the caret", [] { return showing(U"あるく"); },
+         [&] {
+             expectComposingIn(field, box);
+             kgiTestKey("space");
+         }},
+        {"the conversion at the caret", [] { return showing(U"歩く"); },
+         [&] {
+             expectComposingIn(field, box);
+             kgiTestKey("Return");
+         }},
+        {"the name committed", [&] { return std::string(field->getText().text()) == "歩く"; },
+         [&] {
+             EXPECT_TRUE(compositionHidden());
+             EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(box->id()));
+             kgiTestKey("Return");
+         }},
+    };
+    std::string failure;
+    EXPECT_EQ(rename(1, steps, failure), 1);
+    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
+}
+
+TEST_P(ImeFocus, TheJointValueFieldComposesAtItsCaretAfterAClick)
+{
+    // The joint page, as a user opens it.
+    clickInto(dialog->widgets().jointTab);
+    FXTextField* field = dialog->widgets().valueFields[0];
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(field).empty() && !field->getText().empty(); }));
+    const std::string value = field->getText().text();
+    clickInto(field);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return app->getImeTarget() == field; }));
+    field->setCursorPos(field->getText().length());
+    kgiImeSwitchOn();
+    kgiTestSettle();
+    kgiImeType("aruku");
+    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"あるく"); }));
+    expectComposingIn(field, dialog);
+    expectWhole(U"あるく");
+    kgiTestKey("space");
+    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"歩く"); }));
+    expectComposingIn(field, dialog);
+    // A servo value takes no Japanese: the committed text is refused and
+    // the value stays.
+    kgiTestKey("Return");
+    ASSERT_TRUE(kgiTestRunUntil(compositionHidden));
+    kgiTestSettle();
+    EXPECT_EQ(std::string(field->getText().text()), value);
+    EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(dialog->id()));
+    kgiImeSwitchOn();
+}
+
+KGI_BOTH_WAYS(ImeFocus);
