@@ -29,6 +29,7 @@
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 
+#include "robot_link_window_rig.h"
 #include "support/app/kgiAnsweringServices.h"
 #include "support/kgiTestTemp.h"
 #include "support/window/kgiTimeoutAction.h"
@@ -61,67 +62,28 @@ public:
     }
 };
 
-class PlayWithRobotWindow : public ::testing::TestWithParam<kgiTestWm> {
+class PlayWithRobotWindow : public kgiRobotLinkWindowRig {
 protected:
     void SetUp() override
     {
-        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
-        app = kgiTestApp();
-        ASSERT_TRUE(board.ok());
-        board.start();
-        std::ofstream(base() / "comports.txt") << "COM1=" << board.devicePath() << "\n";
-        fs::remove(base() / kgiRobotSession::GUARD_FILE);
         fs::create_directories(entries);
-        settings = app->getSettings();
-        app->getSettings().robotComId = 1;
-        kgiRobotJointTable::instance();
-        services.reset(new YesToEveryQuestion(*app));
-        kgiCharacterServices::install(services.get());
-        oldMakers = app->getMakers();
-        kgiAppMakers makers = oldMakers;
+        services.reset(new YesToEveryQuestion(*kgiTestApp()));
         // The remote-control entries and their list lie in a folder of the
         // test's own.
         const std::string folder = entries.string();
-        makers.robotSession = [folder]() -> kgiRobotConnection* {
+        setUpRig(services.get(), [folder]() -> kgiRobotConnection* {
             auto* s = new kgiRobotSession;
             s->setRemoconFolder(folder, folder + "/list.txt");
             return s;
-        };
-        makers.optionsDialog = &kgiOptionsDialog::make;
-        app->setMakers(makers);
-        window.reset(new kgiTimesheetWindow(app));
-        window->create();
-        app->setMainWindow(window.get());
-        app->setTimelineCanvas(window->timelineCanvas());
-        ASSERT_TRUE(kgiTestLoadFactoryRobot());
-        ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown() && window->getCanvas()->getPaintCount() > 0; }));
+        });
     }
 
     void TearDown() override
     {
-        if (app == nullptr) return;
-        kgiWorld::instance()->setPlaying(false);
-        app->deleteOptionsDialog();
-        if (app->isRobotCom()) app->setRobotCommunication(false);
-        app->deleteRobotSession();
-        app->setTimelineCanvas(nullptr);
-        app->setMainWindow(nullptr);
-        window.reset();
-        app->flush(true);
-        kgiTestRemoveCharacters();
-        kgiWorld::instance()->setCurrentTime(0.0f);
-        app->setMakers(oldMakers);
-        app->getSettings() = settings;
-        kgiCharacterServices::install(nullptr);
-        board.stop();
-        fs::remove(base() / "comports.txt");
-        fs::remove(base() / kgiRobotSession::GUARD_FILE);
+        tearDownRig();
         fs::remove_all(entries);
     }
 
-    static fs::path base() { return kgiTestBaseDir(); }
-    kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
-    kgiOptionsDialog* options() const { return dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog()); }
     std::string text(const char* key) const { return app->languageText(key).text(); }
     std::string status() const { return options()->widgets().status->getText().text(); }
 
@@ -195,12 +157,7 @@ protected:
         kgiTestReleaseButton(1);
     }
 
-    kgiApp* app = nullptr;
-    kgiSettings settings;
-    kgiAppMakers oldMakers;
-    kgiSimBoard board;
     std::unique_ptr<YesToEveryQuestion> services;
-    std::unique_ptr<kgiTimesheetWindow> window;
     const fs::path entries = fs::temp_directory_path() / ("kgi_play_robot_" + std::to_string(kgiTestOwnerPid()));
 };
 

@@ -16,23 +16,19 @@
 #include "kgiLangKeys.h"
 #include "kgiOptionsDialog.h"
 #include "kgiRobotGuard.h"
-#include "kgiRobotJointTable.h"
 #include "kgiRobotLink.h"
 #include "kgiRobotSession.h"
 #include "kgiSimBoard.h"
 #include "kgiTimesheetWindow.h"
 
+#include "robot_link_window_rig.h"
 #include "support/window/kgiWindowTest.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,71 +54,25 @@ public:
     std::vector<std::string> told;
 };
 
-class RobotLinkFaultWindow : public ::testing::TestWithParam<kgiTestWm> {
+class RobotLinkFaultWindow : public kgiRobotLinkWindowRig {
 protected:
     void SetUp() override
     {
-        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
-        app = kgiTestApp();
-        ASSERT_TRUE(board.ok());
         for (int s = 0; s < 24; ++s) board.servo[s] = static_cast<uint8_t>(70 + s);
         const uint8_t info[6] = {12, 3, 9, 40, 7, 0x2E};
         std::copy(info, info + 6, board.info);
-        board.start();
-        std::ofstream(base() / "comports.txt") << "COM1=" << board.devicePath() << "\n";
-        kgiRobotGuard::clear(record());
-        settings = app->getSettings();
-        app->getSettings().robotComId = 1;
-        kgiRobotJointTable::instance();
-        boxes.reset(new KeptBoxes(*app));
-        kgiCharacterServices::install(boxes.get());
-        makersBefore = app->getMakers();
-        kgiAppMakers makers = makersBefore;
-        makers.robotSession = []() -> kgiRobotConnection* { return new kgiRobotSession; };
-        makers.optionsDialog = &kgiOptionsDialog::make;
-        app->setMakers(makers);
-        main.reset(new kgiTimesheetWindow(app));
-        main->create();
-        app->setMainWindow(main.get());
-        app->setTimelineCanvas(main->timelineCanvas());
-        ASSERT_TRUE(kgiTestLoadFactoryRobot());
-        ASSERT_TRUE(kgiTestRunUntil([&] { return main->shown(); }));
+        boxes.reset(new KeptBoxes(*kgiTestApp()));
+        setUpRig(boxes.get());
+        if (IsSkipped() || HasFatalFailure()) return;
         app->showOptionsDialog(true);
-        options = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
-        ASSERT_NE(options, nullptr);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return shown(options->widgets().robotTab); }));
-        kgiTestFocus(options);
-        click(options->widgets().robotTab);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return shown(options->widgets().robotCom); }));
+        ASSERT_NE(options(), nullptr);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return visible(options()->widgets().robotTab); }));
+        kgiTestFocus(options());
+        click(options()->widgets().robotTab);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return visible(options()->widgets().robotCom); }));
     }
+    void TearDown() override { tearDownRig(); }
 
-    void TearDown() override
-    {
-        if (app == nullptr) return;
-        app->deleteOptionsDialog();
-        if (app->isRobotCom()) app->setRobotCommunication(false);
-        app->deleteRobotSession();
-        app->setTimelineCanvas(nullptr);
-        app->setMainWindow(nullptr);
-        main.reset();
-        app->flush(true);
-        kgiTestRemoveCharacters();
-        app->setMakers(makersBefore);
-        app->getSettings() = settings;
-        kgiCharacterServices::install(nullptr);
-        board.stop();
-        fs::remove(base() / "comports.txt");
-        kgiRobotGuard::clear(record());
-    }
-
-    static fs::path base() { return fs::path(kgiTestBaseDir()); }
-    static std::string record() { return (base() / kgiRobotSession::GUARD_FILE).string(); }
-    static bool shown(const FX::FXWindow* w)
-    {
-        for (; w && w->getParent(); w = w->getParent())
-            if (!w->shown() || !w->id()) return false;
-        return w != nullptr;
-    }
     // A click in the middle of a widget, as a person clicks.
     static void click(const FX::FXWindow* w)
     {
@@ -137,14 +87,13 @@ protected:
         kgiTestPressButton(1);
         kgiTestReleaseButton(1);
     }
-    kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
-    std::string status() const { return options->widgets().status->getText().text(); }
+    std::string status() const { return options()->widgets().status->getText().text(); }
     std::string english(const char* key) const { return app->languageText(key).text(); }
     // Communication on with a click on its check, and the read that
     // switching on starts, to its end.
     bool switchOn()
     {
-        clickCheck(options->widgets().robotCom);
+        clickCheck(options()->widgets().robotCom);
         return kgiTestRunUntil([&] {
             return session() && session()->getLink().infoRead[CH] == 0 && !session()->isInfoReading();
         }, LONG_WAIT);
@@ -162,13 +111,7 @@ protected:
         return std::vector<uint32_t>(words, words + 8);
     }
 
-    kgiApp* app = nullptr;
-    kgiSettings settings;
-    kgiAppMakers makersBefore;
-    kgiSimBoard board;
     std::unique_ptr<KeptBoxes> boxes;
-    std::unique_ptr<kgiTimesheetWindow> main;
-    kgiOptionsDialog* options = nullptr;
 };
 
 TEST_P(RobotLinkFaultWindow, AServoStuckOutsideItsRangeIsToldThenRobotInformationWorks)
@@ -181,18 +124,18 @@ TEST_P(RobotLinkFaultWindow, AServoStuckOutsideItsRangeIsToldThenRobotInformatio
 
     // Servo Release: the read asks a few times, then ends by itself with
     // the servo and what it reads on the status line.
-    clickCheck(options->widgets().allFree);
+    clickCheck(options()->widgets().allFree);
     const std::string servo = "Servo 2 reports 200, outside 10..190.";
     ASSERT_TRUE(kgiTestRunUntil([&] { return status().find(servo) != std::string::npos; }, LONG_WAIT)) << status();
     EXPECT_EQ(status(), "Status: [Fail ] : " + english(kgiLangKey::ROBOT_COM_Pose_ReadFailed) + " " + servo);
     EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
     kgiTestSettle();  // the window grows to the longer status
-    kgiTestGrab(options).save("stuck_servo_" + kgiTestWmName(GetParam()));  // for looking at
-    clickCheck(options->widgets().allFree);  // the user lets go of Servo Release
+    kgiTestGrab(options()).save("stuck_servo_" + kgiTestWmName(GetParam()));  // for looking at
+    clickCheck(options()->widgets().allFree);  // the user lets go of Servo Release
 
     // Robot Information: the board's values.
-    click(options->widgets().robotInfo);
-    kgiInfoDialog* window = options->getInfoDialog();
+    click(options()->widgets().robotInfo);
+    kgiInfoDialog* window = options()->getInfoDialog();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(kgiTestRunUntil([&] { return window->getReadText().empty(); }, LONG_WAIT));
     EXPECT_EQ(std::string(window->getValueText(0).text()), std::to_string(board.info[0]));
@@ -224,7 +167,7 @@ TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
         EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
         // Off again with a click on the check.
         board.setFaults(kgiSimBoard::Faults());
-        clickCheck(options->widgets().robotCom);
+        clickCheck(options()->widgets().robotCom);
         ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr; }, LONG_WAIT));
     }
 }

@@ -37,6 +37,7 @@
 
 #include "robot/session_support_test.h"
 #include "support/window/kgiTimeoutAction.h"
+#include "robot_link_window_rig.h"
 #include "support/window/kgiWindowTest.h"
 
 #include <gtest/gtest.h>
@@ -117,59 +118,15 @@ void clickAt(const FX::FXWindow* widget, int x, int y)
     kgiTestReleaseButton(1);
 }
 
-class RobotLinkWindow : public ::testing::TestWithParam<kgiTestWm> {
+class RobotLinkWindow : public kgiRobotLinkWindowRig {
 protected:
     void SetUp() override
     {
-        KGI_REQUIRE_WINDOW_MANAGER(GetParam());
-        app = kgiTestApp();
-        ASSERT_TRUE(board.ok());
-        board.start();
-        std::ofstream(comPorts()) << "COM1=" << board.devicePath() << "\n";
-        fs::remove(guardFile());
-        settings = app->getSettings();
-        app->getSettings().robotComId = 1;
-        kgiRobotJointTable::instance();
-        boxes.reset(new Boxes(*app, board.devicePath()));
-        kgiCharacterServices::install(boxes.get());
-        oldMakers = app->getMakers();
-        kgiAppMakers makers = oldMakers;
-        makers.robotSession = []() -> kgiRobotConnection* { return new kgiRobotSession; };
-        makers.optionsDialog = &kgiOptionsDialog::make;
-        app->setMakers(makers);
-        window.reset(new kgiTimesheetWindow(app));
-        window->create();
-        app->setMainWindow(window.get());
-        app->setTimelineCanvas(window->timelineCanvas());
-        ASSERT_TRUE(kgiTestLoadFactoryRobot());
-        ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown() && window->getCanvas()->getPaintCount() > 0; }));
+        boxes.reset(new Boxes(*kgiTestApp(), board.devicePath()));
+        setUpRig(boxes.get());
     }
+    void TearDown() override { tearDownRig(); }
 
-    void TearDown() override
-    {
-        if (app == nullptr)
-            return;
-        app->deleteOptionsDialog();
-        if (app->isRobotCom())
-            app->setRobotCommunication(false);
-        app->deleteRobotSession();
-        app->setTimelineCanvas(nullptr);
-        app->setMainWindow(nullptr);
-        window.reset();
-        app->flush(true);
-        kgiTestRemoveCharacters();
-        kgiWorld::instance()->setCurrentTime(0.0f);
-        app->setMakers(oldMakers);
-        app->getSettings() = settings;
-        kgiCharacterServices::install(nullptr);
-        board.stop();
-        fs::remove(comPorts());
-        fs::remove(guardFile());
-    }
-
-    static fs::path comPorts() { return fs::path(kgiTestBaseDir()) / "comports.txt"; }
-    static std::string guardFile() { return (fs::path(kgiTestBaseDir()) / kgiRobotSession::GUARD_FILE).string(); }
-    kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
     kgiRobotLink& link() const { return session()->getLink(); }
 
     // Communication on through the options window's check, and the read
@@ -189,13 +146,6 @@ protected:
     bool infoReadEnded()
     {
         return kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); });
-    }
-    // Whether the widget and every window it lies in are shown.
-    static bool visible(const FX::FXWindow* w)
-    {
-        for (; w && w->getParent(); w = w->getParent())
-            if (!w->shown() || !w->id()) return false;
-        return w != nullptr;
     }
     // The robot tab's page, opened with a click on its tab.
     static void openRobotTab(kgiOptionsDialog* d)
@@ -245,12 +195,7 @@ protected:
         return c;
     }
 
-    kgiApp* app = nullptr;
-    kgiSettings settings;
-    kgiAppMakers oldMakers;
-    kgiSimBoard board;
     std::unique_ptr<Boxes> boxes;
-    std::unique_ptr<kgiTimesheetWindow> window;
 };
 
 TEST_P(RobotLinkWindow, RobotInformationDuringADownloadKeepsTheEditorAnswering)
@@ -374,7 +319,7 @@ TEST_P(RobotLinkWindow, AfterTheLostLinkBoxReturnReachesRobotInformation)
         if (unplugged) {
             board.setFaults(kgiSimBoard::Faults());
             board.powerCycle();
-            kgiRobotGuard::clear(guardFile());
+            kgiRobotGuard::clear(record());
         }
         clickAt(check, 8, check->getHeight() / 2);
         ASSERT_TRUE(infoReadEnded());
@@ -520,7 +465,7 @@ TEST_P(RobotLinkWindow, TheCommunicationCheckClickedAgainAfterItsBoxTriesAgain)
     };
     std::ofstream(comPorts()) << "COM1=/nonexistent/tty\n";
     clickCheckTwice("Warning - 101");
-    kgiRobotGuard::set(guardFile(), "a test");
+    kgiRobotGuard::set(record(), "a test");
     clickCheckTwice("Warning - 104");
 }
 
