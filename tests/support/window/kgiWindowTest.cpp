@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -522,6 +524,44 @@ void kgiTestWindow::pressButton(int button) { kgiTestPressButton(button); }
 
 void kgiTestWindow::releaseButton(int button) { kgiTestReleaseButton(button); }
 
+namespace {
+
+// Passes until the server's pointer is where the test sent it and holds
+// the buttons it was given, then until the application has handled what
+// came of it. A window manager that grabs a button synchronously (to focus
+// or raise the window clicked) freezes the pointer at the press: the
+// motion and release that follow wait in the server until it lets them
+// through, which a round trip does not. On a busy machine the test would
+// otherwise look, or click again, before its click had arrived.
+//
+// The passes run the application, and with it whatever the test does from
+// a timer (a person answering a box): pointer input sent from there waits
+// for itself, and ends this wait too, since the pointer is no longer where
+// this one left it.
+unsigned pointerInputs = 0;
+
+void settlePointer(const std::function<bool(int x, int y, unsigned buttons)>& reached)
+{
+    Display* dpy = xDisplay();
+    const unsigned mine = ++pointerInputs;
+    auto arrived = [&] {
+        Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned buttons = 0;
+        XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &buttons);
+        return pointerInputs != mine || reached(rx, ry, buttons);
+    };
+    if (!arrived()) kgiTestWaitUntil(arrived, runOnePass);
+    settleEvents();
+}
+
+unsigned buttonMask(int button)
+{
+    return button >= 1 && button <= 5 ? Button1Mask << (button - 1) : 0;
+}
+
+} // namespace
+
 void kgiTestMovePointer(const FX::FXWindow* window, int x, int y)
 {
     Display* dpy = xDisplay();
@@ -529,19 +569,22 @@ void kgiTestMovePointer(const FX::FXWindow* window, int x, int y)
     Window child;
     XTranslateCoordinates(dpy, window->id(), DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
     XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
-    settleEvents();
+    // The server keeps the pointer on the screen.
+    const int sx = std::clamp(rx, 0, DisplayWidth(dpy, DefaultScreen(dpy)) - 1);
+    const int sy = std::clamp(ry, 0, DisplayHeight(dpy, DefaultScreen(dpy)) - 1);
+    settlePointer([sx, sy](int px, int py, unsigned) { return px == sx && py == sy; });
 }
 
 void kgiTestPressButton(int button)
 {
     XTestFakeButtonEvent(xDisplay(), static_cast<unsigned>(button), True, CurrentTime);
-    settleEvents();
+    settlePointer([button](int, int, unsigned held) { return (held & buttonMask(button)) != 0; });
 }
 
 void kgiTestReleaseButton(int button)
 {
     XTestFakeButtonEvent(xDisplay(), static_cast<unsigned>(button), False, CurrentTime);
-    settleEvents();
+    settlePointer([button](int, int, unsigned held) { return (held & buttonMask(button)) == 0; });
 }
 
 namespace {
