@@ -580,7 +580,12 @@ TEST_P(KeyboardFocus, ABoxOpenedByAKeyLeavesTheNextKeyToCount) {
         EXPECT_EQ(caption, "Warning - 153");
         EXPECT_TRUE(closed) << "the box stayed";
         EXPECT_FALSE(hasKeyAt(20));
-        // The next key: Right steps the time by a frame.
+        // The next key, once the keyboard is back where the row began (a
+        // window manager hands it back after the box has gone, in its own
+        // time): Right steps the time by a frame.
+        const FX::FXID home = r.where == TIME_LINE ? main->id() : view()->id();
+        EXPECT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == home; }))
+            << "the focus did not go back to the window the key was typed in";
         kgiTestKey("Right");
         EXPECT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 21.0f; }))
             << "the key after the box did nothing; the time is " << world->getCurrentTime();
