@@ -47,7 +47,8 @@ public:
     // started (none is 0, so none reads as a plain yes or no).
     enum MotionCompile {
         MOTION_NEW = 1,       // compiled; the board does not hold this image yet: a write is due
-        MOTION_HELD = 2,      // compiled; the image is the one last written whole to this board
+        MOTION_HELD = 2,      // compiled; the image is, value for value, the one Play last wrote
+                              // whole to this board, nothing written to it since
         MOTION_NO_KEYS = 3,   // nothing to compile ("Warning - 150")
         MOTION_TOO_LONG = 4,  // the motion does not fit the board's image ("Error")
         MOTION_LINK_BUSY = 5  // another exchange holds the link: no image was built ("Error")
@@ -57,6 +58,8 @@ public:
     // (toSlot18: only the initial pose, into motion 18, and MOTION_NEW) and
     // builds the image a write sends.
     virtual MotionCompile compileMotion(int toSlot18) = 0;
+    // Forgets the image kept from Play's last write (No to Play's
+    // question): the next Play writes first.
     virtual void resetImageSum() = 0;
     // Writes the compiled motions to the board, the write that Play makes
     // before the robot plays along; true when the board took them. On any

@@ -273,9 +273,9 @@ std::string kgiRobotSession::shownPath(const std::string& path)
 
 void kgiRobotSession::forgetWrittenImage()
 {
-    // The image sum tells Play whether the board already holds these
-    // motions; after a write that did not end written it holds them not, or
-    // not surely.
+    // The image kept from Play's last write tells Play whether the board
+    // already holds these motions; after a write that did not end written
+    // it holds them not, or not surely.
     link->resetImageSum(CH);
 }
 
@@ -629,6 +629,9 @@ bool kgiRobotSession::openLink()
 {
     CallGuard guard(*this);
     closeLink();
+    // Whatever the board held at the last switch-on, the robot may have
+    // been written by another program since: the first Play writes.
+    forgetWrittenImage();
     kgiApp* app = kgiApp::instance();
     if (kgiRobotGuard::isSet(link->guardFile)) {
         // The robot was left where the link could not know its state: only
@@ -738,6 +741,9 @@ bool kgiRobotSession::downloadMotion()
         return false;
     }
     faultsAtWrite = link->faultCount[CH];
+    // The board holds this image now: the next Play with the same motions
+    // starts the robot without writing them again.
+    link->keepWrittenImage(CH);
     setStatus("", "Motion Download Complete !");
     // The robot takes the pose the motion has at the current time.
     if (currentCharacter()) {

@@ -193,9 +193,9 @@ kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
         return MOTION_LINK_BUSY;
     }
     // Between exchanges, and with the room setMotionSlot has checked, the
-    // builder refuses only an image whose sum is that of the last one
-    // built. That sum stays only while the board holds that image: No to
-    // Play's question, a write that did not end written and a base image
-    // written each forget it.
+    // builder answers 0 only for the image kept from Play's last write that
+    // ended written, value for value and in length (its time stamp aside).
+    // Every write started since (the Options window's, the base image's,
+    // another of Play's) and every switch-on has dropped that copy.
     return link->buildRemoteFile(1, 0, CHANNEL) != 0 ? MOTION_NEW : MOTION_HELD;
 }

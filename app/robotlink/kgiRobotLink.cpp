@@ -186,6 +186,8 @@ kgiRobotLink::kgiRobotLink()
     std::memset(bytesToSend, 0, sizeof bytesToSend);
     std::memset(Befor_Send_Sum, 0, sizeof Befor_Send_Sum);
     std::memset(Save_Befor_Send_Sum, 0, sizeof Save_Befor_Send_Sum);
+    std::memset(keptImage, 0, sizeof keptImage);
+    std::memset(keptLength, 0, sizeof keptLength);
     std::memset(baseImageBytes, 0, sizeof baseImageBytes);
 
     std::memset(log, 0, sizeof log);

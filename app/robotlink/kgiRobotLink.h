@@ -301,6 +301,8 @@ public:
     int sendRemoteControl(uint32_t motion, uint32_t ch);
     // Downloads the image of the last buildRemoteFile. 1 started, 0 busy.
     // Watch download (back to 0) and then downloadResult for the outcome.
+    // Each download started, this one and the base image's, drops the kept
+    // image (keepWrittenImage).
     int startDownload(int32_t unused, uint32_t playNumber, uint32_t ch);
     // Downloads the base image from baseImageFile. 1 started, 0 busy,
     // START_NO_BASE_IMAGE when the file is missing or malformed: do not retry.
@@ -330,10 +332,25 @@ public:
     // 0 when refused: slot outside 1..32, a count outside what a slot holds,
     // an image that would exceed 65,535 values, or removing an empty slot.
     int setMotionSlot(uint32_t slot, uint32_t remove, uint32_t ch);
-    // Builds the download image; 1 when its sum changed and it was stamped,
-    // 0 when unchanged, busy, or the slots together are too long.
+    // Builds the download image. 1: it is not the kept image (keepWrittenImage)
+    // value for value and in length, the time stamp aside, or none is kept;
+    // it is stamped now. 0: it is the kept image, and takes that image's
+    // stamp too, so that it is every value the board holds; 0 also when
+    // nothing was built (busy, or the slots together are too long): check
+    // machinesIdle and the room (setMotionSlot) first to tell them apart.
+    // The sums (Befor_Send_Sum, and Save_Befor_Send_Sum for the kept image)
+    // are for the developer page only: two images with the same sum can
+    // differ (a mirrored motion swaps values between twin servos).
     int buildRemoteFile(uint32_t flag, uint32_t unused, uint32_t ch);
+    // Keeps a copy of the image the last download sent, once it has ended
+    // DOWNLOAD_DONE: the board holds that image. False (nothing kept) for a
+    // download running or not ended so. Every download started drops the
+    // copy (the board's memory is being written), and so does resetImageSum.
+    bool keepWrittenImage(uint32_t ch);
+    // Drops the kept image: the next build counts as new.
     void resetImageSum(uint32_t ch);
+    // Whether an image is kept.
+    bool hasKeptImage(uint32_t ch) const { return keptLength[ch] > 0; }
     // True when data is a usable base image: 21,732 bytes whose length field
     // (positions 14 and 15) says so.
     static bool isBaseImage(const uint8_t* data, size_t size);
@@ -557,6 +574,9 @@ public:
     int32_t bytesToSend[CHANNELS];
     int32_t Befor_Send_Sum[CHANNELS];
     int32_t Save_Befor_Send_Sum[CHANNELS];
+    // The image kept by keepWrittenImage, as it was sent (length 0: none).
+    uint32_t keptImage[CHANNELS][IMAGE_VALUES];
+    int32_t keptLength[CHANNELS];
     uint8_t baseImageBytes[BASE_IMAGE_VALUES + 1];
 
     // developer page

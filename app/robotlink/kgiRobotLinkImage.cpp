@@ -1,6 +1,7 @@
 // The motion store and the download image the board runs its motions from.
 #include "kgiRobotLink.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +51,17 @@ const int32_t EMPTY_IMAGE_VALUES[2] = {485, 555};
 const int32_t HEADER_VALUES = 86;       // values of a remote-control file before its motion
 const int32_t FILE_COUNT_OFFSET = 89;   // file's value count minus this = the slot's count
 const int32_t SUM_MARGIN = 16;          // the sum leaves out this many values at each end
+// The time stamp: year - 2000, month, day, hour, minute, second.
+const int32_t STAMP_AT = 8;
+const int32_t STAMP_VALUES = 6;
+
+// The developer page's sum of an image of n values.
+int32_t imageSum(const uint32_t* img, int32_t n)
+{
+    int64_t sum = 0;
+    for (int32_t i = SUM_MARGIN; i <= n - 1 - SUM_MARGIN; ++i) sum += static_cast<int32_t>(img[i]);
+    return static_cast<int32_t>(sum);
+}
 
 } // namespace
 
@@ -101,7 +113,7 @@ int kgiRobotLink::buildRemoteFile(uint32_t flag, uint32_t, uint32_t ch)
         for (int i = 0; i < count; ++i) put(values[i]);
     };
     putAll(IMAGE_NAME, 8);
-    for (int i = 0; i < 6; ++i) put(0);  // time stamp, set below when the image changed
+    for (int i = 0; i < 6; ++i) put(0);  // time stamp (STAMP_AT), set below
     n += 2;                               // length, set below
     putAll(BLOCK_A_HEAD, sizeof BLOCK_A_HEAD);
     for (uint32_t i = 0x02; i <= 0x17; ++i) {
@@ -130,17 +142,38 @@ int kgiRobotLink::buildRemoteFile(uint32_t flag, uint32_t, uint32_t ch)
     img[15] = (static_cast<uint32_t>(n) >> 8) & 0xFF;
     bytesToSend[ch] = n;
 
-    int64_t sum = 0;
-    for (int32_t i = SUM_MARGIN; i <= n - 1 - SUM_MARGIN; ++i) sum += static_cast<int32_t>(img[i]);
-    Befor_Send_Sum[ch] = static_cast<int32_t>(sum);
-    if (Befor_Send_Sum[ch] == Save_Befor_Send_Sum[ch]) return 0;
-    Save_Befor_Send_Sum[ch] = Befor_Send_Sum[ch];
+    Befor_Send_Sum[ch] = imageSum(img, n);
+    // Whether the board holds this image is decided on every value: a sum
+    // misses values that trade places (a mirrored motion) and the ends it
+    // leaves out (the last key's last servos).
+    const uint32_t* kept = keptImage[ch];
+    const bool same = keptLength[ch] == n && std::equal(img, img + STAMP_AT, kept) &&
+                      std::equal(img + STAMP_AT + STAMP_VALUES, img + n, kept + STAMP_AT + STAMP_VALUES);
+    if (same) {
+        std::copy(kept + STAMP_AT, kept + STAMP_AT + STAMP_VALUES, img + STAMP_AT);
+        return 0;
+    }
     stampImage(ch);
     return 1;
 }
 
+bool kgiRobotLink::keepWrittenImage(uint32_t ch)
+{
+    resetImageSum(ch);
+    // The length the board was sent first (bytesToSend counts down as the
+    // blocks go out); what follows it in the last block is padding.
+    const uint32_t* img = Remo_File_Tbl[ch];
+    const int32_t n = static_cast<int32_t>((img[14] & 0xFF) | ((img[15] & 0xFF) << 8));
+    if (download[ch] != 0 || downloadResult[ch] != DOWNLOAD_DONE || n <= 0 || n > imageLength[ch]) return false;
+    std::copy(Remo_File_Tbl[ch], Remo_File_Tbl[ch] + n, keptImage[ch]);
+    keptLength[ch] = n;
+    Save_Befor_Send_Sum[ch] = imageSum(keptImage[ch], n);
+    return true;
+}
+
 void kgiRobotLink::resetImageSum(uint32_t ch)
 {
+    keptLength[ch] = 0;
     Save_Befor_Send_Sum[ch] = 0;
 }
 
@@ -165,6 +198,9 @@ void kgiRobotLink::padImage(uint32_t ch)
 
 int kgiRobotLink::startImageDownload(uint32_t playNumber, uint32_t ch)
 {
+    // From the first block on, the board's memory is this image, the old
+    // one, or neither.
+    resetImageSum(ch);
     padImage(ch);
     playAfterDownload[ch] = playNumber;
     blockRejected[ch] = 0;

@@ -146,6 +146,65 @@ protected:
             out << "\n";
         }
     }
+    // Options > Samples > Load of the sample `name`, answered Yes where
+    // it asks; the robot is made to follow the pose again, which the load
+    // has unticked.
+    void loadSample(const char* name)
+    {
+        FX::FXList* list = options()->widgets().sampleList;
+        const int i = list->findItem(name);
+        ASSERT_GE(i, 0) << name;
+        list->setCurrentItem(i);
+        list->selectItem(i);
+        options()->handle(list, FXSEL(FX::SEL_COMMAND, kgiOptionsDialog::ID_SAMPLE_READ), nullptr);
+        ASSERT_FALSE(kgiWorld::instance()->getCurrentCharacter()->getKeyTimes().empty()) << name;
+        EXPECT_FALSE(app->getRobotSyncFlag()) << "the load unticks Robot follows the pose";
+        EXPECT_FALSE(options()->widgets().poseReflection->getCheck());
+        click(options()->widgets().poseReflection);
+        ASSERT_TRUE(app->getRobotSyncFlag());
+    }
+    // The key at `frame` with each servo's value moved by its amount, as
+    // the Joint Values tab sets one.
+    void shiftServos(int frame, const std::vector<std::pair<int, int>>& moves)
+    {
+        kgiCharacter* robot = kgiWorld::instance()->getCurrentCharacter();
+        kgiRobotJointTable* joints = kgiRobotJointTable::instance();
+        for (const auto& m : moves) {
+            const int value = joints->servoValueAt(robot, m.first, float(frame)) + m.second;
+            ASSERT_TRUE(joints->addJointKeyByName(robot, joints->jointNameByServo(m.first), float(frame),
+                                                  joints->jointValueOfServo(m.first, value)));
+            ASSERT_EQ(joints->servoValueAt(robot, m.first, float(frame)), value) << "servo " << m.first;
+        }
+        app->updateTimeline(false);
+    }
+    // The image the link built last, as long as its header says.
+    std::vector<uint8_t> imageBuilt() const
+    {
+        const kgiRobotLink& l = session()->getLink();
+        const uint32_t length = l.Remo_File_Tbl[CH][14] | (l.Remo_File_Tbl[CH][15] << 8);
+        std::vector<uint8_t> v;
+        for (uint32_t i = 0; i < length; ++i) v.push_back(static_cast<uint8_t>(l.Remo_File_Tbl[CH][i]));
+        return v;
+    }
+    // An image with its time stamp (values 8 to 13) left out.
+    static std::vector<uint8_t> withoutStamp(std::vector<uint8_t> image)
+    {
+        if (image.size() >= 14) image.erase(image.begin() + 8, image.begin() + 14);
+        return image;
+    }
+    // Where the board received the play command of motion 32 (F8 40 01 20)
+    // in `got`; got.size() when it did not.
+    static size_t playCommandAt(const std::vector<kgiSimBoard::Received>& got)
+    {
+        const uint8_t play[4] = {0xF8, 0x40, 0x01, 0x20};
+        for (size_t i = 0; i + 4 <= got.size(); ++i) {
+            size_t k = 0;
+            while (k < 4 && got[i + k].byte == play[k] && got[i + k].baud == 9600) ++k;
+            if (k == 4) return i;
+        }
+        return got.size();
+    }
+
     // The play button, clicked where a person clicks it.
     void clickPlay()
     {
@@ -282,6 +341,103 @@ TEST_P(PlayWithRobotWindow, TheRobotStartsOnlyOnTheMotionsOfTheTimeLine)
         EXPECT_EQ(app->isRobotCom(), c.lines.empty() || c.lines.back()[0] != std::string(kgiLangKey::ROBOT_COM_Restart_Robot));
         world->setPlaying(false);
         ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || session()->getStatusWord() != "Busy "; }));
+    }
+}
+
+// The board holds a motion only as it was written, every value: Play
+// writes each edit first, also those that leave a sum of the image's
+// values as it was (twin servos trading their values, the last key's last
+// servos, values moved up and down by the same amount), and starts the
+// robot at once only on the motion written last, unchanged.
+TEST_P(PlayWithRobotWindow, EveryEditIsWrittenBeforeTheRobotPlaysIt)
+{
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    ASSERT_NO_FATAL_FAILURE(loadSample("2_WaveRight"));
+    kgiWorld* world = kgiWorld::instance();
+    kgiCharacter* robot = world->getCurrentCharacter();
+    const std::vector<float> keys = robot->getKeyTimes();
+    ASSERT_GE(keys.size(), 3u);
+    const int first = int(keys.front()), middle = int(keys[keys.size() / 2]), last = int(keys.back());
+    // Servo channels: the waist 5, the head 23; hip, knee and ankle forward
+    // 1, 2, 3 on the right leg and 19, 20, 21 on the left.
+    const int WAIST = 5, HEAD = 23;
+    const std::string question = text(kgiLangKey::ROBOT_COM_Wr_FallDown) + "|" +
+                                 text(kgiLangKey::ROBOT_COM_Wr_HoldRobot) + "\n" +
+                                 text(kgiLangKey::ROBOT_COM_Wr_Memory) + "\n" +
+                                 text(kgiLangKey::ROBOT_COM_Wr_Nonstop);
+    const std::string written =
+        text(kgiLangKey::ROBOT_COM_Me_TransferFinish) + "|" + text(kgiLangKey::ROBOT_COM_Me_PlayStart);
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        bool write;  // a transfer before the play command, after the question
+    } cases[] = {
+        {"the sample, first written", [] {}, true},
+        {"Keys > Mirror Range over every key",
+         [&] { window->handle(nullptr, FXSEL(FX::SEL_COMMAND, kgiTimesheetWindow::ID_KEYS_FLIP_RANGE), nullptr); },
+         true},
+        {"the last key's head turned", [&] { shiftServos(last, {{HEAD, 30}}); }, true},
+        // The ready crouch the motion starts in, deeper, the feet flat.
+        {"the first key's crouch deeper",
+         [&] { shiftServos(first, {{1, -10}, {2, 20}, {3, -10}, {19, -10}, {20, 20}, {21, -10}}); }, true},
+        {"waist and head turned opposite ways", [&] { shiftServos(middle, {{WAIST, 15}, {HEAD, -15}}); }, true},
+        {"unchanged", [] {}, false},
+    };
+    std::vector<uint8_t> before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->setPlaying(false);
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        world->setCurrentTime(0.0f);
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        services->clear();
+        board.clearReceived();
+        const size_t playsBefore = board.played().size();
+
+        clickPlay();
+        ASSERT_TRUE(kgiTestRunUntil([&] {
+            return board.played().size() > playsBefore && (world->isPlaying() || world->getCurrentTime() > 0.0f);
+        }));
+        const std::vector<std::string> boxes = c.write ? std::vector<std::string>{question, written}
+                                                       : std::vector<std::string>();
+        EXPECT_EQ(services->boxes, boxes);
+        const std::vector<uint8_t> plays = board.played();
+        EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(playsBefore), plays.end()), std::vector<uint8_t>{32});
+        const std::vector<kgiSimBoard::Received> got = board.received();
+        size_t lastFast = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i].baud == 115200) lastFast = i + 1;
+        const size_t play = playCommandAt(got);
+        ASSERT_LT(play, got.size()) << "no play command";
+        if (c.write) {
+            EXPECT_GT(lastFast, 0u) << "no transfer";
+            EXPECT_GT(play, lastFast) << "the play command came before the transfer's end";
+        } else {
+            EXPECT_EQ(lastFast, 0u) << "a transfer of the motions the board holds";
+        }
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+
+        // What the robot plays is the time line's motion: the board holds,
+        // every value, the image built from the time line for this Play,
+        // whose motion 32 is the time line's code. (The code's last three
+        // values are the entry file's, not the image's; the image's last
+        // six are its trailer.)
+        const std::vector<uint8_t> image = board.image();
+        EXPECT_EQ(image, imageBuilt());
+        const std::vector<int> code = session()->compileCode(robot->getKeyTimes(), false, 0, false);
+        ASSERT_GT(code.size(), 89u);
+        const size_t count = code.size() - 89;
+        ASSERT_GT(image.size(), count + 6);
+        EXPECT_EQ(std::vector<int>(image.end() - long(count + 6), image.end() - 6),
+                  std::vector<int>(code.begin() + 86, code.begin() + 86 + long(count)));
+        // Each edit changed the motion; nothing else did.
+        if (!before.empty()) {
+            EXPECT_EQ(withoutStamp(image) != withoutStamp(before), c.write);
+        }
+        before = image;
+        world->setPlaying(false);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getStatusWord() != "Busy "; }));
     }
 }
 

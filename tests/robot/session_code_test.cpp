@@ -138,16 +138,23 @@ TEST_F(SessionCode, SpeedIsHeldToTheBoardLevelsBeforeItBecomesAnInteger)
         EXPECT_EQ(session->computeSpeed(c.delta, c.frames), c.speed) << c.delta << " over " << c.frames;
 }
 
-TEST_F(SessionCode, CompileMotionStoresSlot32AndAnswersWhetherTheImageChanged)
+TEST_F(SessionCode, CompileMotionStoresSlot32AndAnswersWhetherTheBoardHoldsTheImage)
 {
     keyMotion({0, 10, 20, 30}, {{0, 20, 20, 40}});
     auto session = newSession();
     kgiRobotLink& link = session->getLink();
     const int n = int(session->compileCode(character->getKeyTimes(), false, 0, false).size());
+    // The image just built written whole, as Play's write ends.
+    const auto written = [&] {
+        link.downloadResult[1] = kgiRobotLink::DOWNLOAD_DONE;
+        ASSERT_TRUE(link.keepWrittenImage(1));
+    };
 
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW);
     EXPECT_EQ(link.slotLength[1][31], n - 89);
-    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_HELD) << "the same motion leaves the image as it was";
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW) << "built, never written";
+    ASSERT_NO_FATAL_FAILURE(written());
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_HELD) << "the motion written last";
     session->resetImageSum();
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW) << "the image forgotten: written again";
     EXPECT_EQ(session->compileMotion(1), kgiRobotConnection::MOTION_NEW);
@@ -156,8 +163,16 @@ TEST_F(SessionCode, CompileMotionStoresSlot32AndAnswersWhetherTheImageChanged)
 
     // A base image written replaces every motion the board held.
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW) << "motion 18 joined the image";
+    ASSERT_NO_FATAL_FAILURE(written());
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_HELD);
     session->startMotionDownload(9);
+    EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW);
+    // So does a write of the Options window, whatever it writes.
+    ASSERT_NO_FATAL_FAILURE(written());
+    link.channel[1].HX = kgiRobotLink::BOARD_TLD8150;
+    ASSERT_EQ(session->startMotionDownload(1), kgiRobotLink::START_OK);
+    link.download[1] = 0;
+    link.channel[1].HX = kgiRobotLink::BOARD_NONE;
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW);
     services.captions.clear();
     services.texts.clear();

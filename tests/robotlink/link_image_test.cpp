@@ -93,24 +93,96 @@ TEST_F(ImageTest, SlotsGoBetweenTheirPreamblesAndShiftTheOffsets)
     EXPECT_EQ(0xC4u, at(242));
 }
 
-TEST_F(ImageTest, SumAndStampRule)
+// A minute after fixedLocalTime.
+platform::LocalTime minuteLater()
 {
-    EXPECT_EQ(1, link->buildRemoteFile(0, 0, CH));
+    platform::LocalTime t = fixedLocalTime();
+    t.minute += 1;
+    return t;
+}
+
+// An image counts as the one the board holds (0) only when it is the image
+// kept from the last write that ended written, value for value and in
+// length, its time stamp aside: it then carries that image's stamp, so it
+// is every value the board holds. Anything else is new (1) and stamped
+// now, also where the developer page's sum stays the same.
+TEST_F(ImageTest, OnlyTheKeptImageValueForValueIsHeld)
+{
+    // Slot 32 holds a motion of 40 values (0x20 upwards), with changes.
+    const int32_t VALUES = 40;
+    const auto motion = [&](int32_t count, const std::vector<std::pair<int, int>>& changes) {
+        fileOf(count, 0x20);
+        for (const auto& c : changes) link->fileBuffer[CH][86 + c.first] = c.second;
+        ASSERT_EQ(1, link->setMotionSlot(32, 0, CH));
+    };
     const uint32_t stamp[6] = {26, 3, 9, 14, 5, 7};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(stamp[i], at(8 + i));
-    EXPECT_EQ(0, link->buildRemoteFile(0, 0, CH));
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(0u, at(8 + i));
-    link->resetImageSum(CH);
-    EXPECT_EQ(1, link->buildRemoteFile(0, 0, CH));
+    const uint32_t later[6] = {26, 3, 9, 14, 6, 7};
+    // The motion built and written whole: the link keeps the image sent.
+    const auto written = [&] {
+        link->resetImageSum(CH);
+        link->setClock(kgiRobotLink::Clock{fixedSeconds, fixedLocalTime});
+        ASSERT_NO_FATAL_FAILURE(motion(VALUES, {}));
+        ASSERT_EQ(1, link->buildRemoteFile(1, 0, CH));
+        for (int i = 0; i < 6; ++i) ASSERT_EQ(stamp[i], at(8 + i));
+        link->downloadResult[CH] = kgiRobotLink::DOWNLOAD_DONE;
+        ASSERT_TRUE(link->keepWrittenImage(CH));
+        link->setClock(kgiRobotLink::Clock{fixedSeconds, minuteLater});
+    };
+
+    struct Case {
+        const char* what;
+        int32_t count;
+        std::vector<std::pair<int, int>> changes;
+        int expected;
+        bool sameSum;  // what the developer page's sum cannot tell apart
+    } cases[] = {
+        {"the same motion", VALUES, {}, 0, true},
+        {"two values traded", VALUES, {{0, 0x21}, {1, 0x20}}, 1, true},
+        {"one value up, another down", VALUES, {{5, 0x25 + 3}, {20, 0x34 - 3}}, 1, true},
+        // The sum leaves out the image's last 16 values: the slot's last
+        // ten and the trailer.
+        {"the last value", VALUES, {{VALUES - 1, 0x47 + 1}}, 1, true},
+        {"one value more", VALUES + 1, {}, 1, false},
+        {"one value changed", VALUES, {{12, 0}}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(written());
+        ASSERT_NO_FATAL_FAILURE(motion(c.count, c.changes));
+        EXPECT_EQ(c.expected, link->buildRemoteFile(1, 0, CH));
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(c.expected ? later[i] : stamp[i], at(8 + i)) << i;
+        EXPECT_EQ(c.sameSum, link->Befor_Send_Sum[CH] == link->Save_Befor_Send_Sum[CH]);
+    }
+
     // The sum leaves out the first and the last 16 values.
     int64_t sum = 0;
-    for (int i = 16; i <= 485 - 17; ++i) sum += at(i);
+    for (int i = 16; i <= link->imageLength[CH] - 17; ++i) sum += at(i);
     EXPECT_EQ(sum, link->Befor_Send_Sum[CH]);
-    fileOf(1);
-    link->setMotionSlot(5, 0, CH);
-    EXPECT_EQ(1, link->buildRemoteFile(0, 0, CH));  // a new motion changes the sum
+
+    // The copy goes with resetImageSum, and with every download started.
+    ASSERT_NO_FATAL_FAILURE(written());
+    link->resetImageSum(CH);
+    EXPECT_FALSE(link->hasKeptImage(CH));
+    EXPECT_EQ(0, link->Save_Befor_Send_Sum[CH]);
+    EXPECT_EQ(1, link->buildRemoteFile(1, 0, CH));
+    ASSERT_NO_FATAL_FAILURE(written());
+    link->channel[CH].HX = kgiRobotLink::BOARD_TLD8150;
+    ASSERT_EQ(1, link->startDownload(1, 0, CH));
+    EXPECT_FALSE(link->hasKeptImage(CH));
+    // A download that did not end written keeps nothing.
+    for (uint32_t result : {kgiRobotLink::DOWNLOAD_RUNNING, kgiRobotLink::DOWNLOAD_REJECTED,
+                            kgiRobotLink::DOWNLOAD_DROPPED, kgiRobotLink::DOWNLOAD_LOST}) {
+        link->downloadResult[CH] = result;
+        EXPECT_FALSE(link->keepWrittenImage(CH)) << result;
+        EXPECT_FALSE(link->hasKeptImage(CH)) << result;
+    }
+    link->downloadResult[CH] = kgiRobotLink::DOWNLOAD_DONE;
+    EXPECT_FALSE(link->keepWrittenImage(CH)) << "the download still runs";
+    link->download[CH] = 0;
+    EXPECT_EQ(1, link->buildRemoteFile(1, 0, CH));
+
     link->infoRead[CH] = 10;
-    EXPECT_EQ(0, link->buildRemoteFile(0, 0, CH));  // busy: nothing changes
+    EXPECT_EQ(0, link->buildRemoteFile(1, 0, CH));  // busy: nothing is built
 }
 
 TEST_F(ImageTest, SetMotionSlotChecksWhatTheFileClaims)
