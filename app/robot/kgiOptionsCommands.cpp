@@ -326,11 +326,15 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
         return 1;
     }
     // A sample read is a motion loaded, as an opened file is: nothing of
-    // it is lost without a save.
+    // it is lost without a save. It is a new motion without a file, as
+    // after File > New: Save Motion asks for a name, and never writes the
+    // sample over the file opened before.
     character->markSaved();
     uncheckRobotSync();
-    if (app)
+    if (app) {
+        app->setCurrentFile(std::string());
         app->updateTimeline(false);
+    }
     world->setCurrentTime(0.0f);
     frameCount = kgiOptionsData::frameCount(world->getLastKeyTime());
     if (app)

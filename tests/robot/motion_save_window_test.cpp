@@ -2,6 +2,8 @@
 // real main window on the factory robot, its file dialogs scripted.
 #include "robot/robot_files_window_fixture.h"
 
+#include "kgiOptionsDialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,6 +19,11 @@ namespace {
 
 class MotionSave : public RobotFilesWindow {
 protected:
+    void TearDown() override
+    {
+        if (app) app->deleteOptionsDialog();
+        RobotFilesWindow::TearDown();
+    }
     // A new motion with keys at `frames`, the right knee at `knee` plus the
     // frame, saved with Save Motion As under `name` in the test's folder.
     fs::path saveNew(const std::vector<int>& frames, float knee, const std::string& name)
@@ -70,6 +77,42 @@ TEST_F(MotionSave, SaveAfterAppendWritesTheOpenedFileAndLeavesTheAppendedOneAlon
     EXPECT_TRUE(fs::exists(dir / "c.mdm"));
     EXPECT_EQ(app->getCurrentFile(), (dir / "c.mdm").string());
     EXPECT_EQ(readAll(b), bBytes);
+}
+
+// A sample loaded from the Options window is a new motion without a file,
+// as after New: Save asks for a name and never writes over the file opened
+// before.
+TEST_F(MotionSave, SaveAfterASampleAsksForANameAndLeavesTheOpenedFileAlone)
+{
+    const fs::path a = saveNew({0, 10}, 10.0f, "a");
+    const std::string aBytes = readAll(a);
+    sendWith(W::ID_LOAD_MDM, a);
+    ASSERT_EQ(app->getCurrentFile(), a.string());
+
+    kgiAppMakers makers = app->getMakers();
+    makers.optionsDialog = &kgiOptionsDialog::make;
+    app->setMakers(makers);
+    app->showOptionsDialog(true);
+    auto* options = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+    ASSERT_NE(options, nullptr);
+    FX::FXList* samples = options->widgets().sampleList;
+    const int wave = samples->findItem("2_WaveRight");
+    ASSERT_GE(wave, 0);
+    samples->setCurrentItem(wave);
+    samples->selectItem(wave);
+    services->boxes.clear();
+    options->handle(samples, FXSEL(FX::SEL_COMMAND, kgiOptionsDialog::ID_SAMPLE_READ), nullptr);
+    EXPECT_TRUE(services->boxes.empty()) << "the opened file's keys were saved: nothing to ask";
+    ASSERT_NE(keys(), (Times{0, 10})) << "the sample was not loaded";
+
+    dialogs.shown.clear();
+    sendWith(W::ID_SAVE_MDM, dir / "wave");
+    EXPECT_EQ(dialogs.shown.size(), 1u) << "Save asked for no name";
+    for (const auto& shown : dialogs.shown) EXPECT_EQ(shown.title, "Save Zodarovu motion...");
+    EXPECT_TRUE(services->boxes.empty()) << services->boxes.front();
+    EXPECT_EQ(readAll(a), aBytes) << "the opened file was written over";
+    EXPECT_TRUE(fs::exists(dir / "wave.mdm"));
+    EXPECT_EQ(app->getCurrentFile(), (dir / "wave.mdm").string());
 }
 
 // Every name the file system takes is saved, however long; a longer one is
