@@ -196,6 +196,7 @@ kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
     // builder answers 0 only for the image kept from Play's last write that
     // ended written, value for value and in length (its time stamp aside).
     // Every write started since (the Options window's, the base image's,
-    // another of Play's) and every switch-on has dropped that copy.
+    // another of Play's), every switch-on and No to Play's question
+    // (resetImageSum) has dropped that copy.
     return link->buildRemoteFile(1, 0, CHANNEL) != 0 ? MOTION_NEW : MOTION_HELD;
 }
