@@ -6,7 +6,7 @@
 // server, with and without a window manager.
 //  - The robot is started only on the motions of the time line: after a
 //    write that ended written, or at once (no question, no write) when the
-//    board holds them from the last one. Without keys, with a motion too
+//    board holds them, every value, from the last one. Without keys, with a motion too
 //    long for the board's image, and after a refused, a failed or a cut
 //    write one box says why and that the robot was not started, no play
 //    command reaches the board, and the time line plays alone.
