@@ -346,6 +346,13 @@ void kgiApp::scheduleNextPass() {
 
 void kgiApp::idleTick() {
     ++idlePasses;
+    // A box the pass opens (a lost link's) answers no act of the person,
+    // even inside the modal loop of a box or a write that one began.
+    struct Pass {
+        kgiFocusKeeper& keeper;
+        explicit Pass(kgiFocusKeeper& k) : keeper(k) { keeper.beginPass(); }
+        ~Pass() { keeper.endPass(); }
+    } pass(focusKeeper);
     // A layout that moved the caret of the text being composed came
     // without an event of its own.
     ime.afterEvent();
