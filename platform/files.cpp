@@ -29,6 +29,73 @@ bool makeDirectory(const std::string& path)
     return errno == EEXIST && isDirectory(path);
 }
 
+namespace {
+
+// The most links followed from one name, as the kernel's own limit
+// (MAXSYMLINKS): a longer chain is taken for a loop.
+constexpr int MAX_LINKS = 40;
+
+// The path a file name stands for once every symbolic link in its last
+// component is followed: the name itself when it is no link (or does not
+// exist yet). A link's relative content counts from the link's own folder.
+// False, with errno's reason in `error`, when a link leads to nothing
+// (ENOENT), into a loop (ELOOP), or cannot be read.
+bool followLinks(const std::string& name, std::string& resolved, int& error)
+{
+    resolved = name;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(resolved.c_str(), &st) != 0) {
+            // The name does not exist yet: a new file, unless a link named
+            // it. Other reasons (a name too long, no permission) are the
+            // write's own and come from it.
+            if (hops > 0 && errno == ENOENT) {
+                error = ENOENT;
+                return false;
+            }
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        if (hops == MAX_LINKS) {
+            error = ELOOP;
+            return false;
+        }
+        std::string content(st.st_size > 0 ? size_t(st.st_size) + 1 : 4096, '\0');
+        const ssize_t n = readlink(resolved.c_str(), &content[0], content.size());
+        if (n < 0 || size_t(n) >= content.size()) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        content.resize(size_t(n));
+        if (content.empty()) {
+            error = ENOENT;
+            return false;
+        }
+        if (content[0] != '/') {
+            const std::string::size_type slash = resolved.rfind('/');
+            if (slash != std::string::npos)
+                content = resolved.substr(0, slash + 1) + content;
+        }
+        resolved = content;
+    }
+}
+
+} // namespace
+
+std::string linkContent(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return std::string();
+    std::string content(4096, '\0');
+    const ssize_t n = readlink(path.c_str(), &content[0], content.size());
+    if (n <= 0 || size_t(n) >= content.size())
+        return std::string();
+    content.resize(size_t(n));
+    return content;
+}
+
 ReplaceFile::~ReplaceFile()
 {
     abandon();
@@ -42,11 +109,18 @@ bool ReplaceFile::open(const std::string& target)
         error = ENOENT;
         return false;
     }
+    // A symbolic link is written through: the file it leads to is
+    // replaced and the link stays, as the person made it. A link that leads
+    // nowhere (or round in a loop) is refused with the reason, rather than
+    // replaced by a file of its own.
+    std::string resolved;
+    if (!followLinks(target, resolved, error))
+        return false;
     // A name the file system cannot take is refused with its own reason
     // before anything is made, so a caller replacing several files fails
     // before it has replaced any of them.
     struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
+    const bool exists = stat(resolved.c_str(), &st) == 0;
     if (!exists && errno == ENAMETOOLONG) {
         error = ENAMETOOLONG;
         return false;
@@ -61,8 +135,8 @@ bool ReplaceFile::open(const std::string& target)
     // too. It stays in the target's folder: the rename must not cross a
     // file system. O_EXCL with a name of our own: a stale temporary file
     // left by a crash is stepped over, never written through.
-    const std::string::size_type slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string::size_type slash = resolved.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
     const std::string stem = folder + ".kgi" + std::to_string(static_cast<long>(getpid())) + "-";
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -86,7 +160,7 @@ bool ReplaceFile::open(const std::string& target)
         tempPath.clear();
         return false;
     }
-    targetPath = target;
+    targetPath = resolved;
     return true;
 }
 

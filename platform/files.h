@@ -19,12 +19,23 @@ bool pathExists(const std::string& path);
 // that name does not.
 bool makeDirectory(const std::string& path);
 
+// What the symbolic link at `path` holds (the name it leads to, as the
+// link has it); empty when path is no link. For a message that says where
+// a link leads.
+std::string linkContent(const std::string& path);
+
 // A new file written under a temporary name beside its target and renamed
 // over the target only by commit(), so a failed or abandoned write never
 // destroys the previous file. Destroying an uncommitted ReplaceFile removes
 // the temporary file. The temporary name (".kgi<pid>-<n>.tmp" in the
 // target's folder) is as short whatever the target's length, so any name
 // the file system takes can be written.
+//
+// A target that is a symbolic link (or a chain of them) is written
+// through: the temporary file goes beside the file the link leads to and
+// replaces that file, and the link stays a link. A link that leads to
+// nothing is refused (ENOENT), as is one that loops (ELOOP): replacing it
+// would put a file of its own in the link's place.
 class ReplaceFile {
 public:
     ReplaceFile() = default;
@@ -32,10 +43,12 @@ public:
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;
 
-    // Creates the temporary file beside `target`; false when the folder
-    // cannot take it, when the file system refuses the target's name
-    // (ENAMETOOLONG) or when the target is a folder (EISDIR), both asked
-    // first. An existing target lends its permission bits.
+    // Creates the temporary file beside `target` (beside the file it leads
+    // to, for a link); false when the folder cannot take it, when the file
+    // system refuses the target's name (ENAMETOOLONG), when the target is
+    // a folder (EISDIR) or a link that leads to nothing (ENOENT) or loops
+    // (ELOOP), all asked first. An existing target lends its permission
+    // bits.
     bool open(const std::string& target);
 
     // The stream to write to; null unless open() succeeded.

@@ -118,6 +118,39 @@ FocusEvent focusEventOf(void* display, void* event, int clickOpcode)
     return e;
 }
 
+Act actOf(void* display, void* event)
+{
+    const XEvent& ev = *static_cast<const XEvent*>(event);
+    Act act;
+    switch (ev.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        act.window = ev.xbutton.window;
+        act.time = ev.xbutton.time;
+        break;
+    case KeyPress:
+    case KeyRelease:
+        act.window = ev.xkey.window;
+        act.time = ev.xkey.time;
+        break;
+    case ClientMessage: {
+        // WM_PROTOCOLS with WM_DELETE_WINDOW and the click's time (ICCCM).
+        Display* d = static_cast<Display*>(display);
+        const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", True);
+        const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", True);
+        if (ev.xclient.format == 32 && protocols != None && ev.xclient.message_type == protocols &&
+            deleteWindow != None && static_cast<Atom>(ev.xclient.data.l[0]) == deleteWindow) {
+            act.window = ev.xclient.window;
+            act.time = static_cast<unsigned long>(ev.xclient.data.l[1]);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return act;
+}
+
 unsigned long focusedWindow(void* display)
 {
     Display* d = static_cast<Display*>(display);
@@ -194,6 +227,17 @@ void openWithoutFocus(void* display, unsigned long window)
     const long never = 0;
     XChangeProperty(d, window, XInternAtom(d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&never), 1);
+    XFlush(d);
+}
+
+void openAsAsked(void* display, unsigned long window, unsigned long time)
+{
+    if (time == 0)
+        return;
+    Display* d = static_cast<Display*>(display);
+    const long when = static_cast<long>(time);
+    XChangeProperty(d, window, XInternAtom(d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&when), 1);
     XFlush(d);
 }
 

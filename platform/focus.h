@@ -47,6 +47,16 @@ struct FocusEvent {
 // freed here.
 FocusEvent focusEventOf(void* display, void* event, int clickOpcode);
 
+// The person's act an event is: a key or a pointer button pressed or
+// released in `window`, or a window manager's request to close `window`
+// (its close box clicked); `time` is the server time of the act (0 when
+// the request has none). `window` is 0 for every other event.
+struct Act {
+    unsigned long window = 0;
+    unsigned long time = 0;
+};
+Act actOf(void* display, void* event);
+
 // The window that has the focus now; 0 when no window has it: none, the
 // pointer's root or the root window itself (keys then go to the window
 // under the pointer, whichever program's it is).
@@ -84,6 +94,13 @@ std::vector<unsigned long> stackingOrder(void* display);
 // it without the focus, and whatever the person types goes on where it
 // went. Without a manager nothing changes.
 void openWithoutFocus(void* display, unsigned long window);
+
+// Marks the top-level `window`, before it is first mapped, as the answer
+// to the person's act at server time `time` (_NET_WM_USER_TIME): a window
+// manager that keeps new windows from stealing the focus then maps it with
+// the focus, on top, as the person expects. Without a manager nothing
+// changes; a time of 0 (unknown) marks nothing.
+void openAsAsked(void* display, unsigned long window, unsigned long time);
 
 // The keys held down now, as X key codes.
 std::vector<unsigned> keysDown(void* display);

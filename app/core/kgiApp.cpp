@@ -13,10 +13,12 @@
 #include "ksgTransform.h"
 #include "kutImg.h"
 #include "kutPath.h"
+#include "platform/files.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 FXDEFMAP(kgiApp) kgiAppMap[] = {
     FXMAPFUNC(FX::SEL_CHORE, kgiApp::ID_IDLE, kgiApp::onChore),
@@ -230,8 +232,13 @@ void kgiApp::loadSettings() {
 }
 
 void kgiApp::saveSettings() {
-    if (!kgiSettingsFile::save(kgiSettingsFile::pathIn(baseDir), settings))
-        std::fprintf(stderr, "settings not written: %s\n", kgiSettingsFile::pathIn(baseDir).c_str());
+    const std::string path = kgiSettingsFile::pathIn(baseDir);
+    int error = 0;
+    if (kgiSettingsFile::save(path, settings, &error)) return;
+    // Where a link leads explains a reason its own folder does not.
+    const std::string leadsTo = platform::linkContent(path);
+    std::fprintf(stderr, "settings not written: %s (%s%s%s)\n", path.c_str(), std::strerror(error),
+                 leadsTo.empty() ? "" : ": the link leads to ", leadsTo.c_str());
 }
 
 long kgiApp::onChore(FX::FXObject*, FX::FXSelector, void*) {
@@ -339,6 +346,13 @@ void kgiApp::scheduleNextPass() {
 
 void kgiApp::idleTick() {
     ++idlePasses;
+    // A box the pass opens (a lost link's) answers no act of the person,
+    // even inside the modal loop of a box or a write that one began.
+    struct Pass {
+        kgiFocusKeeper& keeper;
+        explicit Pass(kgiFocusKeeper& k) : keeper(k) { keeper.beginPass(); }
+        ~Pass() { keeper.endPass(); }
+    } pass(focusKeeper);
     // A layout that moved the caret of the text being composed came
     // without an event of its own.
     ime.afterEvent();

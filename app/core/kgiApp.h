@@ -391,8 +391,10 @@ public:
     // Stops a pose read and, with start, asks for one of servo group mode;
     // whether a read was running.
     bool restartPoseRead(bool start, int mode);
-    // A session exists and no read of servo group 0 is pending (the word is
-    // -1 when no read is wanted).
+    // Communication is on with its session, and no read of servo group 0
+    // is pending (the word is -1 when no read is wanted). A session made
+    // only for a remote-control edit, with communication off, does not
+    // count.
     bool hasRemoconIndex() const;
     // Sets the session's robot-play flag; answers the value (false without
     // a session).

@@ -217,7 +217,10 @@ bool kgiApp::restartPoseRead(bool start, int mode) {
 }
 
 bool kgiApp::hasRemoconIndex() const {
-    return robotSession && robotSession->getPoseReadRequest() != 0;
+    // A session is made without opening it for a remote-control edit
+    // (editRemoconEntry) and stays until communication is next switched
+    // on: only one that talks to the robot keeps the status line.
+    return robotCom && robotSession && robotSession->getPoseReadRequest() != 0;
 }
 
 bool kgiApp::setRobotSyncFlag(bool on) {

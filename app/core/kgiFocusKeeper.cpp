@@ -60,7 +60,39 @@ void kgiFocusKeeper::giveBack(unsigned long time) {
     held = false;
 }
 
+unsigned long kgiFocusKeeper::askingTopLevel(unsigned long id) const {
+    FX::FXWindow* w = id ? app.findWindowWithId(static_cast<FX::FXID>(id)) : nullptr;
+    // A menu pane is a shell of its own, owned by the title or entry it
+    // dropped from; a cascade goes up pane by pane.
+    for (int depth = 0; w && depth < 16; ++depth) {
+        FX::FXWindow* shell = w->getShell();
+        if (isTopLevel(shell)) return shell->id();
+        w = shell ? shell->getOwner() : nullptr;
+    }
+    return 0;
+}
+
+FX::FXTopWindow* kgiFocusKeeper::askingWindow() const {
+    if (acts.empty() || acts.back().window == 0) return nullptr;
+    FX::FXWindow* w = app.findWindowWithId(static_cast<FX::FXID>(acts.back().window));
+    if (!isTopLevel(w) || !w->id() || !w->shown()) return nullptr;
+    return static_cast<FX::FXTopWindow*>(w);
+}
+
+unsigned long kgiFocusKeeper::askingTime() const {
+    return askingWindow() ? acts.back().time : 0;
+}
+
+void kgiFocusKeeper::beginPass() { acts.push_back(platform::Act()); }
+
+void kgiFocusKeeper::endPass() {
+    if (!acts.empty()) acts.pop_back();
+}
+
 void kgiFocusKeeper::beforeEvent(FX::FXRawEvent& ev) {
+    platform::Act act = platform::actOf(app.getDisplay(), &ev);
+    act.window = askingTopLevel(act.window);
+    acts.push_back(act);
     const platform::FocusEvent e = eventOf(ev);
     using Kind = platform::FocusEvent::Kind;
     if (e.kind != Kind::BUTTON_PRESS && e.kind != Kind::KEY_PRESS && e.kind != Kind::CLICK) return;
@@ -100,6 +132,7 @@ void kgiFocusKeeper::noteFocused(unsigned long id) {
 }
 
 void kgiFocusKeeper::afterEvent(FX::FXRawEvent& ev) {
+    if (!acts.empty()) acts.pop_back();
     // The raw reports were read (and their data freed) before the
     // dispatch: without the opcode they are no event of the focus here.
     const platform::FocusEvent e = platform::focusEventOf(app.getDisplay(), &ev, -1);

@@ -45,6 +45,20 @@ public:
     // no other program has taken them since.
     bool holdsKeyboard() const { return kgiFocusRules::asked(state()); }
 
+    // The program's top-level window the person's act now being handled
+    // was made in (a click or a key there, or in a menu it opened; its
+    // close box), and the act's server time: a box opened by that act
+    // answers that window. Null while no act is being handled: in an idle
+    // pass (the robot session's faults), a timer, or once that window has
+    // gone.
+    FX::FXTopWindow* askingWindow() const;
+    unsigned long askingTime() const;
+    // An idle pass runs from here to endPass (they nest with the events):
+    // what it opens answers no act, even inside a modal loop that an act
+    // began.
+    void beginPass();
+    void endPass();
+
     // For a window's key handler, with its selector and event: while a menu
     // (any pop-up pane) is open, the key is the menu's (Escape closes it,
     // the arrows move in it, Return chooses), whichever window has the
@@ -75,7 +89,17 @@ private:
     void give(unsigned long window, unsigned long time);
     void giveBack(unsigned long time);
 
+    // The program's top-level window that holds `id` (any window of the
+    // program): a menu's own window counts as the one its menu was opened
+    // from. 0 when there is none.
+    unsigned long askingTopLevel(unsigned long id) const;
+
     FX::FXApp& app;
+    // The acts being handled, the innermost last: one for each event being
+    // dispatched (window 0 for an event that is no act) and each idle pass
+    // running (window 0). Nested dispatches and passes come from modal
+    // loops.
+    std::vector<platform::Act> acts;
     // The program's top-level windows that had the focus, the latest last,
     // each once: where it goes back to when a window closes.
     std::vector<unsigned long> recent;

@@ -7,6 +7,8 @@
 #include "platform/focus.h"
 #include "platform/screen.h"
 
+#include <memory>
+
 namespace FX {
 // The toolkit's own pictures of its information and question boxes (GIF
 // data), which its library exports though no header names them.
@@ -65,6 +67,18 @@ constexpr FX::FXint MIN_TEXT_WIDTH = 160;
 kgiMessageBox::kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text,
                              FX::FXIcon* icon, FX::FXuint opts)
     : FX::FXMessageBox(app, caption, text, icon, opts | FX::DECOR_TITLE | FX::DECOR_BORDER)
+{
+    init(text);
+}
+
+kgiMessageBox::kgiMessageBox(FX::FXWindow* owner, const FX::FXString& caption, const FX::FXString& text,
+                             FX::FXIcon* icon, FX::FXuint opts)
+    : FX::FXMessageBox(owner, caption, text, icon, opts | FX::DECOR_TITLE | FX::DECOR_BORDER)
+{
+    init(text);
+}
+
+void kgiMessageBox::init(const FX::FXString& text)
 {
     useLanguageWords(this);
     fitText(text);
@@ -165,13 +179,25 @@ FX::FXuint kgiMessageBox::run(FX::FXApp* app, const FX::FXString& caption, const
                               FX::FXuint opts, bool question)
 {
     FX::FXGIFIcon icon(app, question ? FX::questionicon : FX::infoicon);
-    kgiMessageBox box(app, caption, text, &icon, opts);
-    box.create();
-    // Read before it maps: a box that opens by itself while the person
-    // types in another program must not take those keys.
+    // A box that answers the person's click or key belongs to the window
+    // it was made in: transient for it, so that every window manager keeps
+    // it above that window and the program's others, and does not hide it
+    // behind them. One that opens by itself (a fault the idle pass finds)
+    // belongs to none.
     const kgiApp* program = kgiApp::instance();
-    if (program && !program->getFocusKeeper().holdsKeyboard()) platform::openWithoutFocus(app->getDisplay(), box.id());
-    return box.execute(FX::PLACEMENT_SCREEN);
+    FX::FXTopWindow* asker = program ? program->getFocusKeeper().askingWindow() : nullptr;
+    const std::unique_ptr<kgiMessageBox> box(asker ? new kgiMessageBox(asker, caption, text, &icon, opts)
+                                                   : new kgiMessageBox(app, caption, text, &icon, opts));
+    box->create();
+    // Read before it maps: a box that opens by itself while the person
+    // types in another program must not take those keys. One that answers
+    // the person's act carries its time, which a window manager that
+    // guards the focus takes as the person's wish to see it on top.
+    if (program && !program->getFocusKeeper().holdsKeyboard())
+        platform::openWithoutFocus(app->getDisplay(), box->id());
+    else if (asker)
+        platform::openAsAsked(app->getDisplay(), box->id(), program->getFocusKeeper().askingTime());
+    return box->execute(FX::PLACEMENT_SCREEN);
 }
 
 namespace {

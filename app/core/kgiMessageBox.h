@@ -31,6 +31,10 @@ public:
     // `icon` is shown beside the text (may be null; not owned).
     kgiMessageBox(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXIcon* icon,
                   FX::FXuint opts);
+    // The same, transient for `owner`'s top-level window: a window manager
+    // keeps it above that window.
+    kgiMessageBox(FX::FXWindow* owner, const FX::FXString& caption, const FX::FXString& text, FX::FXIcon* icon,
+                  FX::FXuint opts);
 
     // The toolkit's width, or the room the caption needs in a title bar,
     // but no wider than maxWidth for the caption's sake.
@@ -54,9 +58,13 @@ public:
     // Shows the box centred on the screen until it is answered; gives the
     // MBOX_CLICKED_ value of the button pressed. `question` picks the
     // toolkit's question picture, else its information picture. A box
-    // opened while the program does not hold the keyboard (the person
-    // works in another program; kgiFocusKeeper::holdsKeyboard) opens
-    // without the focus, under a window manager too: it waits for a click.
+    // that answers the person's click or key (kgiFocusKeeper::
+    // askingWindow) is transient for the window it was made in and opens
+    // above the program's windows, under any window manager; one that
+    // opens by itself (a fault) belongs to no window. A box opened while
+    // the program does not hold the keyboard (the person works in another
+    // program; kgiFocusKeeper::holdsKeyboard) opens without the focus,
+    // under a window manager too: it waits for a click.
     static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
                           bool question);
 
@@ -89,6 +97,9 @@ protected:
     kgiMessageBox() {}
 
 private:
+    // What both constructors do after the toolkit's: the language's
+    // button words, the text fitted, No the default of a question.
+    void init(const FX::FXString& text);
     // Breaks the lines of the toolkit's label of `text` so that the box
     // stays within maxWidth.
     void fitText(const FX::FXString& text);

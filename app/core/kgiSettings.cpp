@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -191,13 +192,19 @@ std::string kgiSettingsFile::format(const kgiSettings& s) {
     return out.str();
 }
 
-bool kgiSettingsFile::save(const std::string& path, const kgiSettings& s) {
+bool kgiSettingsFile::save(const std::string& path, const kgiSettings& s, int* error) {
     platform::ReplaceFile file;
-    if (!file.open(path)) return false;
-    const std::string text = format(s);
-    if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
-        file.abandon();
+    const auto failed = [&](int reason) {
+        if (error) *error = reason ? reason : EIO;
         return false;
+    };
+    if (!file.open(path)) return failed(file.lastError());
+    const std::string text = format(s);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+        const int reason = errno;
+        file.abandon();
+        return failed(reason);
     }
-    return file.commit();
+    return file.commit() || failed(file.lastError());
 }

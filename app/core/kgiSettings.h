@@ -43,6 +43,8 @@ struct kgiSettingsFile {
     // The eight lines, floats with six decimals, in the C locale.
     static std::string format(const kgiSettings& s);
     // Writes through a temporary file renamed over the old one, so a failed
-    // write keeps the previous file. False when nothing was written.
-    static bool save(const std::string& path, const kgiSettings& s);
+    // write keeps the previous file; a symbolic link is written through to
+    // the file it leads to (platform::ReplaceFile). False when nothing was
+    // written, with the reason (an errno value) in `error` when given.
+    static bool save(const std::string& path, const kgiSettings& s, int* error = nullptr);
 };

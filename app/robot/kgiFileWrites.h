@@ -3,7 +3,10 @@
 // target and renamed over it only when all of it is out, and a file that
 // could not be written is told in an "Error" box with its path and the
 // system's reason (no such folder, no permission, disk full, a name longer
-// than the file system takes). An earlier file of that name is kept.
+// than the file system takes). An earlier file of that name is kept. A
+// symbolic link is written through to the file it leads to and stays a
+// link; one that leads to nothing is refused, and the box says where it
+// leads.
 #include "platform/files.h"
 
 #include <string>

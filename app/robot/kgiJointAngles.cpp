@@ -216,9 +216,11 @@ void kgiRobotJointTable::warnOutOfRange(ksgNode* node, const kgiJointRecord& r) 
     kgiCharacterServices& services = kgiCharacterServices::current();
     const std::string text = services.text(kgiLangKey::Wr_OutOfRange) + "   " + detail;
     kgiApp* app = kgiApp::instance();
-    // With a session open the warning goes to the robot status line (the
-    // values a pose read brings would otherwise open a box each), with the
-    // box's words, and stays there until the session's next status.
+    // With a session open (communication on) the warning goes to the robot
+    // status line (the values a pose read brings would otherwise open a box
+    // each), with the box's words, and stays there until the session's next
+    // status. Otherwise nothing rewrites that line and the person, who
+    // typed or dragged the value, is told in a box.
     if (app && app->hasRemoconIndex()) {
         app->showRobotStatusNote(text);
         return;

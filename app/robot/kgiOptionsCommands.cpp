@@ -17,6 +17,7 @@
 #include "kgiNarrowString.h"
 #include "kgiOptionsData.h"
 #include "kgiRobotJointTable.h"
+#include "kgiSettings.h"
 #include "kgiWorld.h"
 #include "ksgNode.h"
 #include "kutPath.h"
@@ -46,6 +47,41 @@ const int FIRST_SCRIPT_SLOT = 80;
 kgiCharacterServices& services() { return kgiCharacterServices::current(); }
 
 std::string langText(const char* key) { return services().text(key); }
+
+// Each "%n" of a language text replaced by what it stands for.
+std::string filledIn(const char* key, const std::vector<std::string>& values)
+{
+    std::string text = langText(key);
+    for (size_t i = values.size(); i-- > 0;) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + values[i].size()))
+            text.replace(at, mark.size(), values[i]);
+    }
+    return text;
+}
+
+// A sample with more keys than the key limit takes: which sample, its keys
+// and the limit with the setting's name, then what to do. The limit is
+// read from the settings file at start and shown, not edited, on the
+// Settings tab; the editor writes that file when it ends, so it is changed
+// with the editor closed. In a lesson the step waits for the sample, and
+// the box says so.
+void tellSampleOverLimit(const kgiApp* app, const std::string& path, int keys)
+{
+    // The sample's name as its list item gives it (code page 932 already).
+    const std::string name = kutRemoveExt(kutRemovePath(path));
+    const std::string keysText = std::to_string(keys);
+    std::string text = filledIn(kgiLangKey::Wr_Sample_Keys_Max,
+                                {name, keysText, std::to_string(services().keysMax())});
+    if (app) {
+        const std::string settings = kgiSettingsFile::pathIn(app->getBaseDir());
+        text += "\n" + filledIn(kgiLangKey::Wr_Sample_Keys_Raise, {keysText}) + "\n" +
+                kgiNarrowString::toNarrowText(FXString(settings.c_str()));
+        if (app->isLessonMode())
+            text += "\n" + langText(kgiLangKey::Wr_Sample_Keys_Lesson);
+    }
+    services().showMessage("Warning - 153", text);
+}
 
 // The part of a list item after its first ':' (empty without one).
 FXString afterColon(const FXString& item)
@@ -141,7 +177,7 @@ bool kgiOptionsDialog::sampleFits(const std::string& path, kgiModelBuilder& samp
     if (keys < 1)
         return false;
     if (keys > services().keysMax()) {
-        services().showMessage("Warning - 153", langText(kgiLangKey::Wr_Keys_Max));
+        tellSampleOverLimit(app, path, keys);
         return false;
     }
     return true;

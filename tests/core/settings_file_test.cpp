@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +150,32 @@ TEST(SettingsFile, FailedWriteKeepsThePreviousFile) {
     std::filesystem::remove_all(dir);
     EXPECT_FALSE(kgiSettingsFile::save(kgiSettingsFile::pathIn(dir.string()), sample()));
     EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST(SettingsFile, ALinkedSettingsFileIsWrittenThroughAndALinkToNothingIsRefused) {
+    // A settings file kept elsewhere and linked into the base directory
+    // stays linked; a link to nothing is not replaced by a file.
+    const auto dir = std::filesystem::temp_directory_path() / ("kgi_settings_link_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "settings");
+    std::filesystem::create_directories(dir / "kept");
+    std::ofstream(dir / "kept" / "settings.txt") << "language=1\n";
+    const std::string path = kgiSettingsFile::pathIn(dir.string());
+    std::filesystem::create_symlink("../kept/settings.txt", path);
+    int error = 0;
+    ASSERT_TRUE(kgiSettingsFile::save(path, sample(), &error)) << std::strerror(error);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    kgiSettings read;
+    ASSERT_TRUE(kgiSettingsFile::load((dir / "kept" / "settings.txt").string(), read));
+    expectSame(read, sample());
+
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("../gone/settings.txt", path);
+    EXPECT_FALSE(kgiSettingsFile::save(path, sample(), &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -98,6 +98,76 @@ TEST(PlatformFiles, EveryNameTheFileSystemTakesIsReplacedAndALongerOneIsRefusedW
     }
 }
 
+TEST(PlatformFiles, ALinkIsWrittenThroughToItsFileAndALinkToNothingIsRefused)
+{
+    // The link "motion/walk.mdm" in one folder, the files it may lead to
+    // in another ("store"), with the link's content as a person makes it:
+    // relative to the link's own folder, absolute, through a second link.
+    kgiTestDir dir;
+    ASSERT_TRUE(platform::makeDirectory(dir.file("motion")));
+    ASSERT_TRUE(platform::makeDirectory(dir.file("store")));
+    ASSERT_TRUE(platform::makeDirectory(dir.file("store/folder")));
+    const std::string link = dir.file("motion/walk.mdm");
+    struct Case {
+        std::string leadsTo;   // the link's content
+        std::string viaLink;   // a second link's name in "store" and content, or empty
+        std::string written;   // the file the write must replace; empty: refused
+        int error;
+    };
+    const Case cases[] = {
+        {"../store/real.mdm", "", "store/real.mdm", 0},
+        {dir.file("store/real.mdm"), "", "store/real.mdm", 0},
+        {"../store/hop.mdm", "hop.mdm|real.mdm", "store/real.mdm", 0},
+        // A link that leads to no file is refused, whether its folder is
+        // there or not: a file is never made where the person did not.
+        {"../store/new.mdm", "", "", ENOENT},
+        {"../gone/real.mdm", "", "", ENOENT},
+        {"../store/hop.mdm", "hop.mdm|hop.mdm", "", ELOOP},
+        {"../store/folder", "", "", EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leadsTo + " " + c.viaLink);
+        std::filesystem::remove_all(dir.file("store"));
+        ASSERT_TRUE(platform::makeDirectory(dir.file("store")));
+        ASSERT_TRUE(platform::makeDirectory(dir.file("store/folder")));
+        writeText(dir.file("store/real.mdm"), "old");
+        chmod(dir.file("store/real.mdm").c_str(), 0640);
+        std::remove(link.c_str());
+        ASSERT_EQ(symlink(c.leadsTo.c_str(), link.c_str()), 0);
+        if (!c.viaLink.empty()) {
+            const std::string::size_type bar = c.viaLink.find('|');
+            ASSERT_EQ(symlink(c.viaLink.substr(bar + 1).c_str(), dir.file("store/" + c.viaLink.substr(0, bar)).c_str()),
+                      0);
+        }
+        const int storeEntries = entryCount(dir.file("store"));
+
+        platform::ReplaceFile f;
+        const bool opened = f.open(link);
+        EXPECT_EQ(opened, !c.written.empty()) << std::strerror(f.lastError());
+        if (opened) {
+            std::fputs("new", f.stream());
+            ASSERT_TRUE(f.commit()) << std::strerror(f.lastError());
+            EXPECT_EQ(readText(dir.file(c.written)), "new");
+            if (c.written == "store/real.mdm") {
+                struct stat st;
+                ASSERT_EQ(stat(dir.file(c.written).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+            }
+        } else {
+            EXPECT_EQ(f.lastError(), c.error) << std::strerror(f.lastError());
+            EXPECT_EQ(readText(dir.file("store/real.mdm")), "old");
+        }
+        // The link is still the link the person made, and no temporary
+        // file is left in either folder.
+        EXPECT_EQ(platform::linkContent(link), c.leadsTo);
+        EXPECT_EQ(entryCount(dir.file("motion")), 1);
+        EXPECT_EQ(entryCount(dir.file("store")), storeEntries);
+        EXPECT_FALSE(platform::pathExists(dir.file("gone")));
+    }
+    EXPECT_EQ(platform::linkContent(dir.file("store/real.mdm")), "") << "no link";
+    EXPECT_EQ(platform::linkContent(dir.file("none")), "");
+}
+
 TEST(PlatformFiles, CopyIsByteExactAndTellsWhichSideFailed)
 {
     kgiTestDir dir;

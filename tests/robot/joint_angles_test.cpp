@@ -207,23 +207,42 @@ TEST_F(JointAngles, LimitsWithTheirMarginsAndTheWarning)
 
 namespace {
 
-// With the stand-in options dialog (its joint field reads "knee 12") and,
-// when asked, the stand-in robot session: the label, and the status line
-// instead of the box while a session is open.
-void warningWithApplication(bool session)
+// Where the session stands when the value comes.
+enum class SessionState {
+    NONE,             // a fresh editor: none was ever made
+    MADE_FOR_A_STORE, // made, not opened, by a remote-control edit with communication off
+    OPEN,             // communication on
+    CLOSED,           // communication switched off again, its close done
+};
+
+// With the stand-in options dialog (its joint field reads "knee 12") and
+// the stand-in robot session: the label, and the status line instead of
+// the box only while communication is on.
+void warningWithApplication(SessionState state)
 {
     kgiAppRig rig;
     kgiTestJoints::QuietServices services;
     kgiCharacterServices::install(&services);
     rig.fakes.options.jointFieldText = "knee 12";
     rig.app->createOptionsDialog();
-    if (session)
-        rig.app->prepareRobotSession();
-    CHILD_CHECK(rig.app->hasRemoconIndex() == session);
+    if (state == SessionState::MADE_FOR_A_STORE) {
+        CHILD_CHECK(rig.app->editRemoconEntry(2, 0, "wave"));
+        CHILD_CHECK(rig.app->getRobotSession() != nullptr && !rig.app->isRobotCom());
+    }
+    if (state == SessionState::OPEN || state == SessionState::CLOSED)
+        rig.app->setRobotCommunication(true);
+    if (state == SessionState::CLOSED) {
+        rig.app->setRobotCommunication(false);
+        rig.app->idleTick();
+        CHILD_CHECK(rig.app->getRobotSession() == nullptr);
+    }
+    const bool open = state == SessionState::OPEN;
+    CHILD_CHECK(rig.app->hasRemoconIndex() == open);
+    rig.fakes.options.statusTexts.clear();
     kgiTestJoints::TreeOfJoints tree;
     kgiRobotJointTable table;
     CHILD_CHECK(!table.applyJointAngle(tree.knee, 50.0f, rec(2, 1, -30.0f, 40.0f, 1.0f, 100.0f), 3.0f));
-    if (session) {
+    if (open) {
         CHILD_CHECK(services.captions.empty());
         CHILD_CHECK(rig.fakes.options.statusTexts == std::vector<std::string>{"Wr_OutOfRange   knee 12:  max=140  min=70"});
     } else {
@@ -236,10 +255,13 @@ void warningWithApplication(bool session)
 
 } // namespace
 
-TEST(JointAngleWarning, StatusLineWhileASessionIsOpenElseTheBox)
+TEST(JointAngleWarning, StatusLineWhileCommunicationIsOnElseTheBox)
 {
-    EXPECT_IN_CHILD([] { warningWithApplication(true); });
-    EXPECT_IN_CHILD([] { warningWithApplication(false); });
+    for (SessionState state : {SessionState::NONE, SessionState::MADE_FOR_A_STORE, SessionState::OPEN,
+                               SessionState::CLOSED}) {
+        SCOPED_TRACE(int(state));
+        EXPECT_IN_CHILD([state] { warningWithApplication(state); });
+    }
 }
 
 TEST_F(JointAngles, JointLimitsFromTheRecords)

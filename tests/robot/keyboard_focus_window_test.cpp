@@ -41,6 +41,7 @@
 #include "kgiWorld.h"
 
 #include "support/app/kgiAnsweringServices.h"
+#include "support/app/kgiAppStandIns.h"
 #include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
 
@@ -871,6 +872,152 @@ TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClo
     EXPECT_TRUE(stayedAfterRelease) << "the release of the Space that opened it closed it";
     EXPECT_TRUE(closedByReturn) << "Return did not close it";
     EXPECT_FALSE(hasKeyAt(20));
+}
+
+// The window a box is transient for (WM_TRANSIENT_FOR); 0 for none.
+unsigned long transientFor(const FX::FXWindow* box) {
+    Window owner = 0;
+    if (!box || !box->id() ||
+        !XGetTransientForHint(static_cast<Display*>(kgiTestApp()->getDisplay()), box->id(), &owner))
+        return 0;
+    return owner;
+}
+
+TEST_P(KeyboardFocus, ABoxAskedForBelongsToTheWindowItWasAskedInAndStandsAboveTheEditorsWindows) {
+    // The program's own boxes, shown on the screen, the options window open
+    // above the main window and used, as in the report: "Warning - 141"
+    // from File > New with communication on opened under the options
+    // window. The box the person asks for in a window is transient for
+    // that window and stands above every window of the editor; one the
+    // program opens by itself belongs to none.
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    static kgiStandInSessionState sessionState;
+    sessionState = kgiStandInSessionState();
+    // Communication off and its session gone, also after a failed check.
+    struct SessionGone {
+        kgiApp* app;
+        ~SessionGone() {
+            app->setRobotCommunication(false);
+            app->deleteRobotSession();
+        }
+    } sessionGone{app};
+    kgiAppMakers makers = app->getMakers();
+    makers.robotSession = []() -> kgiRobotConnection* { return new kgiStandInSession(sessionState); };
+    app->setMakers(makers);
+    const int keysMax = app->getSettings().keysMax;
+    kgiOptionsDialog* options = showAndUseOptions();
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(view(), nullptr);
+
+    struct Seen {
+        std::string caption;
+        unsigned long owner = 1;
+        bool above = false;
+    };
+    // In the box's loop: its owner, and whether it comes to stand above
+    // the three windows (a window manager stacks it in its own time); then
+    // Return closes it.
+    const auto look = [&](Seen& seen) {
+        return [&, this](FX::FXWindow* box) {
+            seen.caption = static_cast<FX::FXTopWindow*>(box)->getTitle().text();
+            seen.owner = transientFor(box);
+            seen.above = kgiTestRunUntil([&] {
+                return kgiTestStackedAbove(box, main.get()) && kgiTestStackedAbove(box, options) &&
+                       kgiTestStackedAbove(box, view());
+            });
+            kgiTestKey("Return");
+            kgiTestRunUntil([&] { return !box->shown(); });
+        };
+    };
+
+    // Asked in the options window by a key: Return in a joint's value
+    // field with a value no joint takes ("Warning - 160").
+    {
+        SCOPED_TRACE("a joint value typed in the options window");
+        // The first row with a joint.
+        FX::FXTextField* field = nullptr;
+        for (FX::FXTextField* f : options->widgets().valueFields)
+            if (!field && f && f->getUserData()) field = f;
+        ASSERT_NE(field, nullptr);
+        auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(options, FXMETACLASS(FX::FXTabBook)));
+        ASSERT_NE(tabs, nullptr);
+        // The tab before the page that holds the field.
+        FX::FXWindow* page = field;
+        while (page->getParent() != tabs) page = page->getParent();
+        clickMiddle(page->getPrev());
+        ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(field); }));
+        clickMiddle(field);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return field->hasFocus(); }));
+        field->setText("9999");
+        Seen seen;
+        EXPECT_EQ(pressAndWorkInBox("Return", false, look(seen)), "Warning - 160");
+        EXPECT_EQ(seen.owner, options->id()) << "not transient for the options window";
+        EXPECT_TRUE(seen.above) << "the box stood below a window of the editor";
+    }
+    // Asked in the main window by a key: Space at the key limit.
+    {
+        SCOPED_TRACE("Space at the key limit in the time line");
+        app->getSettings().keysMax = 1;
+        ASSERT_TRUE(robot->addKey(0));
+        clickTimeLineAt(8);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 8.0f; }));
+        Seen seen;
+        EXPECT_EQ(pressAndWorkInBox("space", false, look(seen)), "Warning - 153");
+        app->getSettings().keysMax = keysMax;
+        EXPECT_EQ(seen.owner, main->id()) << "not transient for the main window";
+        EXPECT_TRUE(seen.above) << "the box stood below a window of the editor";
+    }
+    // Asked in the main window's menu by a click: File > New while
+    // communication is on.
+    {
+        SCOPED_TRACE("File > New with communication on");
+        app->setRobotCommunication(true);
+        ASSERT_TRUE(app->isRobotCom());
+        clickTimeLineAt(12);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 12.0f; }));
+        Seen seen;
+        EXPECT_TRUE(chooseAndWorkIn(Ids::ID_NEW, FXMETACLASS(FX::FXMessageBox), look(seen)));
+        EXPECT_EQ(seen.caption, "Warning - 141");
+        EXPECT_EQ(seen.owner, main->id()) << "not transient for the main window";
+        EXPECT_TRUE(seen.above) << "the box stood below a window of the editor";
+        app->setRobotCommunication(false);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr; }));
+    }
+    // Opened by the program itself, from a timeout as the idle pass opens
+    // a lost link's box: it belongs to no window.
+    {
+        SCOPED_TRACE("a box the program opens by itself");
+        Seen seen;
+        bool returned = false;
+        kgiTimeoutAction open, inside, rescue;
+        open.action = [&] {
+            boxes.showMessage("Warning - 102", "The robot does not answer.");
+            returned = true;
+        };
+        inside.action = [&] {
+            FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
+            if (!box || app->getModalWindow() != box || !viewable(box)) {
+                app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 20);
+                return;
+            }
+            seen.caption = static_cast<FX::FXTopWindow*>(box)->getTitle().text();
+            seen.owner = transientFor(box);
+            if (FX::FXWindow* ok = childSending(box, FX::FXMessageBox::ID_CLICKED_OK)) clickMiddle(ok);
+        };
+        rescue.action = [] { cancelShown(FXMETACLASS(FX::FXMessageBox)); };
+        app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
+        app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        EXPECT_TRUE(kgiTestRunUntil([&] { return returned; }));
+        app->removeTimeout(&open, kgiTimeoutAction::ID_FIRE);
+        app->removeTimeout(&inside, kgiTimeoutAction::ID_FIRE);
+        app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+        EXPECT_EQ(seen.caption, "Warning - 102");
+        EXPECT_EQ(seen.owner, 0u) << "a box nobody asked for belongs to a window";
+    }
+    app->getSettings().keysMax = keysMax;
+    kgiCharacterServices::install(services.get());
 }
 
 KGI_BOTH_WAYS(KeyboardFocus);

@@ -215,6 +215,45 @@ TEST_F(FactoryFiles, AFailedWriteKeepsTheEarlierFile)
     }
 }
 
+TEST_F(FactoryFiles, ASaveThroughALinkWritesItsFileAndKeepsTheLink)
+{
+    // The person keeps the files elsewhere and links them in: Save writes
+    // the file the link leads to and the link stays. A link to nothing is
+    // refused with the file, the reason and where the link leads.
+    key(0);
+    fs::create_directories(path("store"));
+    fs::create_directories(path("motion"));
+    for (const char* ext : {"mdp", "mdm"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = std::string("walk.") + ext;
+        std::ofstream(path("store/" + name)) << "earlier";
+        fs::create_symlink("../store/" + name, path("motion/" + name));
+        fs::create_symlink("../gone/" + name, path("motion/lost." + std::string(ext)));
+        const bool pose = std::string(ext) == "mdp";
+        const auto save = [&](const std::string& to) {
+            return pose ? table.exportPoseMdp(to) : table.exportMotionMdm(to);
+        };
+        services.captions.clear();
+        services.texts.clear();
+        ASSERT_TRUE(save(path("motion/walk")));
+        EXPECT_TRUE(fs::is_symlink(path("motion/" + name)));
+        EXPECT_EQ(fs::read_symlink(path("motion/" + name)), fs::path("../store/" + name));
+        ASSERT_TRUE(save(path("plain")));
+        EXPECT_EQ(readFile(path("store/" + name)), readFile(path(std::string("plain.") + ext)));
+
+        EXPECT_FALSE(save(path("motion/lost")));
+        EXPECT_TRUE(fs::is_symlink(path("motion/lost." + std::string(ext))));
+        EXPECT_FALSE(fs::exists(path("gone")));
+        EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
+        EXPECT_EQ(services.texts, std::vector<std::string>{std::string(kgiLangKey::Er_File_Write) + "\n" +
+                                                           path("motion/lost." + std::string(ext)) + "\n(" +
+                                                           std::strerror(ENOENT) + ": the link leads to ../gone/" +
+                                                           name + ")"});
+    }
+    // Nothing but the links in the link's folder: no temporary file left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("motion")), fs::directory_iterator()), 4);
+}
+
 // --- pose files ---
 
 TEST_F(FactoryFiles, APoseGoesOutAndComesBackInAnyLocale)

@@ -5,6 +5,7 @@
 #include "robot/options_commands_fixture_test.h"
 
 #include "kgiKeyUndo.h"
+#include "kgiSettings.h"
 #include "ksgNode.h"
 #include "ksgTransform.h"
 
@@ -173,24 +174,49 @@ TEST_F(OptionsSamples, AFailedReadLeavesKeysAndHistoryAsTheyWere)
     for (int f : {0, 10, 40})
         keyAt(f);
     const HistoryMark before = mark(*robot);
+    // A sample over the key limit: which sample, its keys, the limit and
+    // the file it is set in, then what to do; in a lesson, that the step
+    // waits. The texts' marks show what fills them.
+    struct MarkedTexts : kgiAnsweringServices {
+        using kgiAnsweringServices::kgiAnsweringServices;
+        std::string text(const char* key) const override
+        {
+            const std::string k = key;
+            if (k == kgiLangKey::Wr_Sample_Keys_Max) return "sample %1: %2 keys, limit %3";
+            if (k == kgiLangKey::Wr_Sample_Keys_Raise) return "raise to %1 in";
+            return kgiAnsweringServices::text(key);
+        }
+    } marked(*app);
+    kgiCharacterServices::install(&marked);
+    const std::string overLimit = "Warning - 153|sample long: 4 keys, limit 3\nraise to 4 in\n" +
+                                  kgiSettingsFile::pathIn(app->getBaseDir());
     struct Case {
         int item;
         int keysMax;
+        int lessonMode;
         std::string box;
     } cases[] = {
-        {1, 150, "Error - 061|" + text(kgiLangKey::Er_TS_fail)},
-        {2, 3, "Warning - 153|" + text(kgiLangKey::Wr_Keys_Max)},
+        {1, 150, 0, "Error - 061|" + text(kgiLangKey::Er_TS_fail)},
+        {2, 3, 0, overLimit},
+        {2, 3, 1, overLimit + "\n" + text(kgiLangKey::Wr_Sample_Keys_Lesson)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(c.box);
         app->getSettings().keysMax = c.keysMax;
-        services->clear();
+        fakes.lesson.mode = c.lessonMode;
+        fakes.lesson.waitingForAction = c.lessonMode != 0;
+        fakes.lesson.record.clear();
+        marked.clear();
         select(w().sampleList, c.item);
         send(kgiOptionsDialog::ID_SAMPLE_READ);
-        EXPECT_EQ(services->boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(marked.boxes, std::vector<std::string>{c.box});
         EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 10, 40}));
         EXPECT_TRUE(mark(*robot) == before);
+        EXPECT_EQ(fakes.lesson.record.count("nextStep"), 0) << "the step waits for the sample";
     }
+    kgiCharacterServices::install(services.get());
+    fakes.lesson.mode = 0;
+    fakes.lesson.waitingForAction = false;
 }
 
 TEST_F(OptionsSamples, AddAppendsAfterTheLastKeyWithTheBasePartInPlace)

@@ -139,6 +139,36 @@ TEST_F(RemoconFiles, AListOrEntryThatIsAFolderIsAFailureNotASaveOrACrash)
     EXPECT_FALSE(session->loadRemoconFile(2, "run"));
 }
 
+TEST_F(RemoconFiles, AListAndAnEntryThatAreLinksAreWrittenThroughAndStayLinks)
+{
+    // The list and an entry kept elsewhere and linked in: the store writes
+    // the files they lead to. A list linked to nothing refuses the store,
+    // and every file stays as it was.
+    const fs::path store = dir.parent_path() / "store";
+    fs::create_directories(store);
+    std::ofstream(store / "walk.obc") << "earlier";
+    writeList(listWith({{0, "first"}}));
+    fs::rename(list(), store / "list.txt");
+    fs::create_symlink("../store/list.txt", list());
+    fs::create_symlink(store / "walk.obc", dir / "walk.obc");
+
+    ASSERT_TRUE(session->editRemoconList(5, 0, "walk"));
+    EXPECT_TRUE(fs::is_symlink(list()));
+    EXPECT_TRUE(fs::is_symlink(dir / "walk.obc"));
+    EXPECT_EQ(lines(store / "list.txt"), listWith({{0, "first"}, {5, "walk"}}));
+    EXPECT_EQ(kgiRobotSession::parseEntryValues(readFile(store / "walk.obc")).size(), 160u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+
+    const std::string before = readFile(store / "list.txt");
+    fs::remove(list());
+    fs::create_symlink("../gone/list.txt", list());
+    EXPECT_FALSE(session->editRemoconList(6, 0, "run"));
+    EXPECT_TRUE(fs::is_symlink(list()));
+    EXPECT_FALSE(fs::exists(dir / "run.obc"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "gone"));
+    EXPECT_EQ(readFile(store / "list.txt"), before);
+}
+
 TEST_F(RemoconFiles, NamesThatAreNotPlainFileNamesTouchNoFile)
 {
     const fs::path outside = dir.parent_path() / "victim.obc";

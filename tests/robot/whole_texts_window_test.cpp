@@ -262,6 +262,18 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
     }
     expectWholeBox(app, "Warning - 150", app.languageText(kgiLangKey::Wr_No_Data).text());
     expectWholeBox(app, "Warning - 153", app.languageText(kgiLangKey::Wr_Keys_Max).text());
+    {
+        // A sample over the key limit in a lesson: the longest of its boxes.
+        std::string over = app.languageText(kgiLangKey::Wr_Sample_Keys_Max).text();
+        std::string raise = app.languageText(kgiLangKey::Wr_Sample_Keys_Raise).text();
+        over.replace(over.find("%1"), 2, "13_Cheer");
+        over.replace(over.find("%2"), 2, "18");
+        over.replace(over.find("%3"), 2, "4");
+        raise.replace(raise.find("%1"), 2, "18");
+        expectWholeBox(app, "Warning - 153",
+                       over + "\n" + raise + "\n" + kgiTestBaseDir() + "/settings/settings.txt\n" +
+                           app.languageText(kgiLangKey::Wr_Sample_Keys_Lesson).text());
+    }
     expectWholeBox(app, "Warning - 160",
                    std::string(app.languageText(kgiLangKey::Wr_OutOfRange).text()) + "   RShoulder:  max=180  min=20");
     {
