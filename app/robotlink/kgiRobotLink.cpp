@@ -1,6 +1,7 @@
 // The link object, its channels and the serial ports under them.
 #include "kgiRobotLink.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,6 +134,12 @@ kgiRobotLink::kgiRobotLink()
     std::memset(chainKnown, 0, sizeof chainKnown);
     std::memset(chainValue, 0, sizeof chainValue);
     std::memset(chainReads, 0, sizeof chainReads);
+    std::memset(infoWordsRead, 0, sizeof infoWordsRead);
+    std::memset(answerOpen, 0, sizeof answerOpen);
+    std::memset(answerMark, 0, sizeof answerMark);
+    std::memset(answerCommand, 0, sizeof answerCommand);
+    std::memset(answerByte, 0, sizeof answerByte);
+    std::memset(answerReplaced, 0, sizeof answerReplaced);
     std::memset(noiseDropped, 0, sizeof noiseDropped);
     std::memset(echoAwaited, 0, sizeof echoAwaited);
     std::memset(rxSmall, 0, sizeof rxSmall);
@@ -204,6 +211,7 @@ kgiRobotLink::kgiRobotLink()
     std::memset(rowPlayback, 0, sizeof rowPlayback);
     std::memset(rowPlaybackWait, 0, sizeof rowPlaybackWait);
 
+    std::memset(portError, 0, sizeof portError);
     for (int ch = 0; ch < CHANNELS; ++ch) {
         portHandle[ch] = NO_HANDLE;
         badValueServo[ch] = -1;
@@ -274,7 +282,7 @@ int kgiRobotLink::openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8
     // A board left where the link could not know its state is written
     // nothing until the robot has been switched off and on.
     if (boardType == BOARD_TLD8150 && kgiRobotGuard::isSet(guardFile)) return 3;
-    if (openPort(port, baudRate, ch) != 0) return 1;
+    if (openPort(port, baudRate, ch) != 0) return portError[ch] == EBUSY ? OPEN_PORT_BUSY : 1;
 
     Channel& r = channel[ch];
     r.BaudRate = baudRate;
@@ -337,9 +345,12 @@ int kgiRobotLink::openPort(uint32_t port, uint32_t baudRate, uint32_t ch)
     if (ch >= CHANNELS) return 1;
     // A handle still held is released first so that it can never leak.
     closePort(ch);
+    portError[ch] = ENODEV;
     std::string device = platform::serialDevicePath(port, portMapFile);
     if (device.empty()) return 1;
-    int fd = platform::serialOpen(device, baudRate);
+    int error = 0;
+    int fd = platform::serialOpen(device, baudRate, &error);
+    portError[ch] = error;
     if (fd == platform::NO_SERIAL_HANDLE) return 1;
     portHandle[ch] = fd;
     return 0;
