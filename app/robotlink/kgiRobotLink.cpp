@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "kgiRobotGuard.h"
 #include "platform/clock.h"
@@ -36,6 +37,10 @@ const RobotBytes ROBOT_BYTES[6] = {
 // A write may take 300 ms plus 1 ms per byte before it counts as failed.
 const int WRITE_BASE_MS = 300;
 const int READ_WAIT_MS = 1;
+
+// The storage the class's operator new handed out last, zeroed; the
+// constructor it was made for knows that its large arrays are zero.
+thread_local const void* zeroedStorage = nullptr;
 
 double defaultSeconds() { return platform::monotonicSeconds(); }
 platform::LocalTime defaultLocalTime() { return platform::localTime(); }
@@ -184,11 +189,16 @@ kgiRobotLink::kgiRobotLink()
     std::memset(hxRowBytes, 0xFF, sizeof hxRowBytes);
     tickCount = 0;
 
-    std::memset(fileBuffer, 0, sizeof fileBuffer);
-    std::memset(motionStore, 0, sizeof motionStore);
+    // Zero already when the storage came from operator new.
+    const bool zeroed = zeroedStorage == this;
+    zeroedStorage = nullptr;
+    if (!zeroed) {
+        std::memset(fileBuffer, 0, sizeof fileBuffer);
+        std::memset(motionStore, 0, sizeof motionStore);
+        std::memset(Remo_File_Tbl, 0, sizeof Remo_File_Tbl);
+    }
     std::memset(slotLength, 0, sizeof slotLength);
     std::memset(R_Index_Tbl, 0, sizeof R_Index_Tbl);
-    std::memset(Remo_File_Tbl, 0, sizeof Remo_File_Tbl);
     std::memset(imageLength, 0, sizeof imageLength);
     std::memset(bytesToSend, 0, sizeof bytesToSend);
     std::memset(Befor_Send_Sum, 0, sizeof Befor_Send_Sum);
@@ -242,6 +252,21 @@ kgiRobotLink::kgiRobotLink()
                 hxRows[ch][r][v] = v < 25 ? 0xFFFF : 0;
     }
     installTemplates();
+}
+
+void* kgiRobotLink::operator new(std::size_t size)
+{
+    // A block this large is mapped fresh from the system, whose pages read
+    // as zero until written: calloc hands it out without writing it.
+    void* p = std::calloc(1, size);
+    if (p == nullptr) throw std::bad_alloc();
+    zeroedStorage = p;
+    return p;
+}
+
+void kgiRobotLink::operator delete(void* p) noexcept
+{
+    std::free(p);
 }
 
 kgiRobotLink::~kgiRobotLink()

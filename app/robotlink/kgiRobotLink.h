@@ -219,6 +219,13 @@ public:
 
     kgiRobotLink();
     ~kgiRobotLink();
+    // The object comes zeroed from the system (calloc), so the motion store
+    // and the image (nearly all of its size) are not written at
+    // construction: their pages are only touched once used. Zeroing them
+    // page by page made every switch-on wait seconds on a busy machine
+    // before its first box. (An object made otherwise is zeroed in full.)
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
     kgiRobotLink(const kgiRobotLink&) = delete;
     kgiRobotLink& operator=(const kgiRobotLink&) = delete;
 

@@ -1,9 +1,12 @@
 // Channels, ports, and the serial port layer under them.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -233,6 +236,35 @@ TEST_F(ChannelTest, APortIsOneProgramsInThisProcessAndAnother)
     ::close(fd);
     EXPECT_EQ(0, openOther(*other));
     EXPECT_EQ(0, other->closeChannel(CH));
+}
+
+TEST(LinkObject, StartsEmptyWhereverItsStorageComesFrom)
+{
+    // Made by new, its storage comes zeroed and the motion store, the file
+    // buffer and the image are left unwritten; made in storage that holds
+    // other bytes, they are zeroed. Either way a link starts empty.
+    const auto empty = [](const kgiRobotLink& l) {
+        const auto zero = [](const void* p, size_t n) {
+            const uint8_t* b = static_cast<const uint8_t*>(p);
+            return std::all_of(b, b + n, [](uint8_t v) { return v == 0; });
+        };
+        return zero(l.fileBuffer, sizeof l.fileBuffer) && zero(l.Remo_File_Tbl, sizeof l.Remo_File_Tbl) &&
+               zero(l.motionStore[0], sizeof l.motionStore[0]) &&
+               zero(l.motionStore[kgiRobotLink::CHANNELS - 1], sizeof l.motionStore[0]);
+    };
+    std::unique_ptr<kgiRobotLink> made(new kgiRobotLink);
+    EXPECT_TRUE(empty(*made));
+    made->fileBuffer[1][7] = 1;
+    made->motionStore[3][31][65535] = 1;
+    made.reset();
+    std::unique_ptr<unsigned char[]> storage(new unsigned char[sizeof(kgiRobotLink) + alignof(kgiRobotLink)]);
+    std::fill(storage.get(), storage.get() + sizeof(kgiRobotLink) + alignof(kgiRobotLink), 0xA5);
+    void* at = storage.get();
+    size_t room = sizeof(kgiRobotLink) + alignof(kgiRobotLink);
+    ASSERT_NE(std::align(alignof(kgiRobotLink), sizeof(kgiRobotLink), at, room), nullptr);
+    kgiRobotLink* placed = ::new (at) kgiRobotLink;
+    EXPECT_TRUE(empty(*placed));
+    placed->~kgiRobotLink();
 }
 
 TEST_F(ChannelTest, OpenFillsTheRecordAndStartsTheInformationRead)
