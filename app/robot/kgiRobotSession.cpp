@@ -682,6 +682,7 @@ bool kgiRobotSession::openLink()
         // written to it, and its exchange goes on undisturbed.
         const std::string inUse = languageText(kgiLangKey::ROBOT_COM_Port_InUse);
         setStatus("Open Fail", inUse);
+        failHeld = true;  // it stays in view after the box, as a failure does
         showBox("Warning - 101", inUse + number + "\n" +
                                      shownPath(platform::serialDevicePath(static_cast<unsigned>(port), link->portMapFile)));
     } else {
