@@ -197,10 +197,7 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     }
     if (infoReading || infoState == INFO_READING) {
         infoReading = 0;
-        if (infoState == INFO_READING) {
-            infoState = INFO_NOT_READ;
-            infoReason = faultCause(link->linkFault[CH]);
-        }
+        if (infoState == INFO_READING) infoState = INFO_NOT_READ;
         what = languageText(kgiLangKey::ROBOT_COM_Info_NotRead);
     }
     if (downloadCut) {
@@ -967,7 +964,6 @@ void kgiRobotSession::stepInfoRequest(bool stepped)
         } else {
             endInfoRequest(INFO_NOT_READ, "", "");
             failRead(languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
-            infoReason = faultCause(link->linkFault[CH]);
         }
     } else if (infoSteps > waitLimits.infoRead) {
         infoState = INFO_NOT_READ;

@@ -322,7 +322,9 @@ private:
     // The requested information read (InfoState), whether its link read has
     // started, and the link steps it has waited.
     int infoState = INFO_NONE;
-    // Why it was not read (robotInfoReason).
+    // Why it could not be read (robotInfoReason): the link kept busy by
+    // another exchange. (A read that failed is told on the status line,
+    // and a lost link in its box.)
     std::string infoReason;
     bool infoStarted = false;
     int infoSteps = 0;
