@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,11 +54,20 @@ int serialOpen(const std::string& device, unsigned baud, int* error)
         if (error) *error = errno;
         return NO_SERIAL_HANDLE;
     }
-    // The port is the link's alone, as on the system it came from: a second
-    // opener (other than root) is refused while we hold it.
+    // The port is one program's. TIOCEXCL alone does not stop root (who
+    // runs the editor as often as not), so the port is also locked; a port
+    // another holder has locked is refused before anything of it changes:
+    // the exclusive flag and the line settings are the holder's.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int cause = errno == EWOULDBLOCK ? EBUSY : errno;
+        if (error) *error = cause;
+        ::close(fd);
+        return NO_SERIAL_HANDLE;
+    }
     termios t;
     if (::ioctl(fd, TIOCEXCL) != 0 || ::tcgetattr(fd, &t) != 0) {
         if (error) *error = errno;
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         return NO_SERIAL_HANDLE;
     }
@@ -72,7 +82,7 @@ int serialOpen(const std::string& device, unsigned baud, int* error)
     ::cfsetospeed(&t, code);
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         if (error) *error = errno;
-        ::close(fd);
+        serialClose(fd);
         return NO_SERIAL_HANDLE;
     }
     ::tcflush(fd, TCIFLUSH);
@@ -83,8 +93,10 @@ int serialOpen(const std::string& device, unsigned baud, int* error)
 
 void serialClose(int fd)
 {
-    if (fd != NO_SERIAL_HANDLE)
-        ::close(fd);
+    if (fd == NO_SERIAL_HANDLE) return;
+    // Only the holder of the lock gets here with the flag its own.
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
 }
 
 bool serialWrite(int fd, const uint8_t* data, size_t count, int timeoutMs)

@@ -19,13 +19,20 @@ const int NO_SERIAL_HANDLE = -1;
 
 enum class SerialStatus { ok, badArgument, failed, unsupported };
 
-// Opens device for exclusive use (O_NOCTTY, O_CLOEXEC, O_NONBLOCK, then
-// TIOCEXCL), sets raw 8N1 at baud (a standard rate from 1200 to 230400),
-// flushes pending input and clears DTR where the device has one. Returns the
-// descriptor, or NO_SERIAL_HANDLE with *error (when given) set to errno.
+// Opens device for exclusive use (O_NOCTTY, O_CLOEXEC, O_NONBLOCK), takes
+// an exclusive advisory lock on it (flock, which holds against root too,
+// and against a second open in the same process), then sets TIOCEXCL; sets
+// raw 8N1 at baud (a standard rate from 1200 to 230400), flushes pending
+// input and clears DTR where the device has one. Returns the descriptor, or
+// NO_SERIAL_HANDLE with *error (when given) set to errno: EBUSY when another
+// program (or another open of this one) holds the port. A refused open
+// leaves the holder's port as it was.
 int serialOpen(const std::string& device, unsigned baud, int* error = nullptr);
 
-// Closes a descriptor from serialOpen; NO_SERIAL_HANDLE is ignored.
+// Closes a descriptor from serialOpen, giving the port back: the exclusive
+// flag is cleared first (it outlives the descriptor on some devices, a
+// pseudo-terminal among them, and would refuse the next user who is not
+// root), and the lock goes with the descriptor. NO_SERIAL_HANDLE is ignored.
 void serialClose(int fd);
 
 // Writes all count bytes, waiting at most timeoutMs in total for the line to

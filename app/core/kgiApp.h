@@ -408,6 +408,8 @@ public:
     void requestRobotInfo();
     int robotInfoState() const;
     const std::uint32_t* getRobotInfo() const;
+    // Why the information was not read (kgiRobotConnection::robotInfoReason).
+    std::string robotInfoReason() const;
 
     // The text widget the input method's composition goes to
     // (kgiImeComposition); null when none.

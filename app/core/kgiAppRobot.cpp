@@ -245,6 +245,10 @@ const std::uint32_t* kgiApp::getRobotInfo() const {
     return robotSession ? robotSession->robotInfo() : nullptr;
 }
 
+std::string kgiApp::robotInfoReason() const {
+    return robotSession ? robotSession->robotInfoReason() : std::string();
+}
+
 // --- passed to the options dialog ---
 
 void kgiApp::setRobotStatus(const FX::FXString& text) {

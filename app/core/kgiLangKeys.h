@@ -96,7 +96,11 @@
     /* robot link: a late answer, a port shut at the transfer speed, a servo out of range, */      \
     /* a restart record that could not be written or removed */                                   \
     X(ROBOT_COM_Late_Reply) X(ROBOT_COM_Port_NotOpenedFast) X(ROBOT_COM_Servo_OutOfRange)          \
-    X(ROBOT_COM_Restart_NotSaved) X(ROBOT_COM_Restart_NotCleared) X(ROBOT_COM_Restart_RemoveFile)
+    X(ROBOT_COM_Restart_NotSaved) X(ROBOT_COM_Restart_NotCleared) X(ROBOT_COM_Restart_RemoveFile)          \
+    /* a restart record kept in the user's folder, a port another program holds, why the */       \
+    /* information window read nothing, what Play waits for after its write */                     \
+    X(ROBOT_COM_Restart_KeptElsewhere) X(ROBOT_COM_Port_InUse) X(ROBOT_COM_Info_PoseReading)         \
+    X(ROBOT_COM_Info_LinkBusy) X(ROBOT_COM_Wr_WaitingPose)
 
 namespace kgiLangKey {
 
@@ -119,6 +123,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 150, "the application's text table has 150 keyed slots");
+static_assert(APP_KEY_COUNT == 155, "the application's text table has 155 keyed slots");
 
 } // namespace kgiLangKey

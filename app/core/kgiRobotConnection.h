@@ -97,6 +97,9 @@ public:
     virtual void requestRobotInfo() = 0;
     virtual int robotInfoState() const = 0;
     virtual const std::uint32_t* robotInfo() const = 0;
+    // Why the robot's information was not read (code page 932), once
+    // robotInfoState is INFO_NOT_READ; empty when there is nothing to say.
+    virtual std::string robotInfoReason() const { return std::string(); }
     // Called by each idle pass once communication is to go off, in place of
     // update: a running write to the board is let end and its outcome told,
     // a pose read gives the servos back; true when nothing is left and the

@@ -19,6 +19,20 @@ FX::FXint kgiWrapLabel::getDefaultWidth()
     return padleft + padright + (border << 1);
 }
 
+void kgiWrapLabel::setFixedLines(FX::FXint lines)
+{
+    fixedLines = lines > 0 ? lines : 0;
+    rewrap();
+    recalc();
+}
+
+FX::FXint kgiWrapLabel::getDefaultHeight()
+{
+    if (fixedLines == 0 || !font)
+        return FX::FXLabel::getDefaultHeight();
+    return padtop + padbottom + (border << 1) + fixedLines * font->getFontHeight();
+}
+
 void kgiWrapLabel::layout()
 {
     // A new width breaks the text anew; the same lines change nothing, so
@@ -30,7 +44,28 @@ void kgiWrapLabel::layout()
 void kgiWrapLabel::rewrap()
 {
     const FX::FXint room = width - padleft - padright - (border << 1);
-    FX::FXLabel::setText(room > 0 && font ? wrapped(font, whole, room) : whole);
+    FX::FXString shown = room > 0 && font ? wrapped(font, whole, room) : whole;
+    if (fixedLines > 0 && room > 0 && font && shown.contains('\n') >= fixedLines) {
+        shown = cut(shown, room);
+        setTipText(whole);
+    } else if (fixedLines > 0) {
+        setTipText(FX::FXString::null);
+    }
+    FX::FXLabel::setText(shown);
+}
+
+FX::FXString kgiWrapLabel::cut(const FX::FXString& lines, FX::FXint room) const
+{
+    const FX::FXString ellipsis = "...";
+    FX::FXString out;
+    for (FX::FXint i = 0; i + 1 < fixedLines; ++i)
+        out += lines.section('\n', i) + "\n";
+    // The last line shown loses characters at its end (whole characters of
+    // a multi-byte text) until the ellipsis fits behind it.
+    FX::FXString last = lines.section('\n', fixedLines - 1);
+    while (!last.empty() && font->getTextWidth(last + ellipsis) > room)
+        last.trunc(last.dec(last.length()));
+    return out + last + ellipsis;
 }
 
 FX::FXString kgiWrapLabel::wrapped(FX::FXFont* font, const FX::FXString& text, FX::FXint width)

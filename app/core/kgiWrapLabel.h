@@ -18,8 +18,17 @@ public:
     void setText(const FX::FXString& text);
     FX::FXString getText() const { return whole; }
 
+    // Keeps the label `lines` lines of its font high whatever its text (0,
+    // the default: as high as the text's lines), so that a longer text
+    // moves nothing below it. A text that takes more lines is cut after
+    // the last one that fits, which ends in "...", and the whole text is
+    // the label's tip.
+    void setFixedLines(FX::FXint lines);
+    FX::FXint getFixedLines() const { return fixedLines; }
+
     // Only the room of its frame and padding: the width comes from the row.
     FX::FXint getDefaultWidth() override;
+    FX::FXint getDefaultHeight() override;
     void layout() override;
 
     // `text` broken into lines no wider than `width` in `font`: at a blank,
@@ -33,5 +42,8 @@ protected:
 
 private:
     void rewrap();
+    // The wrapped text cut to fixedLines lines (the last ends in "...").
+    FX::FXString cut(const FX::FXString& lines, FX::FXint room) const;
     FX::FXString whole;
+    FX::FXint fixedLines = 0;
 };

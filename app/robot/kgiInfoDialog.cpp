@@ -103,9 +103,16 @@ void kgiInfoDialog::showReadState()
     case kgiRobotConnection::INFO_READING:
         readLabel->setText(kgiDialogText(kgiLangKey::ROBOT_COM_Info_Reading));
         break;
-    case kgiRobotConnection::INFO_NOT_READ:
-        readLabel->setText(kgiDialogText(kgiLangKey::ROBOT_COM_Info_NotRead));
+    case kgiRobotConnection::INFO_NOT_READ: {
+        // And why, on a line of its own, when the session knows.
+        const kgiApp* app = kgiApp::instance();
+        const std::string reason = app ? app->robotInfoReason() : std::string();
+        FXString text = kgiDialogText(kgiLangKey::ROBOT_COM_Info_NotRead);
+        if (!reason.empty())
+            text += "\n" + kgiNarrowString::toWideText(reason);
+        readLabel->setText(text);
         break;
+    }
     default:
         readLabel->setText(FXString::null);
         break;

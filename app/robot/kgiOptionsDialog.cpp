@@ -262,8 +262,14 @@ void kgiOptionsDialog::buildRobotTab()
 
     FXHorizontalFrame* statusRow = new FXHorizontalFrame(page, LAYOUT_FILL_X, 0, 0, 0, 0, DEFAULT_SPACING,
                                                          DEFAULT_SPACING, DEFAULT_SPACING, DEFAULT_SPACING, 5);
-    w.status = new kgiWrapLabel(statusRow, "State:", JUSTIFY_LEFT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X, 0, 0, 0, 0);
+    w.status = new kgiWrapLabel(statusRow, "State:",
+                                JUSTIFY_LEFT | JUSTIFY_TOP | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X, 0, 0, 0, 0);
     w.status->setBackColor(STATUS_COLOUR);
+    // Room for its lines from the start: a longer status moves no button
+    // below it (a click aimed from memory lands where it was aimed), and
+    // its first line stays where it was; one longer still is cut, whole in
+    // its tip.
+    w.status->setFixedLines(STATUS_LINES);
 
     w.writeTmp = button(page, kgiLangKey::ROBOT_COM_WriteTMP, this, ID_WRITE_TMP);
 
@@ -548,14 +554,8 @@ void kgiOptionsDialog::uncheckRobotSync()
 
 void kgiOptionsDialog::setStatusText(const FXString& t)
 {
+    // The line keeps its height (setFixedLines): nothing below it moves.
     w.status->setText("Status: " + t);
-    // A status longer than the line takes more lines: the window grows to
-    // show them (never shrinks under the person's hands).
-    if (id()) {
-        const FXint h = FXMAX(getHeight(), getDefaultHeight());
-        if (h != getHeight())
-            resize(getWidth(), h);
-    }
     update();
 }
 

@@ -84,6 +84,9 @@ public:
     static constexpr int Y = 220;
     // Colour of the robot status line.
     static constexpr FX::FXColor STATUS_COLOUR = FXRGB(200, 200, 200);
+    // Lines the robot status line always has room for: every status of the
+    // session in English, all but the longest in Japanese.
+    static constexpr int STATUS_LINES = 3;
     // The bytes of the command-enable record that govern a widget.
     static constexpr int GOVERNED_BYTES[] = {0,  3,  4,  5,  7,  8,  10, 15, 16, 17, 18, 19,
                                              20, 22, 23, 31, 32, 33, 34, 35, 38, 39, 40};

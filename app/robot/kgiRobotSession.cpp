@@ -13,6 +13,7 @@
 #include "kgiWorld.h"
 #include "kutPath.h"
 #include "kutTime.h"
+#include "platform/portmap.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -247,7 +248,10 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     if (playStopped) line(languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted));
     if (unknown) {
         line(languageText(kgiLangKey::ROBOT_COM_Restart_Robot));
-        if (link->guardNotSaved) line(guardNotSavedLines());
+        if (link->guardNotSaved)
+            line(guardNotSavedLines());
+        else if (!link->guardKeptAt.empty() && link->guardKeptAt != link->guardFile)
+            line(guardKeptElsewhereLines());
     }
     downloadCut = false;
     showBox(lineDisturbed(fault) ? "Warning - 103" : "Warning - 102", text);
@@ -264,6 +268,15 @@ std::string kgiRobotSession::guardNotSavedLines() const
     const int error = link->guardError ? link->guardError : EIO;
     return languageText(kgiLangKey::ROBOT_COM_Restart_NotSaved) + "\n" + shownPath(link->guardFile) + " (" +
            std::strerror(error) + ")";
+}
+
+std::string kgiRobotSession::guardKeptElsewhereLines() const
+{
+    // The base directory's file and why it could not be written, then the
+    // user's copy that keeps the record instead.
+    const int error = link->guardError ? link->guardError : EIO;
+    return languageText(kgiLangKey::ROBOT_COM_Restart_KeptElsewhere) + "\n" + shownPath(link->guardFile) + " (" +
+           std::strerror(error) + ")\n" + shownPath(link->guardKeptAt);
 }
 
 std::string kgiRobotSession::shownPath(const std::string& path)
@@ -644,13 +657,15 @@ bool kgiRobotSession::openLink()
             return false;
         }
         int error = 0;
-        if (!kgiRobotGuard::clear(link->guardFile, &error)) {
+        std::string left;
+        if (!kgiRobotGuard::clear(link->guardFile, &error, &left)) {
             // The robot has been restarted, but the record stays: the file,
             // why it could not be removed, and what to do.
             const std::string what = languageText(kgiLangKey::ROBOT_COM_Restart_NotCleared);
             failStatus(what);
-            showBox("Error", what + "\n" + shownPath(link->guardFile) + " (" + std::strerror(error ? error : EIO) +
-                                 ")\n" + languageText(kgiLangKey::ROBOT_COM_Restart_RemoveFile));
+            showBox("Error", what + "\n" + shownPath(left.empty() ? link->guardFile : left) + " (" +
+                                 std::strerror(error ? error : EIO) + ")\n" +
+                                 languageText(kgiLangKey::ROBOT_COM_Restart_RemoveFile));
             return false;
         }
     }
@@ -660,10 +675,20 @@ bool kgiRobotSession::openLink()
                                          kgiRobotLink::ROBOT_DORUZAVO1, 9600, 1);
     if (opened == 0) return true;
     if (app) app->showLessonText(19);
-    setStatus("Open Fail", "");
     char number[32];
     std::snprintf(number, sizeof number, " [COM No = %d]", port);
-    showBox("Warning - 101", languageText(kgiLangKey::ROBOT_COM_No_Open) + number);
+    if (opened == kgiRobotLink::OPEN_PORT_BUSY) {
+        // Another program (another editor) holds the port: nothing was
+        // written to it, and its exchange goes on undisturbed.
+        const std::string inUse = languageText(kgiLangKey::ROBOT_COM_Port_InUse);
+        setStatus("Open Fail", inUse);
+        failHeld = true;  // it stays in view after the box, as a failure does
+        showBox("Warning - 101", inUse + number + "\n" +
+                                     shownPath(platform::serialDevicePath(static_cast<unsigned>(port), link->portMapFile)));
+    } else {
+        setStatus("Open Fail", "");
+        showBox("Warning - 101", languageText(kgiLangKey::ROBOT_COM_No_Open) + number);
+    }
     if (app) app->lessonRestart();
     return false;
 }
@@ -764,12 +789,17 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
     CallGuard guard(*this);
     beginCommand();
     // After Play's write the robot takes its first pose (seconds, at the
-    // slow speed): the windows stay drawn meanwhile, as during the write.
-    if (!waitWhile([this] { return link->linkBusy[CH] != 0 || link->poseWait[CH] != 0; }, waitLimits.play,
-                   showMessage)) {
+    // slow speed): the windows stay drawn meanwhile, as during the write,
+    // and the status line says what the editor waits for while it takes
+    // no click.
+    const auto waiting = [this] { return link->linkBusy[CH] != 0 || link->poseWait[CH] != 0; };
+    const bool waitShown = showMessage && waiting();
+    if (waitShown) setStatus("Busy ", languageText(kgiLangKey::ROBOT_COM_Wr_WaitingPose));
+    if (!waitWhile(waiting, waitLimits.play, showMessage)) {
         waitFailed(showMessage);
         return false;
     }
+    if (waitShown && !failHeld) setStatus("", "Motion Download Complete !");
     if (link->linkLost[CH] == 1 || linkFailed) {
         handleLostLink(showMessage);
         return false;
@@ -904,10 +934,12 @@ void kgiRobotSession::requestRobotInfo()
     if (poseReadRequest != NO_POSE_READ) {
         infoNotice = INFO_NOT_READ_POSE;
         endInfoRequest(INFO_NOT_READ, "", infoNotice);
+        infoReason = languageText(kgiLangKey::ROBOT_COM_Info_PoseReading);
         return;
     }
     setStatus("", "ROBO Info Reading...");
     infoState = INFO_READING;
+    infoReason.clear();
     infoSteps = 0;
     // The read that opening the link starts is joined and its record shown.
     // Any other exchange (a download, a pose read being stopped) is waited
@@ -928,6 +960,7 @@ void kgiRobotSession::stepInfoRequest(bool stepped)
             // An exchange that outlasts the limit is busy, not lost: its own
             // time-outs judge the board.
             endInfoRequest(INFO_NOT_READ, "", INFO_NOT_READ_BUSY);
+            infoReason = languageText(kgiLangKey::ROBOT_COM_Info_LinkBusy);
         }
         return;
     }

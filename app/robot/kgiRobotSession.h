@@ -113,6 +113,7 @@ public:
     void requestRobotInfo() override;
     int robotInfoState() const override { return infoState; }
     const std::uint32_t* robotInfo() const override;
+    std::string robotInfoReason() const override { return infoState == INFO_NOT_READ ? infoReason : std::string(); }
     bool readyToClose() override;
     int getDownloadRequest() const override { return downloadRequest; }
     void setDownloadRequest(int request) override;
@@ -259,6 +260,10 @@ private:
     // The lines a lost link's box adds when the restart record could not
     // be written: what that means, the file and why.
     std::string guardNotSavedLines() const;
+    // The lines it adds when the record was kept in the user's own folder
+    // instead of the base directory: that, the base directory's file and
+    // why, and the file that keeps it.
+    std::string guardKeptElsewhereLines() const;
     // A file name (UTF-8) as the boxes show it (code page 932).
     static std::string shownPath(const std::string& path);
     // "Fail ": a read the link ended as failed (what), and why.
@@ -317,6 +322,10 @@ private:
     // The requested information read (InfoState), whether its link read has
     // started, and the link steps it has waited.
     int infoState = INFO_NONE;
+    // Why it could not be read (robotInfoReason): the link kept busy by
+    // another exchange. (A read that failed is told on the status line,
+    // and a lost link in its box.)
+    std::string infoReason;
     bool infoStarted = false;
     int infoSteps = 0;
     // The link's count of failed exchanges already told.

@@ -9,9 +9,12 @@
 // says that the robot has been switched off and on (kgiRobotSession::openLink
 // asks).
 //
-// The file carries the record across a restart of the editor; the process
-// keeps it too, so a file that could not be written (a read-only folder, a
-// full disk) still keeps every later switch-on of this run shut.
+// The file carries the record across a restart of the editor. When it
+// cannot be written in the base directory (a read-only folder, a full
+// disk), the record is kept in the user's own state folder instead, in a
+// file named after the base directory's record (userCopy), and every check
+// looks at both. The process keeps it too, so a record neither file could
+// take still keeps every later switch-on of this run shut.
 //
 // One record for the robot. Its text is for a person who finds the file;
 // the program only asks whether there is something at the path: any file
@@ -21,17 +24,27 @@
 
 class kgiRobotGuard {
 public:
-    // Whether the record at path is set, in this process or in the file.
-    // An empty path holds no record. A path that cannot be looked at (its
-    // folder cannot be searched) counts as set.
+    // Whether the record at path is set: in this process, in the file, or
+    // in its copy in the user's state folder. An empty path holds no
+    // record. A path that cannot be looked at (its folder cannot be
+    // searched) counts as set.
     static bool isSet(const std::string& path);
     // Sets the record now (why: one line for a reader): in the process at
-    // once, then in the file. False when the file could not be written
-    // (*error, when given, holds the system's reason); the record still
-    // holds for this process.
-    static bool set(const std::string& path, const std::string& why, int* error = nullptr);
-    // Removes the record; true when none is left. When the file cannot be
-    // removed, the record stays set (in the process too) and *error, when
-    // given, holds the system's reason.
-    static bool clear(const std::string& path, int* error = nullptr);
+    // once, then in the file, or in the user's copy when the file cannot be
+    // written. True when a file holds it; *keptAt (when given) names that
+    // file (path, or the copy), empty when neither could be written.
+    // *error (when given) holds the system's reason path could not be
+    // written (0 when it was). The record holds for this process anyway.
+    static bool set(const std::string& path, const std::string& why, int* error = nullptr,
+                    std::string* keptAt = nullptr);
+    // Removes the record, the user's copy too; true when none is left.
+    // When a file cannot be removed, the record stays set (in the process
+    // too) and *error, when given, holds the system's reason and
+    // *leftAt the file that stays.
+    static bool clear(const std::string& path, int* error = nullptr, std::string* leftAt = nullptr);
+    // Where the user's copy of the record at path is kept: a file in the
+    // user's state folder whose name spells path out (made absolute), so
+    // that each base directory has its own. Empty when there is no such
+    // folder (no home) or for an empty path.
+    static std::string userCopy(const std::string& path);
 };

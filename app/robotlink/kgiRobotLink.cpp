@@ -1,8 +1,10 @@
 // The link object, its channels and the serial ports under them.
 #include "kgiRobotLink.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "kgiRobotGuard.h"
 #include "platform/clock.h"
@@ -35,6 +37,10 @@ const RobotBytes ROBOT_BYTES[6] = {
 // A write may take 300 ms plus 1 ms per byte before it counts as failed.
 const int WRITE_BASE_MS = 300;
 const int READ_WAIT_MS = 1;
+
+// The storage the class's operator new handed out last, zeroed; the
+// constructor it was made for knows that its large arrays are zero.
+thread_local const void* zeroedStorage = nullptr;
 
 double defaultSeconds() { return platform::monotonicSeconds(); }
 platform::LocalTime defaultLocalTime() { return platform::localTime(); }
@@ -133,6 +139,12 @@ kgiRobotLink::kgiRobotLink()
     std::memset(chainKnown, 0, sizeof chainKnown);
     std::memset(chainValue, 0, sizeof chainValue);
     std::memset(chainReads, 0, sizeof chainReads);
+    std::memset(infoWordsRead, 0, sizeof infoWordsRead);
+    std::memset(answerOpen, 0, sizeof answerOpen);
+    std::memset(answerMark, 0, sizeof answerMark);
+    std::memset(answerCommand, 0, sizeof answerCommand);
+    std::memset(answerByte, 0, sizeof answerByte);
+    std::memset(answerReplaced, 0, sizeof answerReplaced);
     std::memset(noiseDropped, 0, sizeof noiseDropped);
     std::memset(echoAwaited, 0, sizeof echoAwaited);
     std::memset(rxSmall, 0, sizeof rxSmall);
@@ -177,11 +189,16 @@ kgiRobotLink::kgiRobotLink()
     std::memset(hxRowBytes, 0xFF, sizeof hxRowBytes);
     tickCount = 0;
 
-    std::memset(fileBuffer, 0, sizeof fileBuffer);
-    std::memset(motionStore, 0, sizeof motionStore);
+    // Zero already when the storage came from operator new.
+    const bool zeroed = zeroedStorage == this;
+    zeroedStorage = nullptr;
+    if (!zeroed) {
+        std::memset(fileBuffer, 0, sizeof fileBuffer);
+        std::memset(motionStore, 0, sizeof motionStore);
+        std::memset(Remo_File_Tbl, 0, sizeof Remo_File_Tbl);
+    }
     std::memset(slotLength, 0, sizeof slotLength);
     std::memset(R_Index_Tbl, 0, sizeof R_Index_Tbl);
-    std::memset(Remo_File_Tbl, 0, sizeof Remo_File_Tbl);
     std::memset(imageLength, 0, sizeof imageLength);
     std::memset(bytesToSend, 0, sizeof bytesToSend);
     std::memset(Befor_Send_Sum, 0, sizeof Befor_Send_Sum);
@@ -206,6 +223,7 @@ kgiRobotLink::kgiRobotLink()
     std::memset(rowPlayback, 0, sizeof rowPlayback);
     std::memset(rowPlaybackWait, 0, sizeof rowPlaybackWait);
 
+    std::memset(portError, 0, sizeof portError);
     for (int ch = 0; ch < CHANNELS; ++ch) {
         portHandle[ch] = NO_HANDLE;
         badValueServo[ch] = -1;
@@ -236,6 +254,21 @@ kgiRobotLink::kgiRobotLink()
                 hxRows[ch][r][v] = v < 25 ? 0xFFFF : 0;
     }
     installTemplates();
+}
+
+void* kgiRobotLink::operator new(std::size_t size)
+{
+    // A block this large is mapped fresh from the system, whose pages read
+    // as zero until written: calloc hands it out without writing it.
+    void* p = std::calloc(1, size);
+    if (p == nullptr) throw std::bad_alloc();
+    zeroedStorage = p;
+    return p;
+}
+
+void kgiRobotLink::operator delete(void* p) noexcept
+{
+    std::free(p);
 }
 
 kgiRobotLink::~kgiRobotLink()
@@ -276,7 +309,7 @@ int kgiRobotLink::openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8
     // A board left where the link could not know its state is written
     // nothing until the robot has been switched off and on.
     if (boardType == BOARD_TLD8150 && kgiRobotGuard::isSet(guardFile)) return 3;
-    if (openPort(port, baudRate, ch) != 0) return 1;
+    if (openPort(port, baudRate, ch) != 0) return portError[ch] == EBUSY ? OPEN_PORT_BUSY : 1;
 
     Channel& r = channel[ch];
     r.BaudRate = baudRate;
@@ -339,9 +372,12 @@ int kgiRobotLink::openPort(uint32_t port, uint32_t baudRate, uint32_t ch)
     if (ch >= CHANNELS) return 1;
     // A handle still held is released first so that it can never leak.
     closePort(ch);
+    portError[ch] = ENODEV;
     std::string device = platform::serialDevicePath(port, portMapFile);
     if (device.empty()) return 1;
-    int fd = platform::serialOpen(device, baudRate);
+    int error = 0;
+    int fd = platform::serialOpen(device, baudRate, &error);
+    portError[ch] = error;
     if (fd == platform::NO_SERIAL_HANDLE) return 1;
     portHandle[ch] = fd;
     return 0;

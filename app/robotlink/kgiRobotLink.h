@@ -219,6 +219,13 @@ public:
 
     kgiRobotLink();
     ~kgiRobotLink();
+    // The object comes zeroed from the system (calloc), so the motion store
+    // and the image (nearly all of its size) are not written at
+    // construction: their pages are only touched once used. Zeroing them
+    // page by page made every switch-on wait seconds on a busy machine
+    // before its first box. (An object made otherwise is zeroed in full.)
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
     kgiRobotLink(const kgiRobotLink&) = delete;
     kgiRobotLink& operator=(const kgiRobotLink&) = delete;
 
@@ -237,7 +244,9 @@ public:
     // TL-D8150 board and readInfo not 0 it also starts the information read.
     // 3: the restart record (guardFile) is set: the robot was left where the
     // link cannot know its state, and nothing is written to it until the
-    // record is cleared (kgiRobotGuard::clear).
+    // record is cleared (kgiRobotGuard::clear). 4 (OPEN_PORT_BUSY): another
+    // program (or another link) holds the port; nothing was written to it.
+    // portError says why the port did not open.
     int openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8_t bufferMode,
                     uint8_t robotType, uint32_t baudRate, uint32_t readInfo);
     // Opens a closed channel's port again at baudRate (the download's speed
@@ -248,6 +257,9 @@ public:
     // outstanding. A TL-D8150 that stopped answering closes at once.
     int closeChannel(uint8_t ch);
     void closeAll();
+    static constexpr int OPEN_PORT_BUSY = 4;
+    // 0 opened; 1 not (portError holds the system's reason: EBUSY when
+    // another holds the port).
     int openPort(uint32_t port, uint32_t baudRate, uint32_t ch);
     void closePort(uint32_t ch);
     // Writes count bytes within 300 ms + 1 ms per byte; non-zero when every
@@ -385,16 +397,21 @@ public:
     // The restart record (kgiRobotGuard); empty: none is kept (the link
     // still writes nothing more to a board it lost track of).
     std::string guardFile;
-    // When the link gave a board up, whether its record could not be
-    // written to guardFile (it still holds for this process), and the
-    // system's reason.
+    // When the link gave a board up, whether its record could be written
+    // in no file (it still holds for this process), the system's reason
+    // guardFile could not be written (0 when it was), and the file that
+    // keeps the record (guardFile, or its copy in the user's state folder,
+    // kgiRobotGuard::userCopy; empty when none does).
     uint32_t guardNotSaved;
     int32_t guardError;
+    std::string guardKeptAt;
     // Busy answers to the status poll before the board counts as stuck
     // (STATUS_REPOLL_LIMIT; tests shorten it).
     uint32_t statusRepollLimit;
 
     int portHandle[CHANNELS];
+    // The system's reason the channel's port last failed to open (0: none).
+    int32_t portError[CHANNELS];
     int32_t readResult[CHANNELS];
     int32_t writeResult[CHANNELS];
     uint32_t bytesRead[CHANNELS];
@@ -511,6 +528,19 @@ public:
     uint32_t chainKnown[CHANNELS];
     uint8_t chainValue[CHANNELS][CHAIN_VALUES];
     uint32_t chainReads[CHANNELS];
+    // The words of robotInfo the running information read has read cleanly
+    // from the board (a bit per word): it ends done only with all it reads.
+    uint32_t infoWordsRead[CHANNELS];
+    // The answer the worker took last, until the next write. A byte the
+    // line brings before that write, other than the answer, may have come
+    // right behind it, or the answer may have been a stray byte just ahead
+    // of the board's own (strayAfterAnswer): a value is then not used, and
+    // a byte that would be sent on is sent by no one.
+    uint32_t answerOpen[CHANNELS];
+    PacketMark answerMark[CHANNELS];
+    uint8_t answerCommand[CHANNELS];
+    uint8_t answerByte[CHANNELS];
+    uint8_t answerReplaced[CHANNELS];    // a servo read's position before the answer
     uint32_t noiseDropped[CHANNELS];     // noise bytes dropped after answers that checked
     // A byte other than the echo came first: the echo is waited for
     // behind it (the byte was noise), else that byte stands as a changed
@@ -610,13 +640,31 @@ private:
     void retryOrDrop(uint32_t ch);
     void dropHead(uint32_t ch);
     void advanceRing(uint32_t ch);
-    void failExchange(uint32_t ch, uint32_t fault, bool halt);
+    // Ends the exchange as failed (and, with halt, gives the board up).
+    // withPacket: the packet in the worker is given up with it (counted as
+    // failed); false when the fault came between packets.
+    void failExchange(uint32_t ch, uint32_t fault, bool halt, bool withPacket = true);
     void endMachines(uint32_t ch, uint32_t downloadEnd);
     void settleRefusal(uint32_t ch, uint8_t answer);
     void storeReply(uint32_t ch);
     uint32_t quietMicroseconds(uint32_t ch) const;
     void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
     void settleNoisyValue(uint32_t ch, bool outOfRange);
+    // Whether a value of query cmd (mark m) is sent back to the board by
+    // the next packet: a value of the information chain before its last.
+    static bool chainGoesOn(uint8_t cmd, const PacketMark& m);
+    // The accepting answer of a transfer packet (cmd 55, 65, 66) that b
+    // may have stood in for: the board's other answer came with it.
+    static bool otherTransferAnswer(uint8_t cmd, uint8_t b);
+    // Reads what the line brought between packets; true when a byte of it
+    // puts the last answer in doubt so that the board must be given up.
+    bool takeStrays(uint32_t ch);
+    // Reads what is waiting (at most rxSmall's size) into rxSmall without
+    // waiting; the number read.
+    uint32_t readWaiting(uint32_t ch);
+    bool strayAfterAnswer(uint32_t ch, uint8_t b);
+    void noteAnswer(uint32_t ch);
+    void noteInfoWord(uint32_t ch, uint8_t cmd, const PacketMark& m, bool read);
     void endWaitout(uint32_t ch, const uint8_t* late, uint32_t count);
     bool lateAnswerReads(uint32_t ch, uint8_t answer) const;
     void noteChainValue(uint32_t ch, uint8_t cmd, bool clean);

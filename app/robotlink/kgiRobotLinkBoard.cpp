@@ -134,10 +134,11 @@ void kgiRobotLink::haltBoard(uint32_t ch, uint32_t fault)
     char why[128];
     std::snprintf(why, sizeof why, "COM%u: %s", channel[ch].PORT, what);
     // The record holds for this process whatever becomes of the file; the
-    // user is told when the file could not be written.
-    int error = 0;
-    if (!guardFile.empty() && !kgiRobotGuard::set(guardFile, why, &error)) {
-        guardNotSaved = 1;
+    // user is told where it was kept when that is not the base directory,
+    // and when no file could take it.
+    if (!guardFile.empty()) {
+        int error = 0;
+        guardNotSaved = kgiRobotGuard::set(guardFile, why, &error, &guardKeptAt) ? 0 : 1;
         guardError = error;
     }
     linkLost[ch] = 1;

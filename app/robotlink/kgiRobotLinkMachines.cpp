@@ -133,6 +133,7 @@ int kgiRobotLink::startInfoRead(uint32_t flag, uint32_t ch)
     clearReasks(ch);
     chainKnown[ch] = 0;
     chainReads[ch] = 1;
+    infoWordsRead[ch] = 0;
     infoRead[ch] = 10;
     return START_OK;
 }
@@ -318,6 +319,7 @@ void kgiRobotLink::stepInfoRead(uint32_t ch)
             break;
         }
         for (int k = 0; k < CHAIN_VALUES; ++k) robotInfo[ch][k] = chainValue[ch][k];
+        infoWordsRead[ch] |= (1u << CHAIN_VALUES) - 1;
         if (infoReadFlag[ch] == 2) {
             s = 24;
             break;
@@ -345,14 +347,24 @@ void kgiRobotLink::stepInfoRead(uint32_t ch)
         }
         s = 23;
         break;
-    case 24:
+    case 24: {
         if (queueIsFull(1, ch)) break;
         streamByte(0xFB, ch);
+        // Done only with every word it reads read cleanly from the board
+        // (the chain alone with flag 2): a word a stray byte put in doubt
+        // after it was taken, and not read again, fails the read.
+        const uint32_t wanted = infoReadFlag[ch] == 2 ? (1u << CHAIN_VALUES) - 1 : (1u << INFO_WORDS) - 1;
+        if (!reaskSpent[ch] && (infoWordsRead[ch] & wanted) != wanted) {
+            reaskSpent[ch] = 1;
+            badValueServo[ch] = -1;
+            badValueOutOfRange[ch] = 0;
+        }
         infoResult[ch] = reaskSpent[ch] ? EXCHANGE_FAILED : EXCHANGE_DONE;
         if (reaskSpent[ch]) failReading(ch);
         clearReasks(ch);
         s = 0;
         break;
+    }
     default:
         s = 0;
         break;

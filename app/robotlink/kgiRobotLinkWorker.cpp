@@ -23,6 +23,7 @@
 #include "kgiRobotLink.h"
 #include "kgiLinkKinds.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/serial.h"
@@ -57,6 +58,7 @@ const double BITS_PER_BYTE = 10.0;  // start bit, 8 data bits, stop bit
 const uint32_t LATE_BYTES = 32;
 // The command that opens the information chain, and the status poll.
 const uint8_t CHAIN_COMMAND = 0xF0;
+const uint8_t CHAIN_LAST_QUERY = 64;
 const uint8_t STATUS_COMMAND = 58;
 
 // TL-D8150 commands whose one-byte reply is the echo of the byte they send
@@ -175,8 +177,15 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
     switch (ioState[ch]) {
     case IO_IDLE:
         if (!hx3) {
-            // A stray byte while nothing is expected: take it out, one per call.
-            if (fd != NO_HANDLE && platform::serialBytesWaiting(fd) > 0) readPort(rxSmall[ch], 1, ch);
+            // A stray byte while nothing is expected: take it out, one per
+            // call. It may put the answer taken last in doubt.
+            if (fd != NO_HANDLE && platform::serialBytesWaiting(fd) > 0) {
+                readPort(rxSmall[ch], 1, ch);
+                if (bytesRead[ch] == 1 && strayAfterAnswer(ch, rxSmall[ch][0])) {
+                    failExchange(ch, FAULT_STRAY, true, false);
+                    cont = false;
+                }
+            }
         } else if (hxMessageState[ch] == 2) {
             readPort(rxSmall[ch], 32, ch);
             if (bytesRead[ch] > 0 && rxSmall[ch][0] == 0xFF) {
@@ -193,9 +202,16 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
 
     case IO_WRITE:
         // Whatever is waiting now belongs to no packet (a surplus byte, a late
-        // answer to an attempt already given up): drop it, so it cannot spoil
-        // this packet's reply count.
-        if (!hx3 && fd != NO_HANDLE) wireIn[ch] += platform::serialDiscardInput(fd);
+        // answer to an attempt already given up): it is taken out, so it
+        // cannot spoil this packet's reply count. A byte of it that puts
+        // the last answer in doubt stops the packet when the packet would
+        // send that answer on, or go on as if it were the board's.
+        if (!hx3 && takeStrays(ch)) {
+            failExchange(ch, FAULT_STRAY, true);
+            cont = false;
+            break;
+        }
+        answerOpen[ch] = 0;
         writePort(headPacket[ch] + 1, headPacket[ch][0], ch);
         if (channel[ch].HX == BOARD_TLD8150) {
             const uint8_t cmd = headPacket[ch][1 + headPacket[ch][0]];
@@ -338,15 +354,18 @@ void kgiRobotLink::stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall)
             inFlight[ch] = 0;
             break;
         }
-        wireIn[ch] += platform::serialDiscardInput(fd);
+        // (A late answer the link is to go on from may still be put in
+        // doubt by what comes now: then nothing more is written.)
+        bool doubt = takeStrays(ch);
         for (int round = 0; round < FLUSH_ROUNDS; ++round) {
             if (platform::serialQuietFor(fd, quietMicroseconds(ch))) {
                 ioState[ch] = IO_IDLE;
                 inFlight[ch] = 0;
                 break;
             }
-            wireIn[ch] += platform::serialDiscardInput(fd);
+            if (takeStrays(ch)) doubt = true;
         }
+        if (doubt && !boardUnknown[ch]) haltBoard(ch, FAULT_STRAY);
         break;
     }
 
@@ -442,18 +461,26 @@ void kgiRobotLink::checkReply(uint32_t ch)
         return;
     }
     // A byte beyond the answer, or in the silence after it, is owed to no
-    // packet: noise. It is read away until the line is quiet.
+    // packet: noise. It is read until the line is quiet, and kept to be
+    // compared: it may also have been the board's answer, with the byte
+    // read a stray one just ahead of it.
     bool noise = false;
+    bool differs = false;  // a byte of the noise other than the answer
+    bool other = false;    // one the board could have answered in its place
     const int fd = portHandle[ch];
     for (int round = 0; round < FLUSH_ROUNDS; ++round) {
         if (platform::serialBytesWaiting(fd) <= 0 && platform::serialQuietFor(fd, quietMicroseconds(ch))) break;
-        const long dropped = platform::serialDiscardInput(fd);
-        if (dropped > 0) {
-            wireIn[ch] += static_cast<uint64_t>(dropped);
-            noiseDropped[ch] += static_cast<uint32_t>(dropped);
+        uint32_t got = 0;
+        while ((got = readWaiting(ch)) != 0) {
+            noiseDropped[ch] += got;
+            for (uint32_t i = 0; i < got; ++i) {
+                if (rxSmall[ch][i] != b[n - 1]) differs = true;
+                if (otherTransferAnswer(cmd, rxSmall[ch][i])) other = true;
+            }
         }
         noise = true;
     }
+    bytesRead[ch] = n;  // the answer's, for storeReply
     if (refusal != 0) {
         // A refusal followed by noise may have been noise itself.
         if (noise) {
@@ -464,20 +491,130 @@ void kgiRobotLink::checkReply(uint32_t ch)
         settleRefusal(ch, refusal);
         return;
     }
-    if (query && (noise || valueInDoubt)) {
+    if (n == 1 && other && (cmd == QUESTION_COMMAND || cmd == FIRST_BLOCK_COMMAND || cmd == LAST_BLOCK_COMMAND)) {
+        // "!" (or "E") with the board's refusal beside it: whether the
+        // board took the block cannot be known, so nothing more of the
+        // transfer is sent.
+        linkFault[ch] = FAULT_STRAY;
+        ioState[ch] = IO_BAD;
+        return;
+    }
+    if (query && (differs || valueInDoubt)) {
         // The noise may have come before the value: either byte may be it.
         settleNoisyValue(ch, valueInDoubt);
         return;
     }
+    // Noise that only repeats the value leaves no doubt about it.
     if (query && !(headMark[ch].flags & MARK_REPAIR)) {
         // A value that reads: the board gave it without noise.
         if (isChainQuery(cmd)) noteChainValue(ch, cmd, true);
         forgetTries(ch, headMark[ch], cmd);
+        noteInfoWord(ch, cmd, headMark[ch], true);
     }
     // An echo or an acknowledgement that checks: the board took the byte,
     // whatever noise followed.
+    noteAnswer(ch);
     storeReply(ch);
     ioState[ch] = IO_GOOD;
+}
+
+void kgiRobotLink::noteAnswer(uint32_t ch)
+{
+    const uint8_t* p = headPacket[ch];
+    const uint8_t cmd = p[1 + p[0]];
+    answerOpen[ch] = bytesRead[ch] == 1 ? 1 : 0;
+    answerMark[ch] = headMark[ch];
+    answerCommand[ch] = cmd;
+    answerByte[ch] = rxCopy[ch][0];
+    answerReplaced[ch] = cmd < SERVOS ? servo8[ch][cmd] : 0;
+}
+
+bool kgiRobotLink::chainGoesOn(uint8_t cmd, const PacketMark& m)
+{
+    if (m.command == CHAIN_COMMAND) return (m.flags & MARK_QUERY) && !(m.flags & MARK_ENDS);
+    // Outside the board model's marks: any query but the chain's last.
+    return isChainQuery(cmd) && cmd != CHAIN_LAST_QUERY;
+}
+
+bool kgiRobotLink::otherTransferAnswer(uint8_t cmd, uint8_t b)
+{
+    // The "?" is refused by any answer but "!"; a block only by "X".
+    if (cmd == QUESTION_COMMAND) return b != TRANSFER_ACCEPTED;
+    if (cmd == FIRST_BLOCK_COMMAND || cmd == LAST_BLOCK_COMMAND) return b == BLOCK_REJECTED;
+    return false;
+}
+
+uint32_t kgiRobotLink::readWaiting(uint32_t ch)
+{
+    // Only what is there: no wait for more.
+    const int waiting = platform::serialBytesWaiting(portHandle[ch]);
+    if (waiting <= 0) return 0;
+    const uint32_t want = std::min<uint32_t>(static_cast<uint32_t>(waiting), sizeof rxSmall[ch]);
+    const long n = platform::serialRead(portHandle[ch], rxSmall[ch], want, 0);
+    if (n <= 0) return 0;
+    wireIn[ch] += static_cast<uint64_t>(n);
+    return static_cast<uint32_t>(n);
+}
+
+bool kgiRobotLink::takeStrays(uint32_t ch)
+{
+    if (portHandle[ch] == NO_HANDLE) return false;
+    bool giveUp = false;
+    uint32_t got = 0;
+    while ((got = readWaiting(ch)) != 0)
+        for (uint32_t i = 0; i < got; ++i)
+            if (strayAfterAnswer(ch, rxSmall[ch][i])) giveUp = true;
+    return giveUp;
+}
+
+bool kgiRobotLink::strayAfterAnswer(uint32_t ch, uint8_t b)
+{
+    if (!answerOpen[ch] || channel[ch].HX != BOARD_TLD8150 || b == answerByte[ch]) return false;
+    const uint8_t cmd = answerCommand[ch];
+    const PacketMark m = answerMark[ch];
+    // The transfer's "!" with a refusal beside it: the board may have
+    // refused and left the transfer.
+    if (otherTransferAnswer(cmd, b)) return true;
+    const bool query = repliesWithValue(cmd) || (m.flags & MARK_QUERY);
+    // After an echo or an acknowledgement that checked, a byte is noise.
+    if (!query || cmd == STATUS_COMMAND) return false;
+    answerOpen[ch] = 0;
+    // The chain's next query would send the value on.
+    if (chainGoesOn(cmd, m)) return true;
+    if (m.flags & MARK_REPAIR) return false;  // never used
+    // A value stored already: taken back (a servo's position as it was,
+    // a word of the information not read), and asked again while its
+    // reading runs, as one that came with noise.
+    if (cmd < SERVOS) servo8[ch][cmd] = answerReplaced[ch];
+    noteInfoWord(ch, cmd, m, false);
+    if (isChainQuery(cmd)) chainKnown[ch] &= ~(1u << (cmd - 59));
+    const bool reading = (cmd <= 23 && poseRead[ch] == 12) || (cmd >= 67 && infoRead[ch] == 23);
+    if (reading && !reaskSpent[ch] && addReask(ch, m, cmd) != REASK_QUEUED) {
+        reaskSpent[ch] = 1;
+        badValueServo[ch] = cmd <= 23 ? cmd : -1;
+        badValue[ch] = answerByte[ch];
+        badValueOutOfRange[ch] = 0;
+    }
+    return false;
+}
+
+void kgiRobotLink::noteInfoWord(uint32_t ch, uint8_t cmd, const PacketMark& m, bool read)
+{
+    if (infoRead[ch] == 0) return;
+    int word = -1;
+    if (cmd >= 69 && cmd <= 71 && m.command == 0xF2) {
+        const uint8_t k = commandRecord[ch][m.record][1];
+        if (k < 8) word = 8 + k;  // a byte of the file name
+    } else if (cmd < COMMANDS && commandTable[cmd].reply && commandTable[cmd].reply[0] == 1) {
+        word = infoWordOfKind(commandTable[cmd].reply[1]);
+        // The last image byte also carries the file name into words 8..15;
+        // those count by their own reads.
+    }
+    if (word < 0 || word >= INFO_WORDS) return;
+    if (read)
+        infoWordsRead[ch] |= 1u << word;
+    else
+        infoWordsRead[ch] &= ~(1u << word);
 }
 
 void kgiRobotLink::settleNoisyValue(uint32_t ch, bool outOfRange)
@@ -485,17 +622,25 @@ void kgiRobotLink::settleNoisyValue(uint32_t ch, bool outOfRange)
     const uint8_t* p = headPacket[ch];
     const uint8_t cmd = p[1 + p[0]];
     const PacketMark m = headMark[ch];
+    if (chainGoesOn(cmd, m)) {
+        // Two different bytes where one value of the chain was due: which
+        // one the board answered last cannot be known (a stray byte right
+        // behind the value and one right ahead of it bring the same two),
+        // and the chain's next query must send it. Neither is sent: the
+        // board waits inside the chain, where the link cannot know what it
+        // would take, so it is given up.
+        linkFault[ch] = FAULT_STRAY;
+        ioState[ch] = IO_BAD;
+        return;
+    }
     if (m.flags & MARK_REPAIR) {
         ioState[ch] = IO_GOOD;  // a finishing query's answer is never used
         return;
     }
     if (isChainQuery(cmd) || m.command == CHAIN_COMMAND) {
-        // The chain goes on only with the value answered last, and none of
-        // its values can be asked alone: it goes on with what came (or
-        // with the value an earlier reading had without noise), and the
-        // information read reads the chain again whole (stepInfoRead).
-        noteChainValue(ch, cmd, false);
-        storeReply(ch);
+        // The chain's last value: the board has answered the whole chain,
+        // so it stands at its end. The value is not used; the information
+        // read reads the chain again whole (stepInfoRead).
         ioState[ch] = IO_GOOD;
         return;
     }
@@ -518,11 +663,14 @@ void kgiRobotLink::settleNoisyValue(uint32_t ch, bool outOfRange)
         badValue[ch] = rxCopy[ch][0];
         badValueOutOfRange[ch] = outOfRange ? 1 : 0;
     }
-    // The value is not kept, except that a text byte keeps its place for
-    // the ones after it (it is asked again and written over).
+    // The value is not kept, except that a text byte of the read keeps its
+    // place for the ones after it (it is asked again and written over). A
+    // text byte asked again has a place of its own, and no text after it:
+    // stored by the text's cursor it would land on another byte's place.
     const uint8_t kind = commandTable[cmd].reply[1];
     const kgiLinkKinds::Class c = replyClass(kind);
-    if (c == TEXT32_FIRST || c == TEXT32_NEXT || c == TEXT32_LAST) storeReplyByte(ch, kind, rxCopy[ch][0]);
+    if ((c == TEXT32_FIRST || c == TEXT32_NEXT || c == TEXT32_LAST) && !(m.flags & MARK_REASK))
+        storeReplyByte(ch, kind, rxCopy[ch][0]);
     ioState[ch] = IO_GOOD;
 }
 
@@ -534,9 +682,8 @@ void kgiRobotLink::noteChainValue(uint32_t ch, uint8_t cmd, bool clean)
     if (clean) {
         chainValue[ch][k] = rxCopy[ch][0];
         chainKnown[ch] |= bit;
-    } else if (chainKnown[ch] & bit) {
-        // Known from an earlier reading: the chain goes on with that.
-        rxCopy[ch][0] = chainValue[ch][k];
+    } else {
+        chainKnown[ch] &= ~bit;
     }
 }
 
@@ -570,18 +717,25 @@ void kgiRobotLink::endWaitout(uint32_t ch, const uint8_t* late, uint32_t count)
     rxCopy[ch][0] = answer;
     bytesRead[ch] = 1;
     if (query) lastValue[ch] = answer;
-    // A chain goes on with the value answered last: it must be known.
-    const bool chainGoesOn = m.command == CHAIN_COMMAND && (m.flags & MARK_QUERY) && !(m.flags & MARK_ENDS);
-    if (chainGoesOn && count != 1) {
+    // A chain goes on with the value answered last: it must be known, so
+    // it came alone (or with bytes that only repeat it).
+    bool others = false;
+    for (uint32_t i = 1; i < count; ++i)
+        if (late[i] != late[0]) others = true;
+    if (chainGoesOn(cmd, m) && others) {
         failExchange(ch, FAULT_STRAY, true);
         return;
     }
     if (m.flags & MARK_REPAIR) {
         // The repair goes on from the byte the board took.
+        noteAnswer(ch);
         settleGood(ch);
         return;
     }
     failExchange(ch, FAULT_LATE, false);
+    // Until the repair's first write, a byte that comes now may still put
+    // the late answer in doubt.
+    noteAnswer(ch);
     startRepair(ch, m);
 }
 
@@ -812,13 +966,16 @@ void kgiRobotLink::settleRefusal(uint32_t ch, uint8_t answer)
     Q_Read[ch] = Q_Write[ch];
 }
 
-void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt)
+void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt, bool withPacket)
 {
     // The packet is not sent again: its late answer would be taken for the
     // answer to the copy. Nothing else of its exchange is written either.
-    ++dropCount[ch];
-    ++channel[ch].Error;
+    if (withPacket) {
+        ++dropCount[ch];
+        ++channel[ch].Error;
+    }
     lastResult[ch] = REPLY_FAILED;
+    answerOpen[ch] = 0;
     retryCount[ch] = 0;
     echoAwaited[ch] = 0;
     sendPhase[ch] = sendPhaseIdle[ch];

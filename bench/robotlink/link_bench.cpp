@@ -143,4 +143,16 @@ void BM_InfoRead(benchmark::State& state)
 }
 BENCHMARK(BM_InfoRead)->Unit(benchmark::kMillisecond);
 
+// A link made and dropped, as every switch-on makes its session's: the
+// time before the switch-on can ask its first question. The object is tens
+// of megabytes, nearly all of it a motion store that starts empty.
+void BM_LinkMadeAndDropped(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<kgiRobotLink> link(new kgiRobotLink);
+        benchmark::DoNotOptimize(link.get());
+    }
+}
+BENCHMARK(BM_LinkMadeAndDropped)->Unit(benchmark::kMillisecond);
+
 } // namespace

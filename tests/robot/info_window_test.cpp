@@ -181,6 +181,31 @@ TEST_F(InfoWindow, OpenedJustAfterCommunicationItWaitsForTheRunningRead)
     ASSERT_TRUE(passUntil([&] { return app->getRobotSession() == nullptr; }));
 }
 
+TEST_F(InfoWindow, DuringServoReleaseItSaysWhyItReadsNothing)
+{
+    // Servo Release reads the robot's pose for as long as it is ticked and
+    // keeps the link busy: the window says that it could not read, and why.
+    ASSERT_TRUE(kgiTestLoadFactoryRobot());
+    ASSERT_TRUE(board.ok());
+    board.start();
+    std::ofstream(std::filesystem::path(kgiTestBaseDir()) / "comports.txt") << "COM1=" << board.devicePath() << "\n";
+    app->setRobotCommunication(true);
+    ASSERT_NE(session(), nullptr);
+    ASSERT_TRUE(passUntil([&] { return session()->getLink().infoRead[1] == 0 && !session()->isInfoReading(); }));
+    session()->requestPoseRead(0);
+    ASSERT_TRUE(passUntil([&] { return session()->getLink().poseReadRounds[1] >= 1; }));
+
+    kgiInfoDialog* d = openDialog();
+    d->fill();
+    EXPECT_EQ(d->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_NotRead) + "\n" +
+                                    app->languageText(kgiLangKey::ROBOT_COM_Info_PoseReading));
+    for (int r = 0; r < kgiInfoDialog::ROWS; ++r)
+        EXPECT_EQ(str(d->getValueText(r)), "") << r;
+    session()->stopPoseRead();
+    app->setRobotCommunication(false);
+    ASSERT_TRUE(passUntil([&] { return app->getRobotSession() == nullptr; }));
+}
+
 TEST_F(InfoWindow, WithoutAnOpenSessionTheValuesStayEmpty)
 {
     kgiInfoDialog* d = openDialog();

@@ -8,8 +8,12 @@
 //    box comes, communication stays on, and the information read gives the
 //    board's values.
 //  - Communication switched on over a lightly noisy line (a stray byte
-//    after about one answer in 7, from the first answer on): the board's
-//    information, no box, no question.
+//    after about one answer in 7, from the first answer on, at places that
+//    spare the information chain's values): the board's information, no
+//    box, no question.
+//  - A stray byte right behind a value of that chain: one box says the
+//    line is disturbed and to switch the robot off and on, no byte out of
+//    place at the board; the next switch-on asks whether it was.
 #include "kgiApp.h"
 #include "kgiAppServices.h"
 #include "kgiInfoDialog.h"
@@ -129,7 +133,7 @@ TEST_P(RobotLinkFaultWindow, AServoStuckOutsideItsRangeIsToldThenRobotInformatio
     ASSERT_TRUE(kgiTestRunUntil([&] { return status().find(servo) != std::string::npos; }, LONG_WAIT)) << status();
     EXPECT_EQ(status(), "Status: [Fail ] : " + english(kgiLangKey::ROBOT_COM_Pose_ReadFailed) + " " + servo);
     EXPECT_TRUE(boxes->told.empty()) << ::testing::PrintToString(boxes->told);
-    kgiTestSettle();  // the window grows to the longer status
+    kgiTestSettle();
     kgiTestGrab(options()).save("stuck_servo_" + kgiTestWmName(GetParam()));  // for looking at
     clickCheck(options()->widgets().allFree);  // the user lets go of Servo Release
 
@@ -150,7 +154,9 @@ TEST_P(RobotLinkFaultWindow, AServoStuckOutsideItsRangeIsToldThenRobotInformatio
 
 TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    // Seeds whose stray bytes fall beside no value of the chain but its
+    // last (one beside another value ends the read: the next test).
+    for (unsigned seed : {4u, 5u, 7u}) {
         SCOPED_TRACE(seed);
         kgiSimBoard::Faults f;
         f.noiseOneIn = 7;
@@ -170,6 +176,39 @@ TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
         clickCheck(options()->widgets().robotCom);
         ASSERT_TRUE(kgiTestRunUntil([&] { return app->getRobotSession() == nullptr; }, LONG_WAIT));
     }
+}
+
+TEST_P(RobotLinkFaultWindow, AStrayByteBesideAChainValueIsToldAndTheNextSwitchOnAsks)
+{
+    // Right behind the chain's third value (answer #4: FA, F0, the values):
+    // the link cannot know which byte the board answered, and the chain's
+    // next question would send it back.
+    kgiSimBoard::Faults f;
+    f.strayAfter = 4;
+    f.strayByte = 0x55;
+    board.setFaults(f);
+    clickCheck(options()->widgets().robotCom);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !app->isRobotCom() && app->getRobotSession() == nullptr; }, LONG_WAIT));
+    ASSERT_EQ(boxes->told.size(), 1u) << ::testing::PrintToString(boxes->told);
+    EXPECT_EQ(boxes->told[0], "Warning - 103: " + english(kgiLangKey::ROBOT_COM_Info_NotRead) + "\n" +
+                                  english(kgiLangKey::ROBOT_COM_Line_Disturbed) + "\n" +
+                                  english(kgiLangKey::ROBOT_COM_Restart_Robot));
+    EXPECT_EQ(status(), "Status: [Fail ] : " + english(kgiLangKey::ROBOT_COM_Info_NotRead) + " " +
+                            english(kgiLangKey::ROBOT_COM_Line_Disturbed));
+    EXPECT_TRUE(kgiRobotGuard::isSet(record()));
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+    kgiTestGrab(options()).save("chain_stray_" + kgiTestWmName(GetParam()));  // for looking at
+
+    // On again, the robot not restarted: the question (answered No), and
+    // nothing reaches the board.
+    board.setFaults(kgiSimBoard::Faults());
+    const size_t before = board.received().size();
+    clickCheck(options()->widgets().robotCom);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return boxes->told.size() == 2; }, LONG_WAIT));
+    EXPECT_EQ(boxes->told[1], "Warning - 104? " + english(kgiLangKey::ROBOT_COM_Restart_Ask));
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !app->isRobotCom() && app->getRobotSession() == nullptr; }));
+    EXPECT_EQ(board.received().size(), before);
+    EXPECT_FALSE(options()->widgets().robotCom->getCheck());
 }
 
 KGI_BOTH_WAYS(RobotLinkFaultWindow);

@@ -465,6 +465,42 @@ TEST_F(SessionOnBoard, DownloadMotionThatEndsWellNamesTheSystemEntry)
     EXPECT_TRUE(services.captions.empty());
 }
 
+// The session whose status line a clock records while Play's waits run:
+// the clock is read at every turn of a wait.
+kgiRobotSession* statusWatched = nullptr;
+std::vector<std::string> statusSeen;
+double statusRecordingClock()
+{
+    if (statusWatched) statusSeen.push_back(statusWatched->statusText());
+    return kgiTestSession::steppingClock();
+}
+
+TEST_F(SessionOnBoard, AfterPlaysWriteTheStatusLineSaysWhatTheEditorWaitsFor)
+{
+    // Play's write has ended; on a slow board the robot then takes the
+    // motion's first pose for a while, during which the editor takes no
+    // click. All that time the status line says so; then the robot starts.
+    session->setRemoconFolder(folder.path, folder.path + "/list.txt");
+    link().buildRemoteFile(1, 0, CH);
+    kgiSimBoard::Faults slow;
+    slow.busyPolls = 20;
+    board.setFaults(slow);
+    ASSERT_TRUE(session->downloadMotion());
+    statusSeen.clear();
+    statusWatched = session.get();
+    session->setTimeSource(statusRecordingClock);
+    const bool started = session->playDownloadedMotion(true);
+    statusWatched = nullptr;
+    session->setTimeSource(kgiTestSession::steppingClock);
+    EXPECT_TRUE(started);
+    const std::string waiting = "[Busy ] : ROBOT_COM_Wr_WaitingPose";
+    EXPECT_GT(std::count(statusSeen.begin(), statusSeen.end(), waiting), 20) << ::testing::PrintToString(statusSeen);
+    EXPECT_EQ(session->statusText(), "[Busy ] : Motion Download Complete !");
+    EXPECT_EQ(services.captions, std::vector<std::string>{"ROBOT_COM_Me_TransferFinish"});
+    ASSERT_TRUE(updateUntil([this] { return !board.played().empty(); }));
+    EXPECT_EQ(board.played(), std::vector<uint8_t>{32});
+}
+
 TEST_F(SessionOnBoard, BaseImageRequestWithoutTheFileIsDroppedWithOneBox)
 {
     ASSERT_TRUE(updateUntil([this] { return idle(); }));

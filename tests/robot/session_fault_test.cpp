@@ -29,14 +29,20 @@
 //          written; the box says to switch the robot off and on.
 #include "robot/session_fixture_test.h"
 
+#include "core/child_process_test.h"
 #include "kgiRobotGuard.h"
+#include "platform/serial.h"
+#include "support/kgiTestTemp.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -71,8 +77,12 @@ const Row ROWS[] = {
     // A chain value late but alone: the link finishes the chain with it.
     {"InformationAtSwitchOn_Late", Exchange::INFO_AT_SWITCH_ON, Fault::LATE, 4, Outcome::LATE},
     {"InformationAtSwitchOn_StrayAfterEcho", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_ECHO, 1, Outcome::NOISE},
-    // A chain value with noise: the chain goes on, and is read again whole.
-    {"InformationAtSwitchOn_StrayAfterValue", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_VALUE, 4, Outcome::NOISE},
+    // A chain value with another byte beside it: which one the board
+    // answered cannot be known, and the chain's next query would send it.
+    {"InformationAtSwitchOn_StrayAfterValue", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_VALUE, 4, Outcome::RESTART},
+    // The chain's last value is sent on by nothing: the chain is read again.
+    {"InformationAtSwitchOn_StrayAfterLastValue", Exchange::INFO_AT_SWITCH_ON, Fault::STRAY_AFTER_VALUE, 7,
+     Outcome::NOISE},
     {"InformationAtSwitchOn_ChangedEcho", Exchange::INFO_AT_SWITCH_ON, Fault::CHANGED_ECHO, 1, Outcome::RESTART},
     {"RobotInformation_Late", Exchange::INFO_WINDOW, Fault::LATE, 5, Outcome::LATE},
     {"RobotInformation_StrayAfterEcho", Exchange::INFO_WINDOW, Fault::STRAY_AFTER_ECHO, 9, Outcome::NOISE},
@@ -110,6 +120,32 @@ std::vector<uint8_t> imageWritten(const kgiRobotLink& link, uint32_t ch, size_t 
         bytes.push_back(static_cast<uint8_t>(link.Remo_File_Tbl[ch][i]));
     return bytes;
 }
+
+// XDG_STATE_HOME, where the restart record goes when the base directory
+// does not take it, set for a test and put back after it.
+class StateHome {
+public:
+    explicit StateHome(const std::string& path)
+    {
+        const char* old = std::getenv("XDG_STATE_HOME");
+        had = old != nullptr;
+        if (had) before = old;
+        ::setenv("XDG_STATE_HOME", path.c_str(), 1);
+    }
+    ~StateHome()
+    {
+        if (had)
+            ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+    }
+    StateHome(const StateHome&) = delete;
+    StateHome& operator=(const StateHome&) = delete;
+
+private:
+    bool had = false;
+    std::string before;
+};
 
 // Questions are recorded and answered Yes: the user has done as the box said.
 struct AskingServices : kgiTestJoints::QuietServices {
@@ -455,10 +491,13 @@ INSTANTIATE_TEST_SUITE_P(OneFault, SessionFault, ::testing::Combine(::testing::V
 
 TEST_F(SessionFaultRig, ARestartRecordThatCouldNotBeSavedStillKeepsTheNextSwitchOnShut)
 {
-    // The record's folder is not there, so its file cannot be written: the
-    // record holds for the rest of the run all the same, and the box says
-    // that it could not be saved, and where.
+    // The record's folder is not there, so its file cannot be written, and
+    // neither can the user's state folder take it: the record holds for
+    // the rest of the run all the same, and the box says that it could not
+    // be saved, and where.
     guardFile = folder.path + "/gone/robotrestart.txt";
+    folder.write("plain", "a file, no folder");
+    const StateHome state(folder.path + "/plain/state");
     ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
     setJoint(0, 20.0f);
     kgiSimBoard::Faults f;
@@ -701,9 +740,14 @@ namespace {
 
 // A lightly noisy line from the first reply of the switch-on: a stray byte
 // right after about one answer in 7 (or in 3), or just ahead of it, from
-// fixed seeds. The information chain, which cannot be asked for one value,
-// is finished as the board expects and read again: the switch-on gives the
-// board's information, asks nothing and tells nothing.
+// fixed seeds. A value of the table is asked again, and so is the
+// information chain's last value (the chain is read again whole); the
+// switch-on then gives the board's information, asks nothing and tells
+// nothing. A stray byte beside any other value of the chain, which the
+// chain's next query would send back, stops the read: the board is given
+// up, the box says so and that the robot is to be switched off and on,
+// and the next switch-on asks. The board never receives a byte out of its
+// place.
 struct NoiseAtSwitchOn {
     std::string name;
     int oneIn;
@@ -731,24 +775,321 @@ TEST_P(SessionNoiseAtSwitchOn, TheInformationReadGivesTheBoardsValues)
     f.noiseAhead = GetParam().ahead;
     board.setFaults(f);
     ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    EXPECT_GT(board.noiseSent(), 0u);
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+    if (!session->isLinkFailed()) {
+        EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+        EXPECT_EQ(linkRecord(), boardRecord());
+        EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+        EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+        return;
+    }
+    EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 103"});
+    EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Info_NotRead\nROBOT_COM_Line_Disturbed\n" +
+                                                     std::string(RESTART)});
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Info_NotRead ROBOT_COM_Line_Disturbed");
+    EXPECT_TRUE(kgiRobotGuard::isSet(guardFile));
+    // The robot switched off and on, the question answered Yes: the
+    // board's information, on a quiet line.
+    board.setFaults(kgiSimBoard::Faults());
+    board.powerCycle();
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    EXPECT_EQ(asking.questions, std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
     EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
     EXPECT_EQ(linkRecord(), boardRecord());
-    EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
-    EXPECT_FALSE(session->isLinkFailed());
-    EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
-    EXPECT_GT(board.noiseSent(), 0u);
-    // A chain value with a stray byte ahead of it cannot be told from one
-    // with the stray byte behind it: the link goes on with the byte that
-    // came first, which is then not the value the board answered. The
-    // board answers the next value all the same, and the chain read again
-    // gives every value; no other byte is out of its place.
-    for (const std::string& misplaced : board.outOfPlaceLog()) {
-        EXPECT_TRUE(GetParam().ahead) << misplaced;
-        EXPECT_NE(misplaced.find("a chain query that is not the byte answered last"), std::string::npos) << misplaced;
-    }
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
 }
 
 INSTANTIATE_TEST_SUITE_P(Noise, SessionNoiseAtSwitchOn, ::testing::ValuesIn(noiseAtSwitchOn()),
                          [](const ::testing::TestParamInfo<NoiseAtSwitchOn>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// A stray byte just ahead of one value of the information chain that
+// switching on reads. Each query of the chain sends back the value the
+// board answered last, so a value in doubt must never be sent: the stray
+// byte and the value come either in one block (the link finds both
+// waiting at once) or one by one (the link has taken the stray byte alone
+// as the answer when the value comes). A stray byte that is the value
+// itself leaves no doubt: the board's values. Beside a value the chain
+// still sends on, the read ends told as failed and the board is given up
+// behind the restart record (the next switch-on asks); beside the chain's
+// last value, the chain is read again and gives the board's values. The
+// board never receives a byte out of its place.
+struct StrayAhead {
+    int value;      // 0..5, the chain's value the stray byte comes ahead of
+    int stray;      // the stray byte; -1: the value itself
+    bool oneBlock;  // stray byte and value read together
+};
+
+std::vector<StrayAhead> straysAhead()
+{
+    std::vector<StrayAhead> rows;
+    for (int value = 0; value < 6; ++value)
+        for (int stray : {0x55, 0x00, -1})
+            for (bool oneBlock : {true, false}) rows.push_back({value, stray, oneBlock});
+    return rows;
+}
+
+std::string strayAheadName(const ::testing::TestParamInfo<StrayAhead>& info)
+{
+    const StrayAhead& c = info.param;
+    char name[64];
+    if (c.stray < 0)
+        std::snprintf(name, sizeof name, "Value%d_Same_%s", c.value, c.oneBlock ? "OneBlock" : "ByteByByte");
+    else
+        std::snprintf(name, sizeof name, "Value%d_Stray%02X_%s", c.value, c.stray, c.oneBlock ? "OneBlock" : "ByteByByte");
+    return name;
+}
+
+class SessionStrayAheadOfAChainValue : public SessionFaultRig, public ::testing::WithParamInterface<StrayAhead> {};
+
+TEST_P(SessionStrayAheadOfAChainValue, NoByteIsOutOfPlaceAndTheReadGivesTheBoardsValuesOrIsTold)
+{
+    const StrayAhead& c = GetParam();
+    const uint8_t value = board.info[c.value];
+    const uint8_t stray = c.stray < 0 ? value : static_cast<uint8_t>(c.stray);
+    kgiSimBoard::Faults f;
+    f.holdAnswer = 2 + c.value;  // FA, F0, then the chain's values
+    board.setFaults(f);
+    ASSERT_TRUE(switchOn());
+    ASSERT_TRUE(updateUntil([this] { return board.holding(); }));
+    if (c.oneBlock) {
+        board.releaseHeldBehind(stray);
+    } else {
+        const uint64_t before = link().wireIn[CH];
+        board.sendStray(stray);
+        ASSERT_TRUE(updateUntil([&] { return link().wireIn[CH] > before && !link().inFlight[CH]; }))
+            << "the stray byte is taken alone";
+        board.releaseHeld();
+    }
+    // Both at the link's end of the line before its next step.
+    const int port = link().portHandle[CH];
+    ASSERT_TRUE(kgiTestWaitUntil([&] { return platform::serialBytesWaiting(port) >= (c.oneBlock ? 2 : 1); }, [] {}));
+    ASSERT_TRUE(updateUntil([this] { return over() && !session->isInfoReading(); }));
+    updates(20);
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+
+    if (stray == value || c.value == 5) {
+        EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+        EXPECT_EQ(linkRecord(), boardRecord());
+        EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+        EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+        return;
+    }
+    EXPECT_TRUE(session->isLinkFailed());
+    EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 103"});
+    EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Info_NotRead\nROBOT_COM_Line_Disturbed\n" +
+                                                     std::string(RESTART)});
+    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Info_NotRead ROBOT_COM_Line_Disturbed");
+    EXPECT_TRUE(kgiRobotGuard::isSet(guardFile));
+    // Switched on again with the robot not restarted: the question, and No
+    // keeps every byte from the board.
+    const size_t before = board.received().size();
+    asking.answer = false;
+    EXPECT_FALSE(switchOn());
+    updates(20);
+    EXPECT_EQ(asking.questions, std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+    EXPECT_EQ(writtenSince(before), std::vector<uint8_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(SwitchOn, SessionStrayAheadOfAChainValue, ::testing::ValuesIn(straysAhead()), strayAheadName);
+
+// A stray byte after every K-th answer of the board from the switch-on on
+// (a noisy line at a fixed rate), and the same for Robot Information after
+// a write: every word of the information the read shows is the board's,
+// or the read is told as failed and shows nothing.
+class SessionNoiseEveryKth : public SessionFaultRig, public ::testing::WithParamInterface<int> {
+protected:
+    void expectBoardsWordsOrToldFailure()
+    {
+        EXPECT_GT(board.noiseSent(), 0u);
+        EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+        if (session->getStatusDetail() == "ROBO Info Read Complete !") {
+            EXPECT_EQ(linkRecord(), boardRecord());
+            EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+            return;
+        }
+        EXPECT_EQ(session->getStatusWord(), "Fail ") << session->statusText();
+        EXPECT_EQ(session->getStatusDetail().rfind("ROBOT_COM_Info_NotRead", 0), 0u) << session->statusText();
+        EXPECT_EQ(session->robotInfo(), nullptr);
+    }
+};
+
+TEST_P(SessionNoiseEveryKth, EveryWordShownIsTheBoardsOrTheReadIsToldFailed)
+{
+    kgiSimBoard::Faults noisy;
+    noisy.noiseEvery = GetParam();
+    noisy.strayByte = STRAY_BYTE;
+    board.setFaults(noisy);
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    {
+        SCOPED_TRACE("at switch-on");
+        expectBoardsWordsOrToldFailure();
+    }
+    // A write on a quiet line (the robot restarted first when the box said
+    // so), then Robot Information on the noisy one: the record now holds
+    // the image's bytes too.
+    board.setFaults(kgiSimBoard::Faults());
+    if (session->isLinkFailed()) {
+        board.powerCycle();
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    }
+    asking.captions.clear();
+    asking.texts.clear();
+    session->setDownloadRequest(1);
+    ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && idle(); }, WRITE_WAIT));
+    ASSERT_FALSE(board.image().empty());
+    asking.captions.clear();
+    asking.texts.clear();
+    board.setFaults(noisy);
+    session->requestRobotInfo();
+    ASSERT_TRUE(updateUntil([this] { return over() && session->robotInfoState() != kgiRobotSession::INFO_READING; }));
+    SCOPED_TRACE("Robot Information after a write");
+    expectBoardsWordsOrToldFailure();
+    if (session->robotInfo() != nullptr) {
+        EXPECT_EQ(std::vector<uint32_t>(session->robotInfo(), session->robotInfo() + 24), boardRecord());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, SessionNoiseEveryKth, ::testing::Values(3, 5, 7, 11),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Every" + std::to_string(info.param); });
+
+TEST_F(SessionFaultRig, AStrayAcceptanceAheadOfARefusedBlockIsNoAcceptance)
+{
+    // The board refuses the first block of a write with "X" and goes back
+    // to 9600; a stray "!" comes just ahead of the refusal, with it or on
+    // its own. Whether the board took the block cannot be known: nothing
+    // more of the transfer is sent (a block at 115200 would reach the board
+    // garbled), the write is told as broken and the robot to be restarted.
+    for (const bool oneBlock : {true, false}) {
+        SCOPED_TRACE(oneBlock ? "in one block" : "byte by byte");
+        ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+        asking.captions.clear();
+        asking.texts.clear();
+        const unsigned blocksBefore = board.blocksReceived();
+        kgiSimBoard::Faults f;
+        f.rejectBlock = 0;
+        f.holdAnswer = 5;  // FA, EC, the two length bytes, "?", then the first block
+        board.setFaults(f);
+        session->setDownloadRequest(1);
+        ASSERT_TRUE(updateUntil([this] { return board.holding(); }, WRITE_WAIT));
+        ASSERT_GE(link().imageLength[CH], 2 * kgiRobotLink::BLOCK_VALUES) << "the first block is not the last";
+        if (oneBlock) {
+            board.releaseHeldBehind('!');
+        } else {
+            const uint64_t before = link().wireIn[CH];
+            board.sendStray('!');
+            ASSERT_TRUE(updateUntil([&] { return link().wireIn[CH] > before && !link().inFlight[CH]; }));
+            board.releaseHeld();
+        }
+        const int port = link().portHandle[CH];
+        ASSERT_TRUE(kgiTestWaitUntil([&] { return platform::serialBytesWaiting(port) >= (oneBlock ? 2 : 1); }, [] {}));
+        ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1 && over(); }, WRITE_WAIT));
+        updates(20);
+        EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+        EXPECT_EQ(board.blocksReceived() - blocksBefore, 1u) << "no block after the refused one";
+        EXPECT_TRUE(session->isLinkFailed());
+        EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 103"});
+        EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Wr_TransferBroken\nROBOT_COM_Line_Disturbed\n"
+                                                         "ROBOT_COM_Wr_MayBeWritten\n" + std::string(RESTART)});
+        EXPECT_TRUE(kgiRobotGuard::isSet(guardFile));
+        board.setFaults(kgiSimBoard::Faults());
+        board.powerCycle();
+        board.clearReceived();
+        ASSERT_TRUE(kgiRobotGuard::clear(guardFile));
+    }
+}
+
+TEST_F(SessionFaultRig, ASecondProgramOnThePortIsRefusedAndTheFirstGoesOn)
+{
+    // Two editors on one board: the second one's switch-on, while the
+    // first reads the robot's information, is refused with the port and
+    // that another program uses it. No byte of it reaches the board, no
+    // restart record is written, and the first one's read ends with the
+    // board's values.
+    ASSERT_TRUE(switchOn());
+    std::unique_ptr<kgiRobotSession> second = newSession();
+    ASSERT_TRUE(kgiPointPortAt(second->getLink(), 1, board.devicePath()));
+    second->getLink().guardFile = guardFile;
+    EXPECT_FALSE(second->openLink());
+    EXPECT_EQ(second->getLink().portError[CH], EBUSY);
+    EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 101"});
+    EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Port_InUse [COM No = 1]\n" + board.devicePath()});
+    EXPECT_EQ(second->statusText(), "[Open Fail] : ROBOT_COM_Port_InUse");
+    EXPECT_EQ(second->getLink().wireOut[CH], 0u);
+    second.reset();
+    asking.captions.clear();
+    asking.texts.clear();
+    ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+    EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+    EXPECT_EQ(linkRecord(), boardRecord());
+    EXPECT_EQ(board.bytesIn(), link().wireOut[CH]) << "every byte the board took came from the first";
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+    EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+    EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+}
+
+TEST_F(SessionFaultRig, ARestartRecordTheBaseDirectoryCannotTakeHoldsForANewSessionAndANewProcess)
+{
+    // The base directory lies under a file, so nothing can be written there
+    // whoever runs the editor. A fault gives the board up: the record goes
+    // to the user's state folder, and the box names both files. A new
+    // session in the same process, and a new process, both ask at the next
+    // switch-on. (The folder's name is the same in the child process that
+    // has the fault and in this one: kgiTestOwnerPid.)
+    const std::string shared =
+        (std::filesystem::temp_directory_path() / ("kgi_restart_" + std::to_string(kgiTestOwnerPid()))).string();
+    std::filesystem::create_directories(shared);
+    std::ofstream(shared + "/plain") << "a file, no folder";
+    const StateHome state(shared + "/state");
+    guardFile = shared + "/plain/base/robotrestart.txt";
+    const std::string copy = kgiRobotGuard::userCopy(guardFile);
+    ASSERT_EQ(copy.rfind(shared + "/state/", 0), 0u) << copy;
+
+    EXPECT_IN_CHILD([&] {
+        // The fault, in a process of its own.
+        CHILD_CHECK(switchOn());
+        CHILD_CHECK(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+        setJoint(0, 20.0f);
+        kgiSimBoard::Faults f;
+        f.changeAnswer = 10;  // the pose's 11th echo
+        board.setFaults(f);
+        session->sendCurrentPose();
+        CHILD_CHECK(updateUntil([this] { return session->isLinkFailed(); }));
+        CHILD_CHECK(asking.texts.size() == 1);
+        CHILD_CHECK(asking.texts[0] == "ROBOT_COM_Pose_NotSent\nROBOT_COM_Line_Disturbed\n" + std::string(RESTART) +
+                                           "\nROBOT_COM_Restart_KeptElsewhere\n" + guardFile + " (" +
+                                           std::strerror(ENOTDIR) + ")\n" + copy);
+        CHILD_CHECK(std::filesystem::is_regular_file(copy));
+        // A new session object in this process: the question, and No
+        // keeps every byte from the board.
+        const size_t before = board.received().size();
+        asking.answer = false;
+        CHILD_CHECK(!switchOn());
+        CHILD_CHECK(asking.questions == std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+        CHILD_CHECK(writtenSince(before).empty());
+    });
+    // This process never had the fault: the file in the user's folder
+    // alone keeps the switch-on shut.
+    ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+    asking.answer = false;
+    EXPECT_FALSE(switchOn());
+    updates(20);
+    EXPECT_EQ(asking.questions, std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+    EXPECT_TRUE(board.received().empty());
+    // The robot restarted, then Yes: the record goes, from the user's
+    // folder too, and the board's information is read.
+    asking.answer = true;
+    asking.questions.clear();
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    EXPECT_EQ(asking.questions, std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+    EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+    std::filesystem::remove_all(shared);
+}
 
 } // namespace

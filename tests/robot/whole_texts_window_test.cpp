@@ -196,10 +196,17 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
         ++jointFields;
     }
     EXPECT_GT(jointFields, 0) << "the robot's joints";
-    // A status longer than its line goes on in the next, and the window
-    // grows to show it: every robot text the session may put there.
+    // A status longer than its line goes on in the next, up to the lines
+    // the status line always has room for: the line keeps its height and
+    // the window its size, so nothing below moves. A status longer still
+    // is cut, and whole in the line's tip. Every robot text the session may
+    // put there.
     kgiWrapLabel* status = options->widgets().status;
     tabs->setCurrent(2);  // robot communication
+    kgiTestSettle();
+    const FX::FXint statusHeight = status->getHeight();
+    const FX::FXint optionsHeight = options->getHeight();
+    EXPECT_EQ(status->getFixedLines(), kgiOptionsDialog::STATUS_LINES);
     // Each text alone, and the longest failures as the session tells them:
     // what was not done, then why (Japanese sentences run on).
     std::vector<FX::FXString> texts;
@@ -230,6 +237,17 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
             const FX::FXString part = shown.section('\n', line);
             EXPECT_LE(status->getFont()->getTextWidth(part), room) << part.text();
         }
+        const FX::FXString lines = kgiWrapLabel::wrapped(status->getFont(), status->getText(), room);
+        if (lines.contains('\n') < kgiOptionsDialog::STATUS_LINES) {
+            EXPECT_EQ(shown, lines);
+            EXPECT_TRUE(status->getTipText().empty());
+        } else {
+            EXPECT_EQ(shown.contains('\n') + 1, kgiOptionsDialog::STATUS_LINES);
+            EXPECT_EQ(shown.right(3), "...");
+            EXPECT_EQ(status->getTipText(), "Status: " + text);
+        }
+        EXPECT_EQ(status->getHeight(), statusHeight);
+        EXPECT_EQ(options->getHeight(), optionsHeight);
     }
     options->setStatusText("");
     // And the window stays on the screen where it is put.

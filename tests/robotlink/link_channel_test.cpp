@@ -1,6 +1,15 @@
 // Channels, ports, and the serial port layer under them.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kgiRobotGuard.h"
@@ -116,27 +125,48 @@ TEST_F(ChannelTest, OpenChannelResults)
 TEST_F(ChannelTest, ARestartRecordKeepsTheChannelShutWhateverItsFileIs)
 {
     // Anything at the record's path counts (a file, a link to nowhere, a
-    // folder), and so does a record set in this run whose file could not
-    // be written: openChannel refuses with 3 and writes nothing. Once the
-    // record is cleared the channel opens.
+    // folder), and so does a record whose file could not be written: kept
+    // in the user's state folder instead, or when that cannot be written
+    // either, in this run. openChannel refuses with 3 and writes nothing.
+    // Once the record is cleared the channel opens.
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("kgi_guard_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+    std::ofstream(folder / "plain") << "a file, no folder";
+    const std::string state = (folder / "state").string();
+    const std::string noState = (folder / "plain" / "state").string();
     struct Case {
         const char* what;
         std::string path;
+        const std::string& stateHome;
         std::function<void(const std::string&)> make;
     } cases[] = {
-        {"a file", (folder / "a").string(), [](const std::string& p) { kgiRobotGuard::set(p, "a test"); }},
-        {"a link to nowhere", (folder / "b").string(),
+        {"a file", (folder / "a").string(), state, [](const std::string& p) { kgiRobotGuard::set(p, "a test"); }},
+        {"a link to nowhere", (folder / "b").string(), state,
          [&](const std::string& p) { fs::create_symlink(folder / "nowhere", p); }},
-        {"a folder", (folder / "c").string(), [](const std::string& p) { fs::create_directories(p); }},
-        {"a file that could not be written", (folder / "gone" / "d").string(),
-         [](const std::string& p) { EXPECT_FALSE(kgiRobotGuard::set(p, "a test")); }},
+        {"a folder", (folder / "c").string(), state, [](const std::string& p) { fs::create_directories(p); }},
+        {"a file that could not be written, kept in the user's folder", (folder / "gone" / "d").string(), state,
+         [](const std::string& p) {
+             int error = 0;
+             std::string kept;
+             EXPECT_TRUE(kgiRobotGuard::set(p, "a test", &error, &kept));
+             EXPECT_EQ(ENOENT, error);
+             EXPECT_EQ(kept, kgiRobotGuard::userCopy(p));
+             EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
+         }},
+        {"no file could be written", (folder / "plain" / "e").string(), noState, [](const std::string& p) {
+             std::string kept = "?";
+             EXPECT_FALSE(kgiRobotGuard::set(p, "a test", nullptr, &kept));
+             EXPECT_EQ(kept, "");
+         }},
     };
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string stateBefore = oldState ? oldState : "";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ::setenv("XDG_STATE_HOME", c.stateHome.c_str(), 1);
+        EXPECT_EQ(kgiRobotGuard::userCopy(c.path).rfind(c.stateHome + "/", 0), 0u) << kgiRobotGuard::userCopy(c.path);
         c.make(c.path);
         link->guardFile = c.path;
         EXPECT_TRUE(kgiRobotGuard::isSet(c.path));
@@ -148,10 +178,93 @@ TEST_F(ChannelTest, ARestartRecordKeepsTheChannelShutWhateverItsFileIs)
         if (fs::is_directory(fs::symlink_status(c.path))) fs::remove(c.path);
         EXPECT_TRUE(kgiRobotGuard::clear(c.path));
         EXPECT_FALSE(kgiRobotGuard::isSet(c.path));
+        EXPECT_FALSE(fs::exists(kgiRobotGuard::userCopy(c.path)));
         open();
         EXPECT_EQ(0, link->closeChannel(CH));
     }
+    if (oldState)
+        ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
     fs::remove_all(folder);
+}
+
+TEST_F(ChannelTest, APortIsOneProgramsInThisProcessAndAnother)
+{
+    // While a link holds the port (the tests run as root, whom the
+    // exclusive flag alone does not stop), a second link is refused, in
+    // this process and in another one: with EBUSY and the code of a port
+    // another holds, and no byte of it reaches the board. The first link's
+    // exchange goes on to its end. Once it has closed, the exclusive flag
+    // is gone with it and the port opens again.
+    open(1);
+    RecordingMessages otherMessages;
+    std::unique_ptr<kgiRobotLink> other = makeLink(&otherMessages);
+    other->portMapFile = link->portMapFile;
+    const auto openOther = [](kgiRobotLink& l) {
+        return l.openChannel(CH, PORT, kgiRobotLink::BOARD_TLD8150, kgiRobotLink::BUFFER_FIFO,
+                             kgiRobotLink::ROBOT_DORUZAVO1, 9600, 1);
+    };
+    EXPECT_EQ(kgiRobotLink::OPEN_PORT_BUSY, openOther(*other));
+    EXPECT_EQ(EBUSY, other->portError[CH]);
+    EXPECT_EQ(0u, other->channel[CH].BaudRate);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        kgiRobotLink* second = new kgiRobotLink;
+        second->portMapFile = link->portMapFile;
+        const bool refused = openOther(*second) == kgiRobotLink::OPEN_PORT_BUSY && second->portError[CH] == EBUSY;
+        std::_Exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process was refused";
+    for (int i = 0; i < 5; ++i) other->tick();
+
+    ASSERT_LT(stepUntil([&] { return link->infoRead[CH] == 0 && settled(); }, 400), 400);
+    EXPECT_EQ(kgiRobotLink::EXCHANGE_DONE, link->infoResult[CH]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(board.info[i], link->robotInfo[CH][i]) << i;
+    EXPECT_EQ(board.bytesIn(), link->wireOut[CH]) << "every byte the board took came from the first link";
+    EXPECT_EQ(0u, board.outOfPlace()) << ::testing::PrintToString(board.outOfPlaceLog());
+
+    EXPECT_EQ(0, link->closeChannel(CH));
+    const int fd = ::open(board.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    int exclusive = -1;
+    ASSERT_EQ(0, ::ioctl(fd, TIOCGEXCL, &exclusive));
+    EXPECT_EQ(0, exclusive) << "the exclusive flag is cleared at close";
+    ::close(fd);
+    EXPECT_EQ(0, openOther(*other));
+    EXPECT_EQ(0, other->closeChannel(CH));
+}
+
+TEST(LinkObject, StartsEmptyWhereverItsStorageComesFrom)
+{
+    // Made by new, its storage comes zeroed and the motion store, the file
+    // buffer and the image are left unwritten; made in storage that holds
+    // other bytes, they are zeroed. Either way a link starts empty.
+    const auto empty = [](const kgiRobotLink& l) {
+        const auto zero = [](const void* p, size_t n) {
+            const uint8_t* b = static_cast<const uint8_t*>(p);
+            return std::all_of(b, b + n, [](uint8_t v) { return v == 0; });
+        };
+        return zero(l.fileBuffer, sizeof l.fileBuffer) && zero(l.Remo_File_Tbl, sizeof l.Remo_File_Tbl) &&
+               zero(l.motionStore[0], sizeof l.motionStore[0]) &&
+               zero(l.motionStore[kgiRobotLink::CHANNELS - 1], sizeof l.motionStore[0]);
+    };
+    std::unique_ptr<kgiRobotLink> made(new kgiRobotLink);
+    EXPECT_TRUE(empty(*made));
+    made->fileBuffer[1][7] = 1;
+    made->motionStore[3][31][65535] = 1;
+    made.reset();
+    std::unique_ptr<unsigned char[]> storage(new unsigned char[sizeof(kgiRobotLink) + alignof(kgiRobotLink)]);
+    std::fill(storage.get(), storage.get() + sizeof(kgiRobotLink) + alignof(kgiRobotLink), 0xA5);
+    void* at = storage.get();
+    size_t room = sizeof(kgiRobotLink) + alignof(kgiRobotLink);
+    ASSERT_NE(std::align(alignof(kgiRobotLink), sizeof(kgiRobotLink), at, room), nullptr);
+    kgiRobotLink* placed = ::new (at) kgiRobotLink;
+    EXPECT_TRUE(empty(*placed));
+    placed->~kgiRobotLink();
 }
 
 TEST_F(ChannelTest, OpenFillsTheRecordAndStartsTheInformationRead)

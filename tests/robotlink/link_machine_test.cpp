@@ -243,6 +243,30 @@ TEST_F(MachineTest, InformationTextBytesAreNotSignExtended)
     }
 }
 
+TEST_F(MachineTest, AFileNameByteAskedAgainAfterNoiseKeepsToItsOwnPlace)
+{
+    // Stray bytes right after the value of file name byte 5 (answer #39),
+    // after the last image value (#79, which also carries the name into
+    // words 8..15), and after byte 5's answer when it is asked again
+    // (#83): each is asked again until it comes clean, and the name is the
+    // board's, byte for byte (a noisy byte asked again was stored by the
+    // text's cursor, over byte 0).
+    open();
+    imageOf(485);
+    ASSERT_EQ(1, link->startDownload(1, 0, CH));
+    ASSERT_LT(runToIdle(), 5000);
+    const std::vector<uint8_t> image = board.image();
+    ASSERT_GE(image.size(), 16u);
+    faults([](kgiSimBoard::Faults& f) { f.strayAfterEach = {39, 79, 83}; });
+    const uint32_t noiseBefore = link->noiseDropped[CH];
+    ASSERT_EQ(1, link->startInfoRead(1, CH));
+    ASSERT_LT(runToIdle(), 5000);
+    EXPECT_EQ(noiseBefore + 3, link->noiseDropped[CH]) << "each stray byte came right behind its value";
+    EXPECT_EQ(kgiRobotLink::EXCHANGE_DONE, link->infoResult[CH]);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(image[size_t(k)], link->robotInfo[CH][8 + k]) << "word " << 8 + k;
+    EXPECT_EQ(0u, board.outOfPlace()) << ::testing::PrintToString(board.outOfPlaceLog());
+}
+
 TEST_F(MachineTest, PoseReadInEachMode)
 {
     struct Case { int mode; std::set<uint8_t> servos; std::set<uint8_t> banks; } cases[] = {

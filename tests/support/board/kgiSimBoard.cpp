@@ -113,7 +113,10 @@ void kgiSimBoard::answer(uint8_t b)
         const uint8_t extra = 0x7E;
         write(&extra, 1);
     }
+    const bool strayEach = std::find(fault.strayAfterEach.begin(), fault.strayAfterEach.end(), answerCount) !=
+                           fault.strayAfterEach.end();
     ++answerCount;
+    if (strayEach) write(&fault.strayByte, 1);
     if (fault.strayAfter == 0) {
         fault.strayAfter = -1;
         write(&fault.strayByte, 1);
@@ -376,6 +379,15 @@ void kgiSimBoard::releaseHeld()
 {
     std::lock_guard<std::mutex> g(lock);
     if (!held.empty()) write(held.data(), held.size());
+    held.clear();
+}
+
+void kgiSimBoard::releaseHeldBehind(uint8_t stray)
+{
+    std::lock_guard<std::mutex> g(lock);
+    std::vector<uint8_t> bytes(1, stray);
+    bytes.insert(bytes.end(), held.begin(), held.end());
+    write(bytes.data(), bytes.size());
     held.clear();
 }
 

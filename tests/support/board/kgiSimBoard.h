@@ -90,6 +90,9 @@ public:
         // The n-th answer from now (0: the next) is followed at once by
         // strayByte: a byte in the quiet gap after the answer.
         int strayAfter = -1;
+        // The same after each of these answers (counted from setFaults, 0
+        // the first one written).
+        std::vector<int> strayAfterEach;
         // A lightly noisy line: after every noiseEvery-th answer, or after
         // an answer with a chance of one in noiseOneIn (drawn from
         // noiseSeed), a stray byte of a value drawn from the seed follows
@@ -131,6 +134,9 @@ public:
     void sendStray(uint8_t b);
     // Sends the answers held back by Faults::holdAnswer now.
     void releaseHeld();
+    // The same with a stray byte just ahead of them, in one write: the link
+    // finds the stray byte and the answer waiting together.
+    void releaseHeldBehind(uint8_t stray);
     // The next answer the board gives, whatever it answers (a block of a
     // download, a value of a read), is held back until releaseHeld(); the
     // faults set stay as they are. For a test that must act while an
