@@ -143,7 +143,7 @@ void clickAt(const FX::FXWindow* widget, int x, int y) {
 void clickMiddle(const FX::FXWindow* widget) { clickAt(widget, widget->getWidth() / 2, widget->getHeight() / 2); }
 
 // The other program's window on the screen, and a click into its middle.
-bool onScreen(OtherProgram& other) {
+[[nodiscard]] bool onScreen(OtherProgram& other) {
     return other.ok() && kgiTestRunUntil([&] {
                other.pump();
                return other.viewable();
@@ -328,7 +328,7 @@ protected:
         auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(d, FXMETACLASS(FX::FXTabBook)));
         if (!tabs) return nullptr;
         clickMiddle(static_cast<FX::FXWindow*>(tabs->childAtIndex(2)));
-        kgiTestRunUntil([&] { return tabs->getCurrent() == 1; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return tabs->getCurrent() == 1; })) << "the tab was not opened";
         return d;
     }
 
@@ -461,13 +461,13 @@ TEST_P(KeyboardFocus, AFileDialogTakesTheKeysInItsNameFieldAsItOpensAndAfterACli
             FX::FXTextField* field = nameField(dialog);
             if (field) {
                 typeText("walk");
-                kgiTestRunUntil([&] { return field->getText() == "walk"; });
+                EXPECT_TRUE(kgiTestRunUntil([&] { return field->getText() == "walk"; }));
                 typedFirst = field->getText().text();
                 // The file list clicked, then the name field after its text.
                 if (FX::FXWindow* list = childOfKind(dialog, FXMETACLASS(FX::FXFileList))) clickMiddle(list);
                 clickAt(field, field->getWidth() - 4, field->getHeight() / 2);
                 typeText("s");
-                kgiTestRunUntil([&] { return field->getText() == "walks"; });
+                EXPECT_TRUE(kgiTestRunUntil([&] { return field->getText() == "walks"; }));
                 typedAfterClick = field->getText().text();
             }
             kgiTestKey("Escape");
@@ -666,7 +666,7 @@ TEST_P(KeyboardFocus, AClickIntoAnotherProgramGivesItTheKeysAndAClickBackInTheRu
         movePointerTo(x, y);
         typeText("walk");
         if (FX::FXTextField* field = nameField(dialog)) {
-            kgiTestRunUntil([&] { return field->getText() == "walk"; });
+            EXPECT_TRUE(kgiTestRunUntil([&] { return field->getText() == "walk"; }));
             typed = field->getText().text();
         }
         kgiTestKey("Escape");
@@ -805,10 +805,10 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
         // The person goes on typing.
         typeText(" ok");
         kgiTestKey("Return");
-        kgiTestRunUntil([&] {
+        EXPECT_TRUE(kgiTestRunUntil([&] {
             other.pump();
             return other.typed == "echo ok\n";
-        });
+        })) << "the other program did not take the typing";
         settle();
         focusWhileShown = kgiTestFocusWindow();
         stayed = box->shown();
@@ -820,7 +820,7 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
     app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
     app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
     app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
-    kgiTestRunUntil([&] { return returned; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return returned; })) << "the box never returned";
     app->removeTimeout(&open, kgiTimeoutAction::ID_FIRE);
     app->removeTimeout(&inside, kgiTimeoutAction::ID_FIRE);
     app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
@@ -854,7 +854,7 @@ TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClo
         [&](FX::FXWindow* box) {
             // Held for longer than the server waits before it repeats.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-            kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); });
+            EXPECT_TRUE(kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); }));
             stayedWhileHeld = box->shown();
             kgiTestKeyUp("space");
             settle();

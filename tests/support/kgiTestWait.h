@@ -38,8 +38,8 @@ constexpr kgiTestWaitLimit KGI_TEST_WAIT{30000};
 // passed; whether done() held. step() runs at least once, and done() is
 // asked after every step, the last one too: a condition that came with the
 // step that used up the time still counts.
-inline bool kgiTestWaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
-                             kgiTestWaitLimit limit = KGI_TEST_WAIT)
+[[nodiscard]] inline bool kgiTestWaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
+                                           kgiTestWaitLimit limit = KGI_TEST_WAIT)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + limit;
