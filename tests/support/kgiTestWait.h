@@ -8,7 +8,8 @@
 // builds takes many times longer than a quiet normal build); what the
 // program does at the end of them does not. So every wait of the suite goes
 // through kgiTestWaitUntil, with the default limit or a longer one of its
-// own, and asserts the condition it waited for.
+// own, and asserts the condition it waited for: the helpers are
+// [[nodiscard]], and so are the suites' own waits built on them.
 //
 //   ASSERT_TRUE(kgiTestWaitUntil([&] { return session->getDownloadRequest() == -1; },
 //                                [&] { session->update(); }));
