@@ -68,7 +68,7 @@ protected:
     // Runs the dialog of `request`; once it waits on the screen, `inside`
     // runs in its modal loop with the dialog (a dialog still open 30 s on
     // is cancelled). The dialog's answer.
-    bool runWith(const kgiFileDialogRequest& request, const std::function<void(FX::FXFileDialog*)>& inside,
+    [[nodiscard]] bool runWith(const kgiFileDialogRequest& request, const std::function<void(FX::FXFileDialog*)>& inside,
                  std::string& chosen)
     {
         kgiTimeoutAction act;

@@ -345,7 +345,7 @@ protected:
     // opens runs its loop and is on the screen, runs `inside` in that loop,
     // as a user works in it. A window still open 30 s on is cancelled.
     // Whether it showed.
-    bool chooseAndWorkIn(int command, const FX::FXMetaClass* kind, const std::function<void(FX::FXWindow*)>& inside) {
+    [[nodiscard]] bool chooseAndWorkIn(int command, const FX::FXMetaClass* kind, const std::function<void(FX::FXWindow*)>& inside) {
         FX::FXMenuTitle* title = titleOf(command);
         FX::FXMenuCaption* entry = main->findMenuEntry(command);
         if (!title) return false;
@@ -383,7 +383,7 @@ protected:
     // As chooseAndWorkIn, for a command whose dialog may show again: the
     // steps run one per showing, in turn (each closes its showing).
     // Whether every step ran.
-    bool chooseAndWorkInEach(int command, const FX::FXMetaClass* kind,
+    [[nodiscard]] bool chooseAndWorkInEach(int command, const FX::FXMetaClass* kind,
                              const std::vector<std::function<void(FX::FXWindow*)>>& steps) {
         FX::FXMenuTitle* title = titleOf(command);
         FX::FXMenuCaption* entry = main->findMenuEntry(command);

@@ -51,7 +51,7 @@ void click(const FX::FXWindow* w, int x, int y) {
 // window manager in its), then everything the X server sent taken in. The
 // manager's own answer to the click (the focus, a raise) came before it let
 // the click through, which kgiTestPressButton waits for.
-bool settledAbove(Walk& walk, const std::function<bool()>& aboveAll) {
+[[nodiscard]] bool settledAbove(Walk& walk, const std::function<bool()>& aboveAll) {
     const bool stands = walk.idleUntil(aboveAll);
     kgiTestSettle();
     return stands;
