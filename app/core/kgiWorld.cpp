@@ -154,7 +154,7 @@ float kgiWorld::getLastKeyTime() const {
 
 void kgiWorld::advancePlayback(bool reverse) {
     if (!playing) return;
-    advancePlaybackBy(kutGetDeltaTime(), reverse);
+    advancePlaybackBy(playbackClock ? playbackClock() : kutGetDeltaTime(), reverse);
 }
 
 void kgiWorld::advancePlaybackBy(float seconds, bool reverse) {
@@ -169,8 +169,16 @@ void kgiWorld::advancePlaybackBy(float seconds, bool reverse) {
 
     if (currentTime > endFrame) {
         if (!loop) {
+            // The end frame is shown while playback still runs, so that a
+            // course run reads its stopwatch on it as a paint would: the
+            // goal line is looked for only while playing, and a step that
+            // carried the robot over it and past the end at once (a slow
+            // machine's pass) would otherwise end the run without its goal,
+            // the stopwatch counting on.
+            setCurrentTime(endFrame);
+            if (kgiApp* app = kgiApp::instance()) app->getCourseTime();
             setPlaying(false);
-            setCurrentTime(autoReturn ? startFrame : endFrame);
+            if (autoReturn) setCurrentTime(startFrame);
             return;
         }
         currentTime = wrapIntoRange(currentTime, startFrame, endFrame);

@@ -124,10 +124,20 @@ public:
     // whole lengths of the range (an empty range holds at its start). A
     // forward step that leaves the time before the range enters the range
     // at its start; a reverse step below the start wraps towards the end.
+    // A step that stops at the end first shows the end frame to a course
+    // run while playback still runs (kgiApp::getCourseTime, as a paint of
+    // it would): however far one step went, the run's goal line is looked
+    // for on the frame the motion ends on.
     void advancePlayback(bool reverse);
     // The same step for a given elapsed time in seconds (negative or NaN
     // counts as none).
     void advancePlaybackBy(float seconds, bool reverse);
+    // Where advancePlayback takes the elapsed time from: kutGetDeltaTime,
+    // or the given function (null puts kutGetDeltaTime back). A test that
+    // moves playback itself with advancePlaybackBy gives one that answers
+    // 0, so that the program's own passes do not move it by the time they
+    // happened to take.
+    void setPlaybackClock(float (*elapsed)()) { playbackClock = elapsed; }
     // Starting resets the elapsed-time clock; stopping stops every media
     // track.
     void setPlaying(bool p);
@@ -245,4 +255,6 @@ private:
     // Part of a frame not yet played, carried from one playback step to
     // the next.
     float frameCarry = 0.0f;
+    // advancePlayback's elapsed time; null for kutGetDeltaTime.
+    float (*playbackClock)() = nullptr;
 };

@@ -137,7 +137,10 @@ void redraw(benchmark::State& state, bool ghosts)
     kgiTestWindow window(800, 600);
     auto* canvas = new kgi3dCanvas(window.shell(), kgiTestWindow::glVisual());
     window.show();
-    window.runUntil([&] { return canvas->getPaintCount() > 0; });
+    if (!window.runUntil([&] { return canvas->getPaintCount() > 0; })) {
+        state.SkipWithError("the canvas was never painted");
+        return;
+    }
     canvas->setGhostVisible(ghosts);
     for (auto _ : state)
         canvas->onPaint(nullptr, 0, nullptr);

@@ -8,11 +8,14 @@
 #include "kgiWorld.h"
 
 #include "support/app/kgiAppRig.h"
+#include "support/kgiTestWait.h"
 
 #include "core/child_process_test.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -154,16 +157,32 @@ TEST(AppIdleShortTimer, OnlyPassesWithWorkAskTheToolkitToUpdateItsWidgets) {
 } // namespace
 
 // Counts the passes of the running event loop over three spans with no
-// event: a lesson on (500 ms), then off (200 ms), then communication on
-// (200 ms).
+// event: a lesson on, then off, then communication on. Each span lasts at
+// least its time (500, 200 and 200 ms) and, where passes must keep coming,
+// until they have (4 on the lesson's pace, 10 on the link's), however long
+// a loaded machine takes; the spans' real lengths are kept, so that a test
+// of a pace not exceeded holds on any machine. The probe looks again every
+// 50 ms only while a span waits for its passes.
 class kgiShortTimerProbe : public FXObject {
     FXDECLARE(kgiShortTimerProbe)
 public:
     enum { ID_MARK = 1 };
+    using Clock = std::chrono::steady_clock;
+    struct Span {
+        long passes = 0;
+        double ms = 0.0;
+    };
     long onMark(FXObject*, FXSelector, void*) {
         kgiApp* app = kgiApp::instance();
-        marks.push_back(app->getIdlePasses());
-        switch (marks.size()) {
+        const long passes = app->getIdlePasses() - spanPasses;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - spanStart).count();
+        const long needed = spans.empty() ? 4 : spans.size() == 2 ? 10 : 0;
+        if (passes < needed && Clock::now() < giveUp) {
+            app->addTimeout(this, ID_MARK, 50);
+            return 1;
+        }
+        spans.push_back({passes, ms});
+        switch (spans.size()) {
         case 1:  // the lesson ends
             lesson->mode = 0;
             break;
@@ -175,11 +194,22 @@ public:
             app->exit(0);
             return 1;
         }
-        app->addTimeout(this, ID_MARK, 200);
+        begin(200);
         return 1;
     }
+    // A span from now, looked at after `ms` first.
+    void begin(FXuint ms) {
+        spanStart = Clock::now();
+        spanPasses = kgiApp::instance()->getIdlePasses();
+        kgiApp::instance()->addTimeout(this, ID_MARK, ms);
+    }
     kgiStandInLesson* lesson = nullptr;
-    std::vector<long> marks;
+    std::vector<Span> spans;
+    Clock::time_point spanStart;
+    long spanPasses = 0;
+    // A pace that never brings its passes fails the test instead of
+    // hanging it (kgiTestWait.h).
+    Clock::time_point giveUp = Clock::now() + KGI_TEST_WAIT;
 };
 
 FXDEFMAP(kgiShortTimerProbe) kgiShortTimerProbeMap[] = {
@@ -188,6 +218,10 @@ FXDEFMAP(kgiShortTimerProbe) kgiShortTimerProbeMap[] = {
 FXIMPLEMENT(kgiShortTimerProbe, FXObject, kgiShortTimerProbeMap, ARRAYNUMBER(kgiShortTimerProbeMap))
 
 namespace {
+
+// The most passes in a span of `ms` when no two come closer than
+// `closest` ms on average, the first one at the span's start.
+long atMost(double ms, double closest) { return static_cast<long>(ms / closest) + 1; }
 
 void shortTimerInTheLoop() {
     kgiAppRig rig;
@@ -200,20 +234,21 @@ void shortTimerInTheLoop() {
     rig.fakes.lesson.mode = 1;
     kgiShortTimerProbe probe;
     probe.lesson = &rig.fakes.lesson;
-    app.addTimeout(&probe, kgiShortTimerProbe::ID_MARK, 500);
+    probe.begin(500);
     CHILD_CHECK(app.run() == 0);
-    CHILD_CHECK(probe.marks.size() == 3);
-    const long lessonPasses = probe.marks[0];
-    const long quietPasses = probe.marks[1] - probe.marks[0];
-    const long linkPasses = probe.marks[2] - probe.marks[1];
-    // 500 ms on the lesson's 50 ms pace (10 passes; a 5 ms one would run
-    // about 100), then 200 ms of the quiet pacing's 100 ms fallback, then
-    // 200 ms on the link's 5 ms timer: generous bounds either side, so a
-    // loaded machine does not fail them.
-    CHILD_CHECK(lessonPasses >= 4);
-    CHILD_CHECK(lessonPasses <= 40);
-    CHILD_CHECK(quietPasses <= 6);
-    CHILD_CHECK(linkPasses >= 10);
+    CHILD_CHECK(probe.spans.size() == 3);
+    const kgiShortTimerProbe::Span lesson = probe.spans[0], quiet = probe.spans[1], link = probe.spans[2];
+    // Passes keep coming without events: on the lesson's 50 ms pace (no
+    // more than 40 in 500 ms; a 5 ms one would bring about 100), then on
+    // the quiet pacing's 100 ms fallback (no more than 6 in 200 ms), then
+    // on the link's 5 ms timer, which steps the session. A slow machine
+    // brings fewer in the same time, never more.
+    if (lesson.passes < 4 || lesson.passes > atMost(lesson.ms, 12.5) || quiet.passes > atMost(quiet.ms, 33.0) ||
+        link.passes < 10) {
+        std::fprintf(stderr, "passes: lesson %ld in %.0f ms, quiet %ld in %.0f ms, link %ld in %.0f ms\n",
+                     lesson.passes, lesson.ms, quiet.passes, quiet.ms, link.passes, link.ms);
+        std::_Exit(1);
+    }
     CHILD_CHECK(rig.fakes.session.polls + rig.fakes.session.updates >= 10);
 }
 

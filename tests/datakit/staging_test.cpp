@@ -3,6 +3,7 @@
 
 #include "core/child_process_test.h"
 #include "kit_support.h"
+#include "support/kgiTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -153,15 +154,20 @@ TEST(Staging, StagedProgramStartsOnTheFactoryRobotAndEndsOnTerminate) {
                                     (asan && *asan ? ":" : "") + "detect_leaks=0";
     const pid_t pid = kit::spawn({program}, dir, {"DISPLAY=" + x.name(), asanOptions});
     ASSERT_GT(pid, 0);
-    const auto watch = std::max(milliseconds(3000), 3 * startUp);
-    const auto begin = steady_clock::now();
     bool error = false, ended = false, view = false;
-    while (!error && !ended && steady_clock::now() - begin < watch) {
+    const auto look = [&] {
         const std::vector<std::string> titles = x.windowTitles();
         error = hasErrorBox(titles);
         view = view || std::find(titles.begin(), titles.end(), "3DView") != titles.end();
         ended = kit::waitFor(pid, milliseconds(100)) >= 0;
-    }
+    };
+    // The view comes (or the box, or the end) however long start-up takes
+    // this time; then a box that comes later still shows within three times
+    // the start-up measured above.
+    EXPECT_TRUE(kgiTestWaitUntil([&] { return view || error || ended; }, look)) << "nothing showed";
+    const auto watch = std::max(milliseconds(3000), 3 * startUp);
+    const auto begin = steady_clock::now();
+    while (!error && !ended && steady_clock::now() - begin < watch) look();
     EXPECT_FALSE(error) << "the factory project did not load";
     EXPECT_TRUE(view) << "no top-level window \"3DView\"";
     EXPECT_FALSE(ended) << "the program ended by itself";

@@ -69,8 +69,9 @@ void typeWithoutInputMethod(const char* modifiers)
         kgiImeType("abc");
         kgiTestKey("space");
         kgiImeType("de");
-        win.runUntil([&] { return field->getText().length() >= 6; });
+        const bool typed = win.runUntil([&] { return field->getText().length() >= 6; });
         dup2(saved, 2);
+        CHILD_CHECK(typed);
         CHILD_CHECK(app != nullptr);
         CHILD_CHECK(std::string(field->getText().text()) == "abc de");
         CHILD_CHECK(app->getImeTarget() == nullptr || app->getImeTarget() == field);

@@ -130,23 +130,24 @@ bool launchServer()
     bool up = false;
     bool ended = false;
     bool first = true;
-    kgiTestWaitUntil([&] { return up || ended; },
-                     [&] {
-                         if (!first)
-                             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                         first = false;
-                         up = announced(dpy);
-                         // A server that ended (no fonts for its text, say)
-                         // never comes.
-                         if (!up && waitpid(server, nullptr, WNOHANG) == server) {
-                             server = -1;
-                             ended = true;
-                         }
-                     },
-                     std::chrono::seconds(60));
+    const bool over = kgiTestWaitUntil([&] { return up || ended; },
+                                       [&] {
+                                           if (!first)
+                                               std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                           first = false;
+                                           up = announced(dpy);
+                                           // A server that ended (no fonts for
+                                           // its text, say) never comes.
+                                           if (!up && waitpid(server, nullptr, WNOHANG) == server) {
+                                               server = -1;
+                                               ended = true;
+                                           }
+                                       },
+                                       std::chrono::seconds(60));
     XCloseDisplay(dpy);
     if (!up)
-        ADD_FAILURE() << "uim-xim did not start on " << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        ADD_FAILURE() << "uim-xim " << (over ? "ended" : "did not start") << " on "
+                      << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     return up;
 }
 

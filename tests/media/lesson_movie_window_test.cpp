@@ -53,7 +53,7 @@ TEST(LessonMovieWindow, TheImportedMovieShowsItsSecondBeatAtOneSecond) {
     window->create();
     app->setMainWindow(window.get());
     app->setTimelineCanvas(window->timelineCanvas());
-    kgiTestRunUntil([&] { return window->shown(); });
+    ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown(); }));
     {
         kgiMediaHost host{std::string()};
         ASSERT_TRUE(host.isBound());

@@ -112,7 +112,7 @@ protected:
         window->create();
         app->setMainWindow(window.get());
         app->setTimelineCanvas(window->timelineCanvas());
-        kgiTestRunUntil([&] { return window->shown(); });
+        ASSERT_TRUE(kgiTestRunUntil([&] { return window->shown(); }));
     }
     void TearDown() override {
         if (!app) return;
@@ -163,8 +163,7 @@ TEST_F(MediaHostWindow, ImportedClipFollowsTheTimeLineAndPlaysWithTheWorld) {
         EXPECT_EQ(services.boxes, 0);
     }
     EXPECT_EQ(world->getRegisteredMediaTracks(), nullptr);
-    kgiTestRunUntil([] { return videoWindow() == nullptr; });
-    EXPECT_EQ(videoWindow(), nullptr) << "the window went with the host";
+    EXPECT_TRUE(kgiTestRunUntil([] { return videoWindow() == nullptr; })) << "the window went with the host";
 }
 
 TEST_F(MediaHostWindow, SavedTimesheetTakesItsMediaListAlongAndBringsItBack) {

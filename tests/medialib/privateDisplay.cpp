@@ -29,11 +29,11 @@ kgiPrivateDisplay::kgiPrivateDisplay(bool windowManager)
         Display* d = XOpenDisplay(name.c_str());
         bool up = false;
         if (d) {
-            kgiTestWaitUntil([d] { return platform::hasWindowManager(d); },
-                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
-                             std::chrono::seconds(30));
-            up = kgiTestX::managerFramesNewWindows(
-                d, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 30000);
+            up = kgiTestWaitUntil([d] { return platform::hasWindowManager(d); },
+                                  [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+                                  std::chrono::seconds(30)) &&
+                 kgiTestX::managerFramesNewWindows(
+                     d, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, 30000);
             XCloseDisplay(d);
         }
         if (!up) {

@@ -20,7 +20,7 @@ namespace {
 
 // Polls isPlaying until it turns false, within the wait's limit
 // (kgiTestWait.h).
-bool playsToEnd(kgiMediaTrack& t)
+[[nodiscard]] bool playsToEnd(kgiMediaTrack& t)
 {
     return !t.isPlaying() || kgiTestWaitUntil([&] { return !t.isPlaying(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
 }

@@ -30,7 +30,7 @@ void doubleClickMiddle(const FX::FXWindow* w) {
 // A box owned by `owner` shown while the test runs `inside` in its modal
 // loop, once it is on the screen; a box still open 30 s on is closed.
 // Whether it showed.
-bool showBoxAndWorkIn(kgiApp* app, FX::FXWindow* owner, const std::function<void()>& inside) {
+[[nodiscard]] bool showBoxAndWorkIn(kgiApp* app, FX::FXWindow* owner, const std::function<void()>& inside) {
     FX::FXMessageBox box(owner, "Warning", "The robot does not answer.", nullptr, FX::MBOX_OK);
     bool shown = false;
     kgiTimeoutAction act, rescue;

@@ -241,12 +241,13 @@ void click(FX::FXApp* app, int x, int y, bool press, bool release)
     if (release)
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
     // Until a round trip finds nothing more for the toolkit.
-    kgiTestWaitUntil(
+    EXPECT_TRUE(kgiTestWaitUntil(
         [d] {
             XSync(d, False);
             return XEventsQueued(d, QueuedAlready) == 0;
         },
-        [app] { app->runWhileEvents(); });
+        [app] { app->runWhileEvents(); }))
+        << "the toolkit never took in the click";
 }
 
 // The name of the element that draws a track's pictures.

@@ -128,7 +128,7 @@ void askState(Display* d, Window w, bool add, const char* first, const char* sec
 
 // Runs the toolkit's events and its timers until done() holds; false after
 // thirty seconds without (a loaded machine starts a window manager slowly).
-bool pumpUntil(FX::FXApp& app, const std::function<bool()>& done)
+[[nodiscard]] bool pumpUntil(FX::FXApp& app, const std::function<bool()>& done)
 {
     Display* d = static_cast<Display*>(app.getDisplay());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -34,7 +34,7 @@ std::vector<std::string> readLines(const std::string& path);
 // Polls `done` every 10 ms until it holds; false when it still does not
 // within the wait's limit (kgiTestWait.h: a child that never does its part
 // fails the test instead of hanging it).
-bool waitFor(const std::function<bool()>& done);
+[[nodiscard]] bool waitFor(const std::function<bool()>& done);
 
 // True while a process of that id exists (a zombie counts as gone).
 bool processAlive(int pid);

@@ -48,7 +48,9 @@ protected:
     // come within the wait's limit, kgiTestWait.h).
     std::vector<std::string> probeLines() const
     {
-        kgiTestWaitUntil([&] { return fs::exists(out); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+        if (!kgiTestWaitUntil([&] { return fs::exists(out); },
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }))
+            return {};
         std::vector<std::string> lines;
         std::ifstream in(out);
         for (std::string line; std::getline(in, line);)

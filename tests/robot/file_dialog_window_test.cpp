@@ -68,7 +68,7 @@ protected:
     // Runs the dialog of `request`; once it waits on the screen, `inside`
     // runs in its modal loop with the dialog (a dialog still open 30 s on
     // is cancelled). The dialog's answer.
-    bool runWith(const kgiFileDialogRequest& request, const std::function<void(FX::FXFileDialog*)>& inside,
+    [[nodiscard]] bool runWith(const kgiFileDialogRequest& request, const std::function<void(FX::FXFileDialog*)>& inside,
                  std::string& chosen)
     {
         kgiTimeoutAction act;
@@ -123,7 +123,7 @@ TEST_F(FileDialogWindow, ANameTheDialogStartsWithIsSelectedAndTypingReplacesIt)
         ASSERT_TRUE(kgiTestRunUntil([&] { return field->hasFocus(); }));
         for (const char* key : {"s", "o", "n", "g"})
             kgiTestKey(key);
-        kgiTestRunUntil([&] { return field->getText().length() >= 4; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return field->getText().length() >= 4; }));
         after = str(field->getText());
     }, chosen);
     EXPECT_FALSE(ok);
@@ -154,7 +154,7 @@ TEST_F(FileDialogWindow, ANameInAFolderThatDoesNotExistIsToldAndTheDialogStays)
         // The rest of the name is selected: a new name replaces it.
         for (const char* key : {"r", "u", "n", "Return"})
             kgiTestKey(key);
-        kgiTestRunUntil([&] { return shownDialog() != d; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return shownDialog() != d; })) << "Return did not close the dialog";
     }, chosen);
     EXPECT_EQ(services->boxes, std::vector<std::string>{save.title + "|The folder " + (dir / "missing" / "sub").string() +
                                                         " does not exist.\nThe dialog shows the nearest folder that "

@@ -91,7 +91,7 @@ protected:
     }
     // Idle passes, and the toolkit's due timeouts (the window looks at its
     // read with one), until done() holds.
-    bool passUntil(const std::function<bool()>& done) { return kgiTestIdleUntil(done); }
+    [[nodiscard]] bool passUntil(const std::function<bool()>& done) { return kgiTestIdleUntil(done); }
     kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
 
     kgiApp* app = nullptr;

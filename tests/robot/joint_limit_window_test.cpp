@@ -31,7 +31,7 @@ struct RobotView {
     {
         const long before = canvas->getPaintCount();
         canvas->update();
-        window.runUntil([&] { return canvas->getPaintCount() > before; });
+        EXPECT_TRUE(window.runUntil([&] { return canvas->getPaintCount() > before; })) << "the view was not painted";
         return window.grab();
     }
 };

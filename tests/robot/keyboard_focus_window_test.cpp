@@ -144,7 +144,7 @@ void clickAt(const FX::FXWindow* widget, int x, int y) {
 void clickMiddle(const FX::FXWindow* widget) { clickAt(widget, widget->getWidth() / 2, widget->getHeight() / 2); }
 
 // The other program's window on the screen, and a click into its middle.
-bool onScreen(OtherProgram& other) {
+[[nodiscard]] bool onScreen(OtherProgram& other) {
     return other.ok() && kgiTestRunUntil([&] {
                other.pump();
                return other.viewable();
@@ -329,7 +329,7 @@ protected:
         auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(d, FXMETACLASS(FX::FXTabBook)));
         if (!tabs) return nullptr;
         clickMiddle(static_cast<FX::FXWindow*>(tabs->childAtIndex(2)));
-        kgiTestRunUntil([&] { return tabs->getCurrent() == 1; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return tabs->getCurrent() == 1; })) << "the tab was not opened";
         return d;
     }
 
@@ -346,7 +346,7 @@ protected:
     // opens runs its loop and is on the screen, runs `inside` in that loop,
     // as a user works in it. A window still open 30 s on is cancelled.
     // Whether it showed.
-    bool chooseAndWorkIn(int command, const FX::FXMetaClass* kind, const std::function<void(FX::FXWindow*)>& inside) {
+    [[nodiscard]] bool chooseAndWorkIn(int command, const FX::FXMetaClass* kind, const std::function<void(FX::FXWindow*)>& inside) {
         FX::FXMenuTitle* title = titleOf(command);
         FX::FXMenuCaption* entry = main->findMenuEntry(command);
         if (!title) return false;
@@ -384,7 +384,7 @@ protected:
     // As chooseAndWorkIn, for a command whose dialog may show again: the
     // steps run one per showing, in turn (each closes its showing).
     // Whether every step ran.
-    bool chooseAndWorkInEach(int command, const FX::FXMetaClass* kind,
+    [[nodiscard]] bool chooseAndWorkInEach(int command, const FX::FXMetaClass* kind,
                              const std::vector<std::function<void(FX::FXWindow*)>>& steps) {
         FX::FXMenuTitle* title = titleOf(command);
         FX::FXMenuCaption* entry = main->findMenuEntry(command);
@@ -462,13 +462,13 @@ TEST_P(KeyboardFocus, AFileDialogTakesTheKeysInItsNameFieldAsItOpensAndAfterACli
             FX::FXTextField* field = nameField(dialog);
             if (field) {
                 typeText("walk");
-                kgiTestRunUntil([&] { return field->getText() == "walk"; });
+                EXPECT_TRUE(kgiTestRunUntil([&] { return field->getText() == "walk"; }));
                 typedFirst = field->getText().text();
                 // The file list clicked, then the name field after its text.
                 if (FX::FXWindow* list = childOfKind(dialog, FXMETACLASS(FX::FXFileList))) clickMiddle(list);
                 clickAt(field, field->getWidth() - 4, field->getHeight() / 2);
                 typeText("s");
-                kgiTestRunUntil([&] { return field->getText() == "walks"; });
+                EXPECT_TRUE(kgiTestRunUntil([&] { return field->getText() == "walks"; }));
                 typedAfterClick = field->getText().text();
             }
             kgiTestKey("Escape");
@@ -667,7 +667,7 @@ TEST_P(KeyboardFocus, AClickIntoAnotherProgramGivesItTheKeysAndAClickBackInTheRu
         movePointerTo(x, y);
         typeText("walk");
         if (FX::FXTextField* field = nameField(dialog)) {
-            kgiTestRunUntil([&] { return field->getText() == "walk"; });
+            EXPECT_TRUE(kgiTestRunUntil([&] { return field->getText() == "walk"; }));
             typed = field->getText().text();
         }
         kgiTestKey("Escape");
@@ -806,10 +806,10 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
         // The person goes on typing.
         typeText(" ok");
         kgiTestKey("Return");
-        kgiTestRunUntil([&] {
+        EXPECT_TRUE(kgiTestRunUntil([&] {
             other.pump();
             return other.typed == "echo ok\n";
-        });
+        })) << "the other program did not take the typing";
         settle();
         focusWhileShown = kgiTestFocusWindow();
         stayed = box->shown();
@@ -821,7 +821,7 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
     app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
     app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
     app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
-    kgiTestRunUntil([&] { return returned; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return returned; })) << "the box never returned";
     app->removeTimeout(&open, kgiTimeoutAction::ID_FIRE);
     app->removeTimeout(&inside, kgiTimeoutAction::ID_FIRE);
     app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
@@ -855,7 +855,7 @@ TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClo
         [&](FX::FXWindow* box) {
             // Held for longer than the server waits before it repeats.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-            kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); });
+            EXPECT_TRUE(kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); }));
             stayedWhileHeld = box->shown();
             kgiTestKeyUp("space");
             settle();

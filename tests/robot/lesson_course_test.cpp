@@ -169,6 +169,93 @@ TEST(LessonCourse, StopwatchStartsPastFrame0FreezesAtTheGoalAndResetsAtFrame0) {
     EXPECT_IN_CHILD(stopwatch);
 }
 
+// A model root that walks along z with the frame it is shown at: its
+// minimum z is a quarter of the frame less 10, over the goal line (24.8)
+// from frame 140 on, as the normal course's run crosses it a few frames
+// before its end.
+class WalkingRoot : public ksgTransform {
+public:
+    void update(float t, bool absolute, bool propagate) override {
+        frame = t;
+        ksgTransform::update(t, absolute, propagate);
+    }
+    void updateBounds() override {
+        bounds.fromMinMax(kmlVec3(-1.0f, 0.0f, frame / 4.0f - 10.0f), kmlVec3(1.0f, 10.0f, frame / 4.0f - 6.0f));
+    }
+
+private:
+    float frame = 0.0f;
+};
+
+// The last step of a run carries the robot over the goal line and past
+// the motion's end at once (one slow pass): the goal is still reached on
+// the frame playback stops at, the goal sound plays once and the
+// stopwatch stands, also when playback returns to its start. A run whose
+// motion ends before the line has no goal.
+void goalOnTheLastFrame() {
+    struct Case {
+        const char* name;
+        float endFrame;
+        bool autoReturn;
+        bool goal;
+        float stopsAt;
+    } cases[] = {
+        {"ends past the line", 144.0f, false, true, 144.0f},
+        {"ends past the line, back to the start", 144.0f, true, true, 0.0f},
+        {"ends before the line", 120.0f, false, false, 120.0f},
+    };
+    for (const Case& c : cases) {
+        CourseRig r;
+        kgiLessonManager& m = r.manager;
+        kgiWorld* world = kgiWorld::instance();
+        WalkingRoot root;
+        const int id = world->createCharacter();
+        world->getCharacters()->find(id)->attachRoot(&root);
+        world->setCurrentCharacter(id);
+        // A frame a second: each step below moves by whole frames exactly.
+        world->setFps(1.0f);
+        world->setFrameRange(0.0f, c.endFrame);
+        world->setAutoReturn(c.autoReturn);
+        world->setCurrentTime(0.0f);
+        const int goalSound = m.getCourseSounds()[3];
+        CASE_CHECK(r.app().getCourseTime() == 0.0f && m.getCourseState() == 0, c.name);
+
+        // Playback starts and the view paints frame 4: the run starts.
+        world->setPlaying(true);
+        world->advancePlaybackBy(4.0f, false);
+        r.clock = 100.0f;
+        CASE_CHECK(r.app().getCourseTime() == 0.0f && r.app().isCourseRunning(), c.name);
+        // Frame 118, painted: before the line.
+        world->advancePlaybackBy(114.0f, false);
+        r.clock = 102.0f;
+        CASE_CHECK(world->getCurrentTime() == 118.0f, c.name);
+        CASE_CHECK(r.app().getCourseTime() == 2.0f && m.getCourseState() == 1, c.name);
+        // One step of 32 frames: past the end, and stopped there.
+        r.clock = 103.0f;
+        world->advancePlaybackBy(32.0f, false);
+        CASE_CHECK(!world->isPlaying() && world->getCurrentTime() == c.stopsAt, c.name);
+        CASE_CHECK(m.getGoalReached() == c.goal, c.name);
+        CASE_CHECK(m.getCourseState() == (c.goal ? 2 : 1), c.name);
+        CASE_CHECK(r.played() == (c.goal ? Played({{goalSound, false}}) : Played()), c.name);
+        // The view paints what playback left, later.
+        r.clock = 110.0f;
+        const float shown = r.app().getCourseTime();
+        if (c.autoReturn)
+            CASE_CHECK(shown == 0.0f && m.getCourseState() == 0, c.name);
+        else
+            CASE_CHECK(shown == (c.goal ? 2.0f : 10.0f), c.name);
+        CASE_CHECK(r.played() == (c.goal ? Played({{goalSound, false}}) : Played()), c.name);
+
+        world->setAutoReturn(false);
+        world->setFps(30.0f);
+        world->removeCharacter(id);
+    }
+}
+
+TEST(LessonCourse, AStepPastTheMotionsEndStillFindsTheGoalOnItsLastFrame) {
+    EXPECT_IN_CHILD(goalOnTheLastFrame);
+}
+
 void startSignal() {
     struct Case {
         const char* name;

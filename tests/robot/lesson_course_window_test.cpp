@@ -24,7 +24,6 @@
 #include "ksgScene.h"
 #include "ksgTransform.h"
 #include "ksgViewpoint.h"
-#include "kutTime.h"
 
 #include "support/window/kgiWindowTest.h"
 
@@ -54,13 +53,10 @@ kgiTestImage paintedView(kgiApp& app) {
     if (!canvas) return kgiTestImage();
     const long before = canvas->getPaintCount();
     canvas->update();
-    // The idle passes that bring the paint play on by the real time since
-    // the previous one: held to the pass's own, so that the test's steps,
-    // not the machine's speed, move playback. A paint that never came
-    // would leave the stopwatch one reading behind: said when it does not
-    // come.
-    const bool painted =
-        kgiTestRunUntil([&] { return canvas->getPaintCount() > before; }, KGI_TEST_WAIT, kutResetTime);
+    // Playback stands through the passes that bring the paint (the test
+    // moves it, see the test's start). A paint that never came would leave
+    // the stopwatch one reading behind: said when it does not come.
+    const bool painted = kgiTestRunUntil([&] { return canvas->getPaintCount() > before; });
     if (!painted) {
         ADD_FAILURE() << "the 3D view was not painted";
         return kgiTestImage();
@@ -119,6 +115,9 @@ TEST(LessonCourseWindow, TheStopwatchCountsWhileTheRobotWalksAndStandsAtTheGoal)
     KGI_REQUIRE_TEST_APP();
     kgiApp& app = *kgiTestApp();
     kgiWorld* world = kgiWorld::instance();
+    // Playback moves by the test's steps alone, not by the time the
+    // program's passes took.
+    world->setPlaybackClock([] { return 0.0f; });
     // The program installs the joint table before start-up.
     kgiRobotJointTable::instance();
     kgiLessonManager& manager = courseManager();
@@ -214,10 +213,7 @@ TEST(LessonCourseWindow, TheStopwatchCountsWhileTheRobotWalksAndStandsAtTheGoal)
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     const float frozen = manager.getCourseTimeValue();
     // It counted the test's clock from the first paint past frame 0 to the
-    // last reading before the goal (how many steps the walk takes depends on
-    // how much real time the passes in between let playback run). That
-    // reading was in the step before the goal or, when playback moved on
-    // between two readings of one step, in the goal's own step.
+    // last reading before the goal, in the step before it.
     const float startedAt = manager.getCourseStartTime();
     EXPECT_GT(frozen, 0.0f) << "it counted while the robot walked";
     EXPECT_GE(frozen, goalAt - 0.1f - startedAt - 1e-3f);
@@ -237,6 +233,7 @@ TEST(LessonCourseWindow, TheStopwatchCountsWhileTheRobotWalksAndStandsAtTheGoal)
     expectReadableStopwatch(shot, "at the goal");
 
     world->setPlaying(false);
+    world->setPlaybackClock(nullptr);
     app.setLessonManager(nullptr);
     app.setMainWindow(nullptr);
     app.setTimelineCanvas(nullptr);

@@ -219,10 +219,12 @@ inline bool paintView(Walk& walk) {
 // The run after play: the stopwatch counts the walk's clock while the robot
 // walks, the goal sound is asked for once when the robot's whole body has
 // crossed the goal line, and the stopwatch stands from then on. The clock
-// moves on by half as much as playback, so that the final step, which waits
-// 4 s from the press on play, still has its time to come when playback ends.
+// moves on by two fifths of playback, so that the final step, which waits
+// 4 s from the press on play, still has its time to come after the goal and
+// the looks at it: the obstacle course's robot crosses the line 7.4 s into
+// its motion (3 s of the clock), the normal course's at 4.2 s.
 inline void expectCourseRun(Walk& walk) {
-    constexpr float PLAYBACK_STEP = 0.1f, CLOCK_STEP = 0.05f;
+    constexpr float PLAYBACK_STEP = 0.1f, CLOCK_STEP = 0.04f;
     kgiWorld& world = walk.world();
     kgiLessonManager& m = walk.manager();
     const int goalSound = m.getCourseSounds()[3];

@@ -176,8 +176,8 @@ TEST(KGI_WALK_SUITE(LessonWalkMode3), TheConnectionRow1ItsNameTheWriteTheTransfe
         {"the transfer", 7, none, none,
          [](Walk& w) {
              w.services().clear();
-             kgiTestWaitUntil([&w] { return w.step() != 7; }, [&w] { w.app().idleTick(); },
-                              kgiTestSession::WRITE_WAIT);
+             EXPECT_TRUE(kgiTestWaitUntil([&w] { return w.step() != 7; }, [&w] { w.app().idleTick(); },
+                                          kgiTestSession::WRITE_WAIT));
          },
          {OK}, 8, false, {at8},
          [&](Walk& w) {

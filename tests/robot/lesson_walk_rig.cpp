@@ -16,7 +16,6 @@
 #include "kgiViewCanvas.h"
 #include "kgiWorld.h"
 #include "ksgViewpoint.h"
-#include "kutTime.h"
 
 #include "session_support_test.h"
 #include "support/window/kgiTimeoutAction.h"
@@ -129,20 +128,17 @@ void kgiLessonWalk::whileModal(int passes) {
     ++asking;
     // A modal window over the main window, closed once the idle task has
     // run the passes behind it (the toolkit's modal loop runs it, as it
-    // does behind a real box); the frame interval restarted on each, as
-    // idle() does.
+    // does behind a real box).
     kgiApp& a = app();
     FX::FXDialogBox box(main, "Asked", FX::DECOR_TITLE, 0, 0, 200, 100);
     const long opened = a.getIdlePasses();
     kgiTimeoutAction close;
     close.action = [&] {
-        kutResetTime();
         if (a.getIdlePasses() >= opened + passes)
             box.handle(&box, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
         else
             a.addTimeout(&close, kgiTimeoutAction::ID_FIRE, 5);
     };
-    kutResetTime();
     a.addTimeout(&close, kgiTimeoutAction::ID_FIRE, 5);
     box.execute(FX::PLACEMENT_OWNER);
     a.removeTimeout(&close, kgiTimeoutAction::ID_FIRE);
@@ -166,6 +162,9 @@ bool kgiLessonWalk::open() {
     if (a.getSettings().language != 0) a.loadLanguage(0);
     // The program installs the joint table before start-up.
     kgiRobotJointTable::instance();
+    // Playback moves only by the test's steps, never by the time the
+    // passes took.
+    kgiWorld::instance()->setPlaybackClock([] { return 0.0f; });
     kgiLessonManager* m = kgiLessonManager::instance();
     m->setClock([this] {
         if (autoAdvance) clock += CLOCK_STEP;
@@ -261,9 +260,9 @@ bool kgiLessonWalk::start(int mode) {
     a.startUp(args.argc(), args.argv.data());
     // The introduction shows its first page from an idle pass once its
     // wait is over, as the program's event loop runs it.
-    if (a.isLessonMode()) idleUntil([&] { return waiting() || !a.isLessonMode(); });
+    const bool shown = !a.isLessonMode() || idleUntil([&] { return waiting() || !a.isLessonMode(); });
     autoAdvance = false;
-    return world().getCurrentCharacter() != nullptr && a.isLessonMode();
+    return shown && world().getCurrentCharacter() != nullptr && a.isLessonMode();
 }
 
 kgiApp& kgiLessonWalk::app() const { return *kgiTestApp(); }
@@ -299,14 +298,11 @@ bool kgiLessonWalk::waiting() const { return manager().isWaiting(); }
 
 void kgiLessonWalk::idle(int passes) {
     int n = 0;
-    idleUntil([&] { return ++n >= passes; });
+    EXPECT_TRUE(idleUntil([&] { return ++n >= passes; })) << passes << " passes took longer than a wait";
 }
 
 bool kgiLessonWalk::idleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit) {
-    // Playback moves by the real time since the previous pass: held to the
-    // pass's own, so that the test's steps move it, and neither the pause
-    // between passes nor the test's looks (long on a busy machine) do.
-    return kgiTestRunUntil(done, limit, kutResetTime);
+    return kgiTestRunUntil(done, limit);
 }
 
 kgiWalkText kgiLessonWalk::lastShown() const { return texts.empty() ? kgiWalkText() : texts.back(); }
@@ -564,15 +560,13 @@ bool kgiLessonWalk::walkRows(int finalStep, const std::vector<kgiWalkRow>& rows)
         EXPECT_EQ(soundsSince(soundsBefore), row.sounds);
         EXPECT_EQ(step(), row.next);
         if (row.playing) {
+            // Playback stands until the test moves it: the lesson's steps
+            // meanwhile set nothing up.
             EXPECT_TRUE(world().isPlaying());
-            // Playback moves on by the real time a pass takes (long in a
-            // slow build): what a pass left while it still plays counts.
-            for (int pass = 0; pass < 3 && world().isPlaying(); ++pass) {
-                idle(1);
-                if (!world().isPlaying()) break;
-                EXPECT_FALSE(waiting()) << "set up while playback runs";
-                EXPECT_EQ(textMark(), textsBefore) << "a text while playback runs";
-            }
+            idle(3);
+            EXPECT_TRUE(world().isPlaying());
+            EXPECT_FALSE(waiting()) << "set up while playback runs";
+            EXPECT_EQ(textMark(), textsBefore) << "a text while playback runs";
             playToEnd();
         }
         if (row.next < finalStep) {

@@ -48,10 +48,10 @@
 // moves it (advance) or while autoAdvance is on, when every reading moves
 // it on by CLOCK_STEP; start() turns that on for the start-up, so the
 // introduction's two-second wait ends after a few hundred readings and no
-// real time. Playback is the test's too: every idle pass of the walk first
-// restarts the program's frame interval (kutResetTime), so playback stands
-// all but still between passes; the test moves it with playToEnd or
-// kgiWorld::advancePlaybackBy.
+// real time. Playback is the test's too: the walk's playback takes no time
+// of its own (kgiWorld::setPlaybackClock answers 0), so it stands where the
+// test left it however long a pass takes; the test moves it with playToEnd
+// or kgiWorld::advancePlaybackBy.
 //
 // Speaking. The message stand-in answers "speaking" as the test sets it;
 // with speakOnShow (on by default) every text shown starts speaking, as the
@@ -184,8 +184,9 @@ public:
     // first step run, then idle passes until the introduction shows its
     // first page; the clock auto-advancing throughout. Before it the
     // robot is loaded once without a lesson, so that centredView() holds
-    // canvas 0's view as start-up leaves it. False when no robot loaded or
-    // no lesson runs afterwards.
+    // canvas 0's view as start-up leaves it. False when no robot loaded,
+    // the introduction's first page never showed or no lesson runs
+    // afterwards.
     bool start(int mode);
 
     // --- the program's parts ---
@@ -218,11 +219,14 @@ public:
 
     // --- idle passes (events, the idle task with the lesson's step, repaints) ---
     // That many passes: the program's own steps (the manager takes one a
-    // pass on the walk's clock), to look at what they did, or did not do.
+    // pass on the walk's clock). The clock, the speaking and playback stand
+    // as the test set them, so the steps bring the same on any machine: to
+    // look at what they did not do, or did at once. Never a wait for
+    // something else (a board, the X server): idleUntil.
     void idle(int passes = 1);
     // Passes until done() holds; false when it still does not once `limit`
     // has passed (kgiTestWait.h).
-    bool idleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
+    [[nodiscard]] bool idleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
 
     // --- the message window ---
     void setSpeaking(bool on) { messages.speaking = on; }
@@ -350,7 +354,7 @@ public:
     // (no packet unanswered, no information read, transfer or pose read),
     // as a user waits for "Ready"; false without a session or when it
     // does not settle within `limit`.
-    bool settleLink(kgiTestWaitLimit limit = KGI_TEST_WAIT);
+    [[nodiscard]] bool settleLink(kgiTestWaitLimit limit = KGI_TEST_WAIT);
     // Whether the board received the request to play motion n.
     static bool boardGotPlay(kgiSimBoard& board, int motion);
 

@@ -72,10 +72,10 @@ std::vector<std::pair<int, Rect>> governedButtons(const kgiTimesheetWindow& main
 // server draw in between; the last picture after a generous bound.
 kgiTestImage screenWhen(Walk& walk, const std::function<bool(const kgiTestImage&)>& ready) {
     kgiTestImage shot;
-    walk.idleUntil([&] {
+    EXPECT_TRUE(walk.idleUntil([&] {
         shot = kgiTestGrab(walk.app().getRootWindow());
         return !shot.empty() && ready(shot);
-    });
+    })) << "the screen never showed what was waited for";
     return shot;
 }
 
@@ -107,9 +107,7 @@ TEST(LessonWalkScreen, StepOneShowsThePaleYellowWindowAndOnlyTheOptionButton) {
 
     // The introduction's two pages, each while it is spoken for real, then
     // step 1's set-up on the next pass.
-    walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, std::chrono::seconds(60));
-    ASSERT_EQ(walk.step(), 1);
-    ASSERT_TRUE(walk.waiting());
+    ASSERT_TRUE(walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, std::chrono::seconds(60)));
     EXPECT_EQ(walk.mainEnabled(), std::set<int>{OPTION_FLAG});
 
     // One line of text: 568 x 22 at (350, 40).

@@ -107,7 +107,7 @@ TEST_P(MessageBoxOnScreen, AWriteErrorWithALongPathShowsWholeWithinTheScreen) {
             return;
         }
         seen = true;
-        kgiTestRunUntil([&] { return !kgiTestGrab(box).empty(); });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(box).empty(); }));
         kgiTestGrab(box).save(std::string("long_path_box_") + suffix);
         const FX::FXWindow* root = app->getRootWindow();
         EXPECT_GE(box->getX(), 0);

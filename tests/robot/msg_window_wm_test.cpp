@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -45,10 +46,15 @@ void click(const FX::FXWindow* w, int x, int y) {
     kgiTestReleaseButton(1);
 }
 
-// Idle passes of the walk for a second of real time, as a user looks at
-// the screen: whatever the windows do meanwhile, they have had the time.
-void look(Walk& walk) {
-    walk.idleUntil([] { return false; }, std::chrono::seconds(1));
+// After a click: the walk's passes until the instructions stand above the
+// program's windows (the program restacks them in its own time, and the
+// window manager in its), then everything the X server sent taken in. The
+// manager's own answer to the click (the focus, a raise) came before it let
+// the click through, which kgiTestPressButton waits for.
+[[nodiscard]] bool settledAbove(Walk& walk, const std::function<bool()>& aboveAll) {
+    const bool stands = walk.idleUntil(aboveAll);
+    kgiTestSettle();
+    return stands;
 }
 
 TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverTakeTheFocus) {
@@ -64,9 +70,7 @@ TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverT
     ASSERT_TRUE(walk.start(MODE));
     ASSERT_NE(dynamic_cast<kgiMsgWindowHost*>(app.getMsgWindowHost()), nullptr);
     // The introduction's pages, each spoken for real, then step 1.
-    walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, std::chrono::seconds(60));
-    ASSERT_EQ(walk.step(), 1);
-    ASSERT_TRUE(walk.waiting());
+    ASSERT_TRUE(walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, std::chrono::seconds(60)));
 
     FX::FXWindow* message = shellOfClass(app, "kgiMsgDlg");
     ASSERT_NE(message, nullptr) << "the plug-in's window";
@@ -78,6 +82,8 @@ TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverT
     ASSERT_NE(mainFocus, message->id());
 
     auto above = [&](const FX::FXWindow* other) { return kgiTestStackedAbove(message, other); };
+    kgiOptionsDialog* options = nullptr;
+    auto aboveAll = [&] { return above(&main) && above(view) && (!options || above(options)); };
     auto notFocused = [&] {
         const unsigned long focus = kgiTestFocusWindow();
         return focus != message->id() && focus != kgiTestScreenWindow(message);
@@ -92,9 +98,9 @@ TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverT
     ASSERT_NE(option, nullptr);
     click(option, option->getWidth() / 2, option->getHeight() / 2);
     ASSERT_TRUE(walk.idleUntil([&] { return walk.step() == 2 && walk.waiting(); })) << "the Options button";
-    kgiOptionsDialog* options = walk.optionsDialog();
+    options = walk.optionsDialog();
     ASSERT_NE(options, nullptr);
-    look(walk);
+    EXPECT_TRUE(settledAbove(walk, aboveAll)) << "after the Options button";
     EXPECT_TRUE(above(&main)) << "after the Options button";
     EXPECT_TRUE(above(view)) << "after the Options button";
     EXPECT_TRUE(above(options)) << "over the options window it opened";
@@ -118,7 +124,7 @@ TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverT
         SCOPED_TRACE(c.where);
         const unsigned long focusBefore = kgiTestFocusWindow();
         click(c.window, c.x, c.y);
-        look(walk);
+        EXPECT_TRUE(settledAbove(walk, aboveAll));
         EXPECT_TRUE(above(&main));
         EXPECT_TRUE(above(view));
         EXPECT_TRUE(above(options));

@@ -79,7 +79,7 @@ protected:
     static std::filesystem::path comPorts() { return std::filesystem::path(kgiTestBaseDir()) / "comports.txt"; }
     // Idle passes, and the toolkit's due timeouts (the information window
     // looks at its read with one), until done() holds.
-    bool passUntil(const std::function<bool()>& done) { return kgiTestIdleUntil(done); }
+    [[nodiscard]] bool passUntil(const std::function<bool()>& done) { return kgiTestIdleUntil(done); }
     kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
     long click(FX::FXMenuCheck* check, int id)
     {

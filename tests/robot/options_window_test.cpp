@@ -539,26 +539,31 @@ TEST_F(OptionsWindow, ScreenshotOfEachTab)
     const char* names[] = {"options_sample", "options_joints", "options_robot", "options_settings"};
     for (int tab = 0; tab < 4; ++tab) {
         w.tabBook->setCurrent(tab);
-        kgiTestImage shot;
-        for (int i = 0; i < 20; ++i) {
-            app->runWhileEvents();
-            app->repaint();
-            app->flush(true);
-            shot = kgiTestGrab(d);
-        }
-        ASSERT_FALSE(shot.empty());
-        EXPECT_NE(shot.save(names[tab]), "");
+        // The page laid out, mapped and painted: everything the server sent
+        // for it taken in.
+        kgiTestSettle();
         // The status strip and the key count, a little inside their right
-        // edges (the text stands at the left).
+        // edges (the text stands at the left), once they show.
         FX::FXint sx = 0, sy = 0;
+        kgiTestImage::Rgb want{-1, -1, -1};
         if (tab == 2) {
             w.status->translateCoordinatesTo(sx, sy, d, w.status->getWidth() - 10, w.status->getHeight() / 2);
-            EXPECT_EQ(shot.at(sx, sy), (kgiTestImage::Rgb{200, 200, 200}));
+            want = {200, 200, 200};
         }
         if (tab == 3) {
             w.keyCount->translateCoordinatesTo(sx, sy, d, w.keyCount->getWidth() - 10, w.keyCount->getHeight() / 2);
-            EXPECT_EQ(shot.at(sx, sy), (kgiTestImage::Rgb{255, 255, 255}));
+            want = {255, 255, 255};
         }
+        kgiTestImage shot = kgiTestGrab(d);
+        if (want[0] >= 0) {
+            EXPECT_TRUE(kgiTestRunUntil([&] {
+                shot = kgiTestGrab(d);
+                return shot.at(sx, sy) == want;
+            })) << names[tab];
+            EXPECT_EQ(shot.at(sx, sy), want);
+        }
+        ASSERT_FALSE(shot.empty());
+        EXPECT_NE(shot.save(names[tab]), "");
     }
 }
 

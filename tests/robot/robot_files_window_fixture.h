@@ -145,7 +145,7 @@ protected:
         kgiTimesheetCanvas* canvas = window->getCanvas();
         const long before = canvas->getPaintCount();
         canvas->update();
-        kgiTestRunUntil([&] { return canvas->getPaintCount() > before; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return canvas->getPaintCount() > before; })) << "the time line was not painted";
         kgiTestImage shot = kgiTestGrab(window.get());
         shot.save(name);
         return shot;

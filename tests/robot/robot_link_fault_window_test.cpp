@@ -95,7 +95,7 @@ protected:
     std::string english(const char* key) const { return app->languageText(key).text(); }
     // Communication on with a click on its check, and the read that
     // switching on starts, to its end.
-    bool switchOn()
+    [[nodiscard]] bool switchOn()
     {
         clickCheck(options()->widgets().robotCom);
         return kgiTestRunUntil([&] {

@@ -85,10 +85,11 @@ public:
             if (box && box->shown() && box->id() && (titles.empty() || titles.back() != "?")) {
                 titles.push_back("?");
                 // Return once the box has the keys, as a person waits for it.
-                kgiTestRunUntil([&] { return kgiTestFocusWindow() == box->id(); });
+                EXPECT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == box->id(); }))
+                    << "the box never had the keys";
                 titles.back() = box->getTitle().text();
                 kgiTestKey("Return");
-                kgiTestRunUntil([&] { return !box->shown(); });
+                EXPECT_TRUE(kgiTestRunUntil([&] { return !box->shown(); })) << "Return did not close the box";
             }
             this->app.addTimeout(&answer, kgiTimeoutAction::ID_FIRE, 20);
         };
@@ -143,17 +144,17 @@ protected:
     }
     // Passes until the information read that opening the link starts has
     // ended; false when it did not.
-    bool infoReadEnded()
+    [[nodiscard]] bool infoReadEnded()
     {
         return kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); });
     }
     // The robot tab's page, opened with a click on its tab.
     static void openRobotTab(kgiOptionsDialog* d)
     {
-        kgiTestRunUntil([&] { return visible(d->widgets().robotTab); });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return visible(d->widgets().robotTab); }));
         kgiTestFocus(d);
         clickAt(d->widgets().robotTab, 10, 5);
-        kgiTestRunUntil([&] { return visible(d->widgets().robotInfo); });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return visible(d->widgets().robotInfo); })) << "the robot tab";
     }
     static void clickRobotInformation(kgiOptionsDialog* d)
     {

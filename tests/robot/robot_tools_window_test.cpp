@@ -127,14 +127,10 @@ protected:
         return b;
     }
 
-    // The pointer to a canvas pixel, as a user moves it; until the canvas
-    // has handled the motion.
-    void pointAt(std::pair<int, int> at)
-    {
-        kgiTestMovePointer(canvas, at.first, at.second);
-        int rounds = 0;
-        kgiTest3dWindow::run([&rounds] { return ++rounds > 20; });
-    }
+    // The pointer to a canvas pixel, as a user moves it; once the canvas
+    // has handled the motion (it picks the part under the pointer there),
+    // as kgiTestMovePointer returns.
+    void pointAt(std::pair<int, int> at) { kgiTestMovePointer(canvas, at.first, at.second); }
     // Into the empty top-left corner of the scene: nothing picked.
     void pointAway()
     {

@@ -67,7 +67,7 @@ kgiAppMakers sessionMaker(bool realClock)
 
 // Idle passes until done() holds; false when it still does not once
 // `limit` has passed (kgiTestWait.h).
-bool passUntil(kgiApp& app, const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
+[[nodiscard]] bool passUntil(kgiApp& app, const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
 {
     return done() || kgiTestWaitUntil(done, [&app] { app.idleTick(); }, limit);
 }
@@ -79,7 +79,7 @@ kgiRobotSession* sessionOf(kgiApp& app)
 
 // Idle passes until the information read that opening the link starts has
 // ended.
-bool passUntilInfoRead(kgiApp& app, kgiRobotSession* session)
+[[nodiscard]] bool passUntilInfoRead(kgiApp& app, kgiRobotSession* session)
 {
     return passUntil(app, [&] { return session->getLink().infoRead[1] == 0 && !session->isInfoReading(); });
 }
@@ -177,7 +177,8 @@ void switchingOnAndOff()
     CHILD_CHECK(infoReadsSeen(board) == 1);
     CHILD_CHECK(session->getStatusDetail() == "ROBO Info Read Complete !");
 
-    // Off during playback: the session stays until playback stops.
+    // Off during playback: the session stays through the passes while
+    // playback runs, and goes once it has stopped.
     kgiWorld* world = kgiWorld::instance();
     world->setEndFrame(100000.0f);
     world->setPlaying(true);
@@ -186,8 +187,8 @@ void switchingOnAndOff()
     app.idleTick();
     CHILD_CHECK(app.getRobotSession() == session && deviceOpen(board.devicePath()));
     world->setPlaying(false);
-    app.idleTick();
-    CHILD_CHECK(app.getRobotSession() == nullptr && !deviceOpen(board.devicePath()));
+    CHILD_CHECK(passUntil(app, [&] { return app.getRobotSession() == nullptr; }));
+    CHILD_CHECK(!deviceOpen(board.devicePath()));
     CHILD_CHECK(r.boxes.shown.empty());
 }
 
@@ -243,16 +244,18 @@ void statusAfterClosing()
     app.idleTick();
     CHILD_CHECK(status.back() == closed);
 
-    // Off after a working link: closing, then closed once the port is.
+    // Off after a working link: closing, then closed once the port is; no
+    // pass after that writes the line again.
     kgiSimBoard board;
     CHILD_CHECK(r.switchOnTo(board));
     app.setRobotCommunication(false);
     CHILD_CHECK(status.back() == "[Busy ]:Closing Communication...");
+    CHILD_CHECK(passUntil(app, [&] { return app.getRobotSession() == nullptr; }));
+    CHILD_CHECK(!deviceOpen(board.devicePath()));
+    CHILD_CHECK(status.back() == closed);
+    const size_t closedAt = status.size();
     app.idleTick();
-    CHILD_CHECK(app.getRobotSession() == nullptr && !deviceOpen(board.devicePath()));
-    CHILD_CHECK(status.back() == closed);
-    for (int i = 0; i < 5; ++i) app.idleTick();
-    CHILD_CHECK(status.back() == closed);
+    CHILD_CHECK(status.size() == closedAt);
     CHILD_CHECK(r.boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]"});
     board.stop();
 }
@@ -295,8 +298,10 @@ void failureStaysOnTheStatusLine()
     CHILD_CHECK(boxes.shown.size() == 1);
     const std::string lost = "[Fail ] : ROBOT_COM_Me_CommandFailed ROBOT_COM_No_Reply";
     CHILD_CHECK(!status.empty() && status.back() == lost);
-    for (int i = 0; i < 5; ++i) app.idleTick();
-    CHILD_CHECK(status.back() == lost);
+    // Without a session nothing writes the line again.
+    const size_t lostAt = status.size();
+    app.idleTick();
+    CHILD_CHECK(status.size() == lostAt);
 
     // The box said to switch the robot off and on; switched on again
     // without that, and No.
@@ -305,8 +310,9 @@ void failureStaysOnTheStatusLine()
     CHILD_CHECK(boxes.asked.size() == 1 && !app.isRobotCom());
     const std::string notDone = "[Fail ] : ROBOT_COM_Restart_NotDone";
     CHILD_CHECK(status.back() == notDone);
-    for (int i = 0; i < 5; ++i) app.idleTick();
-    CHILD_CHECK(status.back() == notDone);
+    const size_t notDoneAt = status.size();
+    app.idleTick();
+    CHILD_CHECK(status.size() == notDoneAt);
     kgiCharacterServices::install(nullptr);
     board.stop();
 }
@@ -327,7 +333,14 @@ void jointWarningStays()
     const std::vector<std::string>& status = r.status;
     r.rig.fakes.options.jointFieldText = "\x82\xd0\x82\xb4";  // "hiza" in kana
     kgiSimBoard board;
-    CHILD_CHECK(r.switchOnTo(board));
+    kgiRobotSession* session = r.switchOnTo(board);
+    CHILD_CHECK(session);
+    // The link quiet: the last packets of the switch-on read answered (the
+    // line reads "[Busy ]" until then, for as many passes as the board
+    // takes).
+    const kgiRobotLink& link = session->getLink();
+    const uint32_t ch = kgiRobotSession::CHANNEL;
+    CHILD_CHECK(passUntil(app, [&] { return link.machinesIdle(ch) && link.linkBusy[ch] == 0 && !link.inFlight[ch]; }));
 
     ksgTransform knee;
     knee.setName("Knee");
@@ -340,10 +353,14 @@ void jointWarningStays()
     limits.scale = 1.0f;
     limits.offset = 100.0f;
     kgiRobotJointTable table;
+    const std::string warning = "[Ready] : Wr_OutOfRange   \u3072\u3056:  max=140  min=70";
     CHILD_CHECK(!table.applyJointAngle(&knee, 50.0f, limits, 0.0f));
-    for (int i = 0; i < 20; ++i) app.idleTick();
-    CHILD_CHECK(!status.empty());
-    CHILD_CHECK(status.back() == "[Ready] : Wr_OutOfRange   \u3072\u3056:  max=140  min=70");
+    CHILD_CHECK(!status.empty() && status.back() == warning);
+    // The session's passes write the line again and again: twenty of its
+    // writes later, every one has kept the warning.
+    const size_t warnedAt = status.size();
+    CHILD_CHECK(passUntil(app, [&] { return status.size() >= warnedAt + 20; }));
+    for (size_t i = warnedAt; i < status.size(); ++i) CHILD_CHECK(status[i] == warning);
     CHILD_CHECK(r.boxes.shown.empty());
     app.setRobotCommunication(false);
     app.idleTick();
@@ -440,9 +457,11 @@ void transferCutKeepsThePortShut()
     boxes.shown.clear();
     app.setRobotCommunication(true);
     CHILD_CHECK(boxes.asked == std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
-    CHILD_CHECK(!app.isRobotCom());
-    // Fifty link steps (the stepping clock moves the link on at every pass).
-    for (int i = 0; i < 50; ++i) app.idleTick();
+    // No session stays to take a link step, and the port was never
+    // opened: nothing can reach the board, this pass or any later one.
+    CHILD_CHECK(!app.isRobotCom() && app.getRobotSession() == nullptr);
+    CHILD_CHECK(!deviceOpen(board.devicePath()));
+    app.idleTick();
     CHILD_CHECK(board.bytesIn() == before);
     CHILD_CHECK(fs::exists(record));
     CHILD_CHECK(boxes.shown.empty());
@@ -497,7 +516,8 @@ void factoryRobotFollowsTheModel(const fs::path& base)
             app.idleTick();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         };
-        kgiTestWaitUntil([&] { return session->getLink().infoRead[1] == 0 && !session->isInfoReading(); }, pass);
+        CHILD_CHECK(kgiTestWaitUntil([&] { return session->getLink().infoRead[1] == 0 && !session->isInfoReading(); },
+                                     pass));
         CHILD_CHECK(session->getStatusDetail() == "ROBO Info Read Complete !");
 
         // The robot follows the model: servo 0 (RThigh) reaches the board.
@@ -506,12 +526,11 @@ void factoryRobotFollowsTheModel(const fs::path& base)
         CHILD_CHECK(table.setJointAngleByName(robot, "RThigh", 12.0f));
         const int expected = table.servoValue(robot, 0);
         CHILD_CHECK(expected == 112);
-        kgiTestWaitUntil([&] { return !board.pose().empty() && board.pose()[0] == expected; }, pass);
-        CHILD_CHECK(!board.pose().empty() && board.pose()[0] == expected);
+        CHILD_CHECK(kgiTestWaitUntil([&] { return !board.pose().empty() && board.pose()[0] == expected; }, pass));
 
         app.setRobotCommunication(false);
-        app.idleTick();
-        CHILD_CHECK(app.getRobotSession() == nullptr && !deviceOpen(board.devicePath()));
+        CHILD_CHECK(passUntil(app, [&] { return app.getRobotSession() == nullptr; }));
+        CHILD_CHECK(!deviceOpen(board.devicePath()));
     }
     board.stop();
     std::_Exit(0);

@@ -104,11 +104,11 @@ TEST_F(SessionDuringInfoRead, APoseRefusedDuringTheInformationReadReachesTheBoar
 TEST_F(SessionDuringInfoRead, UpdateShowsBusyAndReadyAndTheInformationRead)
 {
     std::set<std::string> words, details;
-    updateUntil([&] {
+    EXPECT_TRUE(updateUntil([&] {
         words.insert(session->getStatusWord());
         details.insert(session->getStatusDetail());
         return !session->isInfoReading() && idle();
-    });
+    }));
     EXPECT_TRUE(words.count("Busy ") && words.count("Ready"));
     EXPECT_TRUE(details.count("ROBO Info Reading..."));
     EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !");
@@ -168,10 +168,10 @@ TEST_F(SessionOnBoard, APoseReadPosesTheModelOnlyWithValuesTheBoardSent)
         session->setStatus("", "-");
         session->requestPoseRead(c.mode);
         std::set<std::string> details;
-        updateUntil([&] {
+        EXPECT_TRUE(updateUntil([&] {
             details.insert(session->getStatusDetail());
             return session->isLinkFailed() || (session->getPoseReadRequest() == 10 && link().poseReadRounds[CH] >= 2);
-        });
+        }));
         details.insert(session->getStatusDetail());
         EXPECT_EQ(session->getStatusDetail(), c.detail);
         if (c.silentFrom >= 0) {
@@ -191,7 +191,7 @@ TEST_F(SessionDuringInfoRead, AWriteThatCommunicationOffKeptFromBeginningIsTold)
     session->update();
     ASSERT_EQ(session->getDownloadRequest(), 1);
     const uint64_t before = board.bytesIn();
-    kgiTestWaitUntil([this] { return session->readyToClose(); }, [] {});
+    EXPECT_TRUE(kgiTestWaitUntil([this] { return session->readyToClose(); }, [] {}));
     EXPECT_EQ(session->getDownloadRequest(), -1);
     EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
     EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_NotBegun\nROBOT_COM_Wr_NotWritten"});

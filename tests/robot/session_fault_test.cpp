@@ -213,7 +213,7 @@ protected:
     }
     // The exchange is over: ended, or the link is lost.
     bool over() { return (session->isLinkFailed() || idle()) && !board.holding(); }
-    bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
+    [[nodiscard]] bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
     {
         return done() || kgiTestWaitUntil(done,
                                           [this] {
@@ -334,7 +334,7 @@ void SessionFaultRig::runExchange(const Row& row)
         ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
         readServos = true;
         inject(row, [this] { session->requestPoseRead(0); });
-        updateUntil([this] { return session->isLinkFailed() || link().poseReadRounds[CH] >= 2; });
+        EXPECT_TRUE(updateUntil([this] { return session->isLinkFailed() || link().poseReadRounds[CH] >= 2; }));
         poseReadWhole = !session->isLinkFailed() && link().poseReadRounds[CH] >= 2;
         session->stopPoseRead();
         ASSERT_TRUE(updateUntil([this] { return over(); }));
@@ -674,7 +674,7 @@ protected:
         return link().machinesIdle(CH) && link().poseWait[CH] == 0 && link().Q_Read[CH] == link().Q_Write[CH] &&
                !link().inFlight[CH];
     }
-    bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
+    [[nodiscard]] bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
     {
         return done() || kgiTestWaitUntil(done, [this] { session->update(); }, limit);
     }

@@ -144,7 +144,7 @@ protected:
     }
     // Updates until done() holds; false when it still does not once
     // `limit` has passed (kgiTestWait.h).
-    bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
+    [[nodiscard]] bool updateUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT)
     {
         return done() || kgiTestWaitUntil(done, [this] { session->update(); }, limit);
     }
@@ -153,7 +153,8 @@ protected:
     const std::uint32_t* readInfo()
     {
         session->requestRobotInfo();
-        updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; });
+        EXPECT_TRUE(updateUntil([this] { return session->robotInfoState() != kgiRobotSession::INFO_READING; }))
+            << "the information read did not end";
         return session->robotInfo();
     }
     // The speed byte of the last pose the board took (-1: none).

@@ -3,6 +3,7 @@
 // waits the sound tests share. Every wait has a generous bound.
 #include "kgiSound.h"
 #include "platform/clock.h"
+#include "support/kgiTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,8 @@ inline void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Polls until done() or seconds have passed; whether done() answered yes.
-inline bool waitUntil(const std::function<bool()>& done, double seconds = 10.0) {
-    const double end = platform::monotonicSeconds() + seconds;
-    while (!done()) {
-        if (platform::monotonicSeconds() > end) return false;
-        sleepMs(2);
-    }
-    return true;
+// Polls until done() holds; false when it still does not once the wait's
+// limit has passed (kgiTestWait.h).
+[[nodiscard]] inline bool waitUntil(const std::function<bool()>& done) {
+    return done() || kgiTestWaitUntil(done, [] { sleepMs(2); });
 }

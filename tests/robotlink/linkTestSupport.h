@@ -66,7 +66,7 @@ protected:
 
     void step(bool fullTick = true) { kgiPumpLink(*link, board, CH, fullTick); }
 
-    int stepUntil(const std::function<bool()>& done, int maxSteps, bool fullTick = true)
+    [[nodiscard]] int stepUntil(const std::function<bool()>& done, int maxSteps, bool fullTick = true)
     {
         return kgiPumpUntil(*link, board, CH, done, maxSteps, fullTick);
     }

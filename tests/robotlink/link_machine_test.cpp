@@ -10,7 +10,7 @@ namespace {
 class MachineTest : public BoardFixture {
 protected:
     bool idle() const { return link->machinesIdle(CH) && link->poseWait[CH] == 0 && settled(); }
-    int runToIdle(int maxTicks = 5000) { return stepUntil([this] { return idle(); }, maxTicks); }
+    [[nodiscard]] int runToIdle(int maxTicks = 5000) { return stepUntil([this] { return idle(); }, maxTicks); }
 
     // An image of exactly `values` values, the length in its header.
     void imageOf(int32_t values)
@@ -166,7 +166,7 @@ TEST_F(MachineTest, BoardLostDuringTransferReportsALostLink)
         imageOf(1000);
         ASSERT_EQ(1, link->startDownload(1, 0, CH));
         if (c.silentAtTransfer) {
-            stepUntil([this] { return link->download[CH] == 310; }, 100);
+            ASSERT_LT(stepUntil([this] { return link->download[CH] == 310; }, 100), 100);
             faults([](kgiSimBoard::Faults& f) { f.silent = true; });
         }
         ASSERT_LT(stepUntil([this] { return link->download[CH] == 0; }, 1000), 1000);
@@ -185,7 +185,7 @@ TEST_F(MachineTest, FailedReopenEndsTheDownloadAsALostLink)
     open();
     imageOf(300);
     ASSERT_EQ(1, link->startDownload(1, 0, CH));
-    stepUntil([this] { return link->download[CH] == 299; }, 100);
+    ASSERT_LT(stepUntil([this] { return link->download[CH] == 299; }, 100), 100);
     const std::string map = link->portMapFile;
     ASSERT_TRUE(kgiPointPortAt(*link, PORT, "/nonexistent/tty"));
     ASSERT_LT(stepUntil([this] { return link->download[CH] == 0; }, 20), 20);

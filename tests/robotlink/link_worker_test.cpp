@@ -2,6 +2,7 @@
 // lost-link recovery and the status re-poll.
 #include "linkTestSupport.h"
 #include "platform/serial.h"
+#include "support/kgiTestWait.h"
 
 namespace {
 
@@ -131,7 +132,9 @@ TEST_F(WorkerTest, AfterAFaultTheBoardIsBroughtBackOrGivenUp)
         EXPECT_EQ(0u, board.outOfPlace());
 
         // The next packet reaches a board the link still knows, only.
-        stepUntil([this] { return board.faults().lateAnswers == 0 && board.bytesOut() == link->wireIn[CH]; }, 400);
+        ASSERT_LT(stepUntil([this] { return board.faults().lateAnswers == 0 && board.bytesOut() == link->wireIn[CH]; },
+                            400),
+                  400);
         const size_t before = board.received().size();
         link->enqueueCommand(53, CH);
         ASSERT_LT(drain(), 1000);
@@ -196,7 +199,7 @@ TEST_F(WorkerTest, AChangedEchoIsABadReplyAndAChangedValueIsTheValue)
             EXPECT_EQ(2u, link->replyStatus(CH));
             EXPECT_EQ(before, after) << "nothing of a bad reply is stored";
         }
-        stepUntil([this] { return !link->inFlight[CH]; }, 400, false);
+        ASSERT_LT(stepUntil([this] { return !link->inFlight[CH]; }, 400, false), 400);
         ASSERT_EQ(0, link->closeChannel(CH));
     }
 }
@@ -206,7 +209,7 @@ TEST_F(WorkerTest, StrayBytesWhileIdleAreDrainedOnePerCall)
     open();
     for (uint8_t b : {0x31, 0x32, 0x33}) board.sendStray(b);
     board.serve();
-    stepUntil([this] { return link->wireIn[CH] == 3; }, 50, false);
+    ASSERT_LT(stepUntil([this] { return link->wireIn[CH] == 3; }, 50, false), 50);
     EXPECT_EQ(3u, link->wireIn[CH]);
     EXPECT_EQ(0, platform::serialBytesWaiting(link->portHandle[CH]));
     link->enqueueCommand(53, CH);
@@ -251,9 +254,9 @@ TEST_F(WorkerTest, RewindOnAFullRingKeepsTheQueue)
     link->enqueueCommand(58, CH);
     while (!link->queueIsFull(1, CH)) link->enqueueCommand(53, CH);
     // 57 answered: one slot frees, and is taken again at once.
-    stepUntil([this] { return link->channel[CH].Receive == 1; }, 200, false);
+    ASSERT_LT(stepUntil([this] { return link->channel[CH].Receive == 1; }, 200, false), 200);
     while (!link->queueIsFull(1, CH)) link->enqueueCommand(53, CH);
-    stepUntil([this] { return link->channel[CH].Receive == 2; }, 200, false);
+    ASSERT_LT(stepUntil([this] { return link->channel[CH].Receive == 2; }, 200, false), 200);
     EXPECT_EQ(1u, board.statusPolls());
     EXPECT_EQ(1u, link->statusWaitEnded[CH]);
     EXPECT_EQ(1u, link->freeSlots(CH));  // 254 packets still queued, none lost
@@ -311,12 +314,12 @@ TEST_F(WorkerTest, BoardInItsOwnThreadAnswersALinkThatPacesItself)
     for (int s = 0; s < 24; ++s) link->servo8[CH][s] = static_cast<uint8_t>(40 + s);
     link->sendPose(3, 0, CH);
     link->enqueueCommand(53, CH);
-    for (int i = 0; i < 5000 && !settled(); ++i) {
+    const bool ended = kgiTestWaitUntil([this] { return settled(); }, [this] {
         link->tick();
         platform::serialWaitReadable(link->portHandle[CH], 2);
-    }
+    });
     board.stop();
-    EXPECT_TRUE(settled());
+    EXPECT_TRUE(ended);
     EXPECT_EQ(32u, link->channel[CH].Receive);
     EXPECT_EQ(std::vector<uint8_t>(link->servo8[CH], link->servo8[CH] + 24), board.pose());
 }

@@ -8,7 +8,8 @@
 // builds takes many times longer than a quiet normal build); what the
 // program does at the end of them does not. So every wait of the suite goes
 // through kgiTestWaitUntil, with the default limit or a longer one of its
-// own, and asserts the condition it waited for.
+// own, and asserts the condition it waited for: the helpers are
+// [[nodiscard]], and so are the suites' own waits built on them.
 //
 //   ASSERT_TRUE(kgiTestWaitUntil([&] { return session->getDownloadRequest() == -1; },
 //                                [&] { session->update(); }));
@@ -38,8 +39,8 @@ constexpr kgiTestWaitLimit KGI_TEST_WAIT{30000};
 // passed; whether done() held. step() runs at least once, and done() is
 // asked after every step, the last one too: a condition that came with the
 // step that used up the time still counts.
-inline bool kgiTestWaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
-                             kgiTestWaitLimit limit = KGI_TEST_WAIT)
+[[nodiscard]] inline bool kgiTestWaitUntil(const std::function<bool()>& done, const std::function<void()>& step,
+                                           kgiTestWaitLimit limit = KGI_TEST_WAIT)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + limit;

@@ -61,7 +61,7 @@ protected:
     kgiTestImage repaint() {
         const long before = canvas->getPaintCount();
         canvas->update();
-        window->runUntil([&] { return canvas->getPaintCount() > before; });
+        EXPECT_TRUE(window->runUntil([&] { return canvas->getPaintCount() > before; }));
         return window->grab();
     }
     void send(FX::FXSelector type, FX::FXEvent& ev) { canvas->handle(nullptr, FXSEL(type, 0), &ev); }
@@ -81,7 +81,7 @@ TEST_F(TimelineCanvasWindow, RowsShowWhiteOnGreyBlueAlsoAfterWidening) {
     expectRows(shot, canvas->getX(), canvas->getY(), canvas->getWidth(), canvas->getHeight());
 
     window->shell()->resize(1100, 170);
-    window->runUntil([this] { return canvas->getWidth() == 1100; });
+    EXPECT_TRUE(window->runUntil([this] { return canvas->getWidth() == 1100; }));
     ASSERT_EQ(canvas->getManager()->getFrameLine()->getWidth(), 1090);
     shot = repaint();
     expectRows(shot, canvas->getX(), canvas->getY(), canvas->getWidth(), canvas->getHeight());

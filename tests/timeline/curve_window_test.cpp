@@ -138,7 +138,7 @@ protected:
         auto* w = new kgiCurveWindow(app, "Curve editor", 0, 0, 700, 480);
         w->create();
         w->show();
-        kgiTestRunUntil([&] { return w->shown() && w->getCanvas()->getPaintCount() > 0; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return w->shown() && w->getCanvas()->getPaintCount() > 0; }));
         return w;
     }
 
@@ -406,7 +406,7 @@ TEST_F(CurveWindow, EditorCommandAndCharacterRemoval) {
             EXPECT_TRUE(c->getEditor().getPositionCurves().empty());
             const long painted = c->getPaintCount();
             c->update();
-            kgiTestRunUntil([&] { return c->getPaintCount() > painted; });
+            EXPECT_TRUE(kgiTestRunUntil([&] { return c->getPaintCount() > painted; }));
             c->getEditor().leftPress(100, 100, false, false);
             c->getEditor().motion(100, 90, 100, 100);
             c->getEditor().leftRelease(100, 90);
@@ -453,7 +453,7 @@ TEST_F(CurveWindow, KeyDeletedThroughTheCharacterIsNeverRead) {
     ASSERT_TRUE(robot->deleteKey(10));
     const long painted = window->getCanvas()->getPaintCount();
     window->getCanvas()->update();
-    kgiTestRunUntil([&] { return window->getCanvas()->getPaintCount() > painted; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return window->getCanvas()->getPaintCount() > painted; }));
     editor().motion(100, 80, 100, 100);
     editor().leftRelease(100, 80);
     send(kgiCurveWindow::ID_LINEAR);

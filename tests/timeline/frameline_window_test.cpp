@@ -77,7 +77,7 @@ protected:
     kgiTestImage repaint() {
         const long before = canvas->getPaintCount();
         canvas->update();
-        window->runUntil([&] { return canvas->getPaintCount() > before; });
+        EXPECT_TRUE(window->runUntil([&] { return canvas->getPaintCount() > before; }));
         return window->grab();
     }
     // Canvas column and row in the window's pixels.

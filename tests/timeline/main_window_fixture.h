@@ -189,7 +189,7 @@ protected:
         window->create();
         app->setMainWindow(window.get());
         ASSERT_TRUE(kgiTestLoadFactoryRobot());
-        kgiTestRunUntil([&] { return window->shown() && window->getCanvas()->getPaintCount() > 0; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return window->shown() && window->getCanvas()->getPaintCount() > 0; }));
         // A lesson that waits for each action, so every report is recorded.
         app->setLessonManager(&f.lesson);
         f.lesson.mode = 1;

@@ -261,14 +261,15 @@ TEST_F(MainWindowKeys, HeldCtrlZThroughTheServerUndoesOnceAndHeldRightSteps) {
     // Held for longer than the server waits before it repeats.
     const auto hold = [](const char* keysym, int ms) {
         kgiTestKeyDown(keysym);
-        kgiTestRunUntil([] { return false; }, std::chrono::milliseconds(ms));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        EXPECT_TRUE(kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until; }));
         kgiTestKeyUp(keysym);
     };
     testing::internal::CaptureStderr();
     kgiTestKeyDown("Control_L");
     hold("z", 1500);
     kgiTestKeyUp("Control_L");
-    kgiTestRunUntil([&] { return !window->isKeyLatched(); });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return !window->isKeyLatched(); }));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_GT(lines(err, "Skipping ky down event\n"), 0) << "the server repeated the key";
     EXPECT_EQ(keys(), (Times{0, 10})) << "one undo";
@@ -412,7 +413,7 @@ TEST_F(MainWindowKeys, SpaceAtTwoFramesAndCtrlAShowTheRangeAndTheKeys) {
     ASSERT_TRUE(kgiTestRunUntil([&] { return canvas->getHeight() >= 140; }));
     const long before = canvas->getPaintCount();
     canvas->update();
-    kgiTestRunUntil([&] { return canvas->getPaintCount() > before; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return canvas->getPaintCount() > before; }));
     const kgiTestImage shot = kgiTestGrab(canvas);
     shot.save("main_window_keys_range");
 

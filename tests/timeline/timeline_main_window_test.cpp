@@ -31,7 +31,7 @@ using WindowPtr = std::unique_ptr<kgiTimesheetWindow, WindowDeleter>;
 WindowPtr showWindow() {
     WindowPtr w(new kgiTimesheetWindow(kgiTestApp()));
     w->create();
-    kgiTestRunUntil([&] { return w->shown() && w->getCanvas()->getPaintCount() > 0; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return w->shown() && w->getCanvas()->getPaintCount() > 0; }));
     return w;
 }
 
@@ -40,7 +40,7 @@ kgiTestImage paintedCanvas(kgiTimesheetWindow& w) {
     kgiTimesheetCanvas* canvas = w.getCanvas();
     const long before = canvas->getPaintCount();
     canvas->update();
-    kgiTestRunUntil([&] { return canvas->getPaintCount() > before; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return canvas->getPaintCount() > before; }));
     return kgiTestGrab(canvas);
 }
 
@@ -64,14 +64,14 @@ TEST(TimelineMainWindow, RowsFillTheBottomAlsoAfterWidening) {
     KGI_REQUIRE_TEST_APP();
     WindowPtr w = showWindow();
     w->resize(900, 400);
-    kgiTestRunUntil([&] { return w->getWidth() == 900 && w->getCanvas()->getHeight() >= 140; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return w->getWidth() == 900 && w->getCanvas()->getHeight() >= 140; }));
     kgiTestImage shot = paintedCanvas(*w);
     shot.save("timeline_main_window");
     EXPECT_EQ(shot.width, w->getCanvas()->getWidth());
     expectRows(shot);
 
     w->resize(1200, 400);
-    kgiTestRunUntil([&] { return w->getCanvas()->getWidth() > 1100; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return w->getCanvas()->getWidth() > 1100; }));
     shot = paintedCanvas(*w);
     EXPECT_GT(shot.width, 1100);
     expectRows(shot);

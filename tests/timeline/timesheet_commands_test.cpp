@@ -488,7 +488,9 @@ TEST_F(TimesheetCommands, HelpStartsTheViewerWithTheJoinedPathAndAnArgumentArray
     ::setenv("KGI_PROBE_OUT", out.c_str(), 1);
     EXPECT_EQ(send(W::ID_HELP), 1);
     ::setenv("PATH", oldPath.c_str(), 1);
-    kgiTestWaitUntil([&] { return fs::exists(out); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    EXPECT_TRUE(kgiTestWaitUntil([&] { return fs::exists(out); },
+                                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }))
+        << "the page was not handed to a viewer";
     ::unsetenv("KGI_PROBE_OUT");
     std::ifstream in(out);
     std::vector<std::string> lines;

@@ -46,7 +46,7 @@ WindowPtr buildWindow() { return WindowPtr(new W(kgiTestApp())); }
 WindowPtr showWindow() {
     WindowPtr w = buildWindow();
     w->create();
-    kgiTestRunUntil([&] { return w->shown() && w->getCanvas()->getPaintCount() > 0; });
+    EXPECT_TRUE(kgiTestRunUntil([&] { return w->shown() && w->getCanvas()->getPaintCount() > 0; }));
     settle();
     return w;
 }
@@ -265,7 +265,7 @@ TEST(kgiTimesheetWindow, VevurStaysAtTheRightEnd) {
     FXButton* vevur = w->getButton(9);
     for (const int width : {1024, 1250}) {
         w->resize(width, w->getHeight());
-        kgiTestRunUntil([&] { return bar->getWidth() == width; });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return bar->getWidth() == width; }));
         settle();
         EXPECT_EQ(bar->getWidth(), width);
         EXPECT_EQ(vevur->getX() + vevur->getWidth(), bar->getWidth() - bar->getBorderWidth() - bar->getPadRight())

@@ -90,7 +90,7 @@ struct RobotCanvas {
     {
         const long before = canvas->getPaintCount();
         canvas->update();
-        window.runUntil([&] { return canvas->getPaintCount() > before; });
+        EXPECT_TRUE(window.runUntil([&] { return canvas->getPaintCount() > before; }));
         return window.grab();
     }
 };
@@ -383,7 +383,7 @@ TEST(CanvasMouseWindow, APressOnTheHeadPicksTheHeadJointAfterTheWindowIsResized)
         EXPECT_TRUE(kgiTest3dWindow::run([&] { return c->getManipulator()->getTarget() != nullptr; }));
         EXPECT_EQ(c->getManipulator()->getTarget(), head);
         kgiTestReleaseButton(1);
-        kgiTest3dWindow::run([&] { return c->getManipulator()->getTarget() == nullptr; });
+        EXPECT_TRUE(kgiTest3dWindow::run([&] { return c->getManipulator()->getTarget() == nullptr; }));
     }
 }
 

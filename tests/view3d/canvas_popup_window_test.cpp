@@ -222,7 +222,7 @@ TEST_P(CanvasPopupUnderWm, EscapeClosesTheMenuAndSpaceAddsNoKeyWhileItIsOpen)
             app->addTimeout(&keysIn, TimeoutAction::ID_FIRE, 20);
             return;
         }
-        kgiTestRunUntil([&] { return !kgiTestGrab(pane).empty(); });
+        EXPECT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(pane).empty(); }));
         kgiTestKey("space");
         kgiTestKey("Escape");
         closed = kgiTestRunUntil([&] { return !pane->shown(); });

@@ -50,7 +50,7 @@ struct CanvasWindow {
     {
         const long before = canvas->getPaintCount();
         canvas->update();
-        window.runUntil([&] { return canvas->getPaintCount() > before; });
+        EXPECT_TRUE(window.runUntil([&] { return canvas->getPaintCount() > before; }));
         return window.grab();
     }
 };
@@ -235,7 +235,7 @@ TEST(Canvas, TwoCanvasesKeepTheirOwnEntriesAndRedrawBits)
     const long before = second.canvas->getPaintCount();
     app->flushCanvasRedraws();
     EXPECT_FALSE(app->isCanvasDirty(0));
-    second.window.runUntil([&] { return second.canvas->getPaintCount() > before; });
+    EXPECT_TRUE(second.window.runUntil([&] { return second.canvas->getPaintCount() > before; }));
     second.window.settle();
     EXPECT_EQ(second.canvas->getPaintCount(), before + 1) << "one repaint per request";
 

@@ -52,7 +52,7 @@ struct StripWindow {
     {
         const long before = canvas->getPaintCount();
         canvas->update();
-        window.runUntil([&] { return canvas->getPaintCount() > before; });
+        EXPECT_TRUE(window.runUntil([&] { return canvas->getPaintCount() > before; }));
         return window.grab();
     }
     // A click on entry i through the strip, as the pointer handlers give it.
@@ -361,7 +361,7 @@ TEST(CanvasToolbar, UserSeesTheStripAndItsButtonsChangeTheView)
 
     // Over the key button: its hover picture.
     w.window.movePointer(w.middleX(TB::KEY), w.stripY());
-    w.window.runUntil([&] { return w.bar()->getStateValue(TB::KEY) == 1; });
+    EXPECT_TRUE(w.window.runUntil([&] { return w.bar()->getStateValue(TB::KEY) == 1; }));
     EXPECT_EQ(w.lookOf(w.repaint(), TB::KEY), LOOK_HOVER);
 
     // A click on grid takes the floor grid away.
@@ -370,14 +370,14 @@ TEST(CanvasToolbar, UserSeesTheStripAndItsButtonsChangeTheView)
     const int gridPixels = shot.count(0, 250, 640, 150, grid, 2);
     ASSERT_GT(gridPixels, 500);
     w.window.click(w.middleX(TB::GRID), w.stripY());
-    w.window.runUntil([&] { return !w.canvas->isGridVisible(); });
+    EXPECT_TRUE(w.window.runUntil([&] { return !w.canvas->isGridVisible(); }));
     EXPECT_LT(w.repaint().count(0, 250, 640, 150, grid, 2), gridPixels / 20);
     w.window.click(w.middleX(TB::GRID), w.stripY());
-    w.window.runUntil([&] { return w.canvas->isGridVisible(); });
+    EXPECT_TRUE(w.window.runUntil([&] { return w.canvas->isGridVisible(); }));
 
     // Top: from above, the grid an even lattice around the robot; again: from below.
     w.window.click(w.middleX(TB::CAMERA_TOP), w.stripY());
-    w.window.runUntil([&] { return w.bar()->getStateValue(TB::CAMERA_TOP) == 2; });
+    EXPECT_TRUE(w.window.runUntil([&] { return w.bar()->getStateValue(TB::CAMERA_TOP) == 2; }));
     const kgiTestImage top = w.repaint();
     top.save("canvas_toolbar_top");
     EXPECT_TRUE(near(viewDirection(w.canvas), 0, -1, 0));
@@ -389,7 +389,7 @@ TEST(CanvasToolbar, UserSeesTheStripAndItsButtonsChangeTheView)
     for (size_t i = 2; i < lines.size(); ++i)
         EXPECT_NEAR(lines[i] - lines[i - 1], lines[1] - lines[0], 2) << "uneven lattice";
     w.window.click(w.middleX(TB::CAMERA_TOP), w.stripY());
-    w.window.runUntil([&] { return w.bar()->getStateValue(TB::CAMERA_TOP) == 3; });
+    EXPECT_TRUE(w.window.runUntil([&] { return w.bar()->getStateValue(TB::CAMERA_TOP) == 3; }));
     EXPECT_TRUE(near(viewDirection(w.canvas), 0, 1, 0));
     w.repaint().save("canvas_toolbar_bottom");
     w.click(TB::CAMERA_PERSPECTIVE);

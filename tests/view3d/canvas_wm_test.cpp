@@ -50,7 +50,7 @@ struct RobotWindow {
         return std::vector<float>(static_cast<const float*>(m), static_cast<const float*>(m) + 16);
     }
     void point(int x, int y) { kgiTestMovePointer(canvas, x, y); }
-    bool run(const std::function<bool()>& done) { return kgiTestRunUntil(done); }
+    [[nodiscard]] bool run(const std::function<bool()>& done) { return kgiTestRunUntil(done); }
 };
 
 TEST_P(CanvasUnderWm, ADragOnTheRightWristPosesTheArmAndLeavesTheCamera)
@@ -73,7 +73,7 @@ TEST_P(CanvasUnderWm, ADragOnTheRightWristPosesTheArmAndLeavesTheCamera)
     ASSERT_NE(c->getManipulator()->getTarget(), nullptr) << "the press grabbed the arm";
     for (int i = 1; i <= 3; ++i) {
         r.point(wrist.first + 4 * i, wrist.second - 25 * i);
-        r.run([c] { return !c->isIkDragPending(); });
+        EXPECT_TRUE(r.run([c] { return !c->isIkDragPending(); }));
     }
     kgiTestReleaseButton(1);
     ASSERT_TRUE(r.run([c] { return !c->isButtonDown() && c->getManipulator()->getTarget() == nullptr; }));

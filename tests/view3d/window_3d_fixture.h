@@ -29,7 +29,7 @@ struct kgiTest3dWindow {
     }
     ~kgiTest3dWindow() { delete window; }
 
-    static bool run(const std::function<bool()>& done)
+    [[nodiscard]] static bool run(const std::function<bool()>& done)
     {
         kgiTestWindow idle(1, 1);  // only for its event loop
         return idle.runUntil(done);

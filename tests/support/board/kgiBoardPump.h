@@ -23,5 +23,5 @@ void kgiPumpLink(kgiRobotLink& link, kgiSimBoard& board, uint32_t ch, bool fullT
 
 // Steps until done() holds or maxSteps are taken; returns the steps taken
 // (maxSteps when done() never held).
-int kgiPumpUntil(kgiRobotLink& link, kgiSimBoard& board, uint32_t ch,
-                 const std::function<bool()>& done, int maxSteps, bool fullTick = true);
+[[nodiscard]] int kgiPumpUntil(kgiRobotLink& link, kgiSimBoard& board, uint32_t ch,
+                               const std::function<bool()>& done, int maxSteps, bool fullTick = true);

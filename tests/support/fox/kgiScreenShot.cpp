@@ -2,6 +2,8 @@
 
 #include "support/kgiTestWait.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -43,16 +45,17 @@ kgiScreenShot kgiScreenShot::settle(FX::FXApp* app, int x, int y, int width, int
 {
     kgiScreenShot shot(app, 0, 0, 0, 0);  // none yet
     bool first = true;
-    kgiTestWaitUntil([&] { return shot.valid() && ready(shot); },
-                     [&] {
-                         if (!first)
-                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                         first = false;
-                         app->runWhileEvents();
-                         app->repaint();
-                         app->flush(true);
-                         shot = kgiScreenShot(app, x, y, width, height);
-                     });
+    const bool shown = kgiTestWaitUntil([&] { return shot.valid() && ready(shot); },
+                                        [&] {
+                                            if (!first)
+                                                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                            first = false;
+                                            app->runWhileEvents();
+                                            app->repaint();
+                                            app->flush(true);
+                                            shot = kgiScreenShot(app, x, y, width, height);
+                                        });
+    EXPECT_TRUE(shown) << "the screen at (" << x << ", " << y << ") never showed what was waited for";
     return shot;
 }
 

@@ -128,12 +128,13 @@ void runOnePass()
 void settleEvents()
 {
     Display* dpy = xDisplay();
-    kgiTestWaitUntil(
+    const bool settled = kgiTestWaitUntil(
         [dpy] {
             XSync(dpy, False);
             return XEventsQueued(dpy, QueuedAlready) == 0;
         },
         runOnePass);
+    EXPECT_TRUE(settled) << "the X server kept sending the application events";
 }
 
 } // namespace
@@ -241,7 +242,8 @@ bool kgiTestUseWindowManager(kgiTestWm wm)
     if (windowManager > 0) {
         stopWindowManager();
         // The windows come back onto the root window as the manager leaves.
-        kgiTestRunUntil([] { return !wmSelectionOwned() && shellsFramed(false); }, WM_WAIT);
+        if (!kgiTestRunUntil([] { return !wmSelectionOwned() && shellsFramed(false); }, WM_WAIT))
+            return false;
     }
     if (wm == kgiTestWm::NONE)
         return !wmSelectionOwned();
@@ -437,10 +439,11 @@ void kgiTestWindow::show()
     window->create();
     window->show(FX::PLACEMENT_DEFAULT);
     window->move(0, 0);
-    runUntil([this] {
+    const bool mapped = runUntil([this] {
         XWindowAttributes a;
         return XGetWindowAttributes(xDisplay(), window->id(), &a) && a.map_state == IsViewable;
     });
+    EXPECT_TRUE(mapped) << "the test window was never mapped";
     focus();
     settle();
 }
@@ -551,7 +554,9 @@ void settlePointer(const std::function<bool(int x, int y, unsigned buttons)>& re
         XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &buttons);
         return pointerInputs != mine || reached(rx, ry, buttons);
     };
-    if (!arrived()) kgiTestWaitUntil(arrived, runOnePass);
+    if (!arrived()) {
+        EXPECT_TRUE(kgiTestWaitUntil(arrived, runOnePass)) << "the pointer input never reached the server";
+    }
     settleEvents();
 }
 

@@ -81,7 +81,7 @@ inline void PrintTo(kgiTestWm wm, std::ostream* os) { *os << kgiTestWmName(wm); 
 // already there. Never on a display shared with other tests. False when
 // it cannot be had: no private server, the program not installed, or it
 // did not come up.
-bool kgiTestUseWindowManager(kgiTestWm wm);
+[[nodiscard]] bool kgiTestUseWindowManager(kgiTestWm wm);
 // The calling test runs under `wm`, else fails under ./test (which
 // installs the window managers) and is skipped elsewhere.
 #define KGI_REQUIRE_WINDOW_MANAGER(wm)                                                        \
@@ -120,13 +120,13 @@ void kgiTestRemoveCharacters();
 // every pass, after the short pause between two: to restart the program's
 // frame interval (kutResetTime), for one, so that playback moves by the
 // pass's own time and not by the pauses or the test's looks.
-bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT,
-                     const std::function<void()>& beforePass = {});
+[[nodiscard]] bool kgiTestRunUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT,
+                                   const std::function<void()>& beforePass = {});
 // Idle passes, each with one turn of the toolkit's loop (a due timeout, an
 // event), without a pause, until done() holds; false when it still does
 // not once `limit` has passed. For a program a test clock paces (the robot
 // session's stepping clock): each pass is a step of it.
-bool kgiTestIdleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
+[[nodiscard]] bool kgiTestIdleUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
 // Runs passes until the application has taken in everything the X server
 // had for it: after a round trip to the server nothing is left to handle.
 // What the test's own requests and input brought (an expose, a map, a key
@@ -191,7 +191,7 @@ public:
     void show();
     // Runs pending events, idle passes and repaints until done() is true;
     // false when it still is not once `limit` has passed.
-    bool runUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
+    [[nodiscard]] bool runUntil(const std::function<bool()>& done, kgiTestWaitLimit limit = KGI_TEST_WAIT);
     // Lets the window settle: kgiTestSettle.
     void settle();
     // The window's pixels now (XGetImage: works for GL and plain windows).

@@ -32,7 +32,7 @@ pid_t startOpenbox(const std::string& display, const std::string& home);
 // manager still frames the first), until one is framed or `timeoutMs` has
 // passed. `pass` runs between looks (the caller's event pass, or a short
 // sleep).
-bool managerFramesNewWindows(void* display, const std::function<void()>& pass, int timeoutMs);
+[[nodiscard]] bool managerFramesNewWindows(void* display, const std::function<void()>& pass, int timeoutMs);
 
 // In a child about to run a program: standard input, output and error go
 // to /dev/null, so that neither it nor a process it leaves behind holds the
