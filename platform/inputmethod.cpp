@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <list>
@@ -136,6 +137,10 @@ void forget(XIC context)
 
 const Binding& bindingIn(XPointer data) { return *reinterpret_cast<const Binding*>(data); }
 
+// Calls of the method heard by the contexts made here, all kinds: whether
+// it said anything during a round trip (methodQuiet).
+unsigned long heard = 0;
+
 // The pre-edit text in the locale's multibyte encoding (or wide characters)
 // as characters; at most `count` of them, the count the method gave.
 std::u32string charactersOf(const XIMText* text)
@@ -177,17 +182,20 @@ std::u32string charactersOf(const XIMText* text)
 
 int startCallback(XIC, XPointer data, XPointer)
 {
+    ++heard;
     bindingIn(data).listener->preeditStart(bindingIn(data).serial);
     return -1;  // no length limit
 }
 
 void doneCallback(XIC, XPointer data, XPointer)
 {
+    ++heard;
     bindingIn(data).listener->preeditDone(bindingIn(data).serial);
 }
 
 void drawCallback(XIC, XPointer data, XPointer call)
 {
+    ++heard;
     const auto* draw = reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(call);
     if (draw == nullptr)
         return;
@@ -214,6 +222,7 @@ void drawCallback(XIC, XPointer data, XPointer call)
 
 void caretCallback(XIC, XPointer data, XPointer call)
 {
+    ++heard;
     auto* caret = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(call);
     if (caret == nullptr)
         return;
@@ -232,6 +241,7 @@ void caretCallback(XIC, XPointer data, XPointer call)
 void destroyCallback(XIC ic, XPointer data, XPointer)
 {
     // The method has ended: the X library frees the context after this.
+    ++heard;
     bindingIn(data).listener->contextGone(bindingIn(data).serial);
     forget(ic);
 }
@@ -337,16 +347,116 @@ void* createSpotContext(void* context, unsigned long window, unsigned long seria
     return createBound(method, style, window, preedit, newBinding(listener, serial));
 }
 
+namespace {
+
+// Keys the method took (filterKeyEvent), by which one it hands back is known:
+// the X library makes it up with the fields of the key it forwarded. The
+// method hands back at most the keys it does not compose with, in the order
+// it took them; the oldest records go once many keys came after them.
+struct TakenKey {
+    int type;
+    unsigned keycode;
+    unsigned state;
+    Time time;
+    Window window;
+    unsigned long serial;
+};
+const size_t TAKEN_KEYS_KEPT = 512;
+
+std::deque<TakenKey>& takenKeys()
+{
+    static std::deque<TakenKey> taken;
+    return taken;
+}
+
+bool sameKey(const TakenKey& k, const XEvent& ev)
+{
+    return ev.type == k.type && ev.xkey.keycode == k.keycode && ev.xkey.state == k.state && ev.xkey.time == k.time &&
+           ev.xkey.window == k.window && ev.xkey.serial == k.serial;
+}
+
+std::deque<TakenKey>::iterator takenKeyOf(const XEvent& ev)
+{
+    std::deque<TakenKey>& taken = takenKeys();
+    if (ev.type != KeyPress && ev.type != KeyRelease)
+        return taken.end();
+    return std::find_if(taken.begin(), taken.end(), [&ev](const TakenKey& k) { return sameKey(k, ev); });
+}
+
+// Whether the method waits to hear about the event: a key it handed back, or
+// the key press carrying a commit (key code 0, made up by the X library).
+bool awaitsAnswer(const XEvent& ev)
+{
+    if (ev.type == KeyPress && ev.xkey.keycode == 0)
+        return true;
+    return takenKeyOf(ev) != takenKeys().end();
+}
+
+// Whether an event in the X library's queue (with what the connection has
+// brought meanwhile) passes `test`. The queue is only looked at: the
+// predicate takes no event out of it, and it asks the X server nothing.
+template <class Test>
+bool queueHolds(Display* dpy, Test test)
+{
+    struct Look {
+        Test test;
+        bool found;
+    } look{test, false};
+    XEvent ignored;
+    XCheckIfEvent(
+        dpy, &ignored,
+        [](Display*, XEvent* ev, XPointer arg) -> Bool {
+            Look* l = reinterpret_cast<Look*>(arg);
+            if (!l->found && l->test(*ev))
+                l->found = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.found;
+}
+
+// One round trip to the method through `idle`; true when nothing came from
+// it meanwhile (no call for a context made here; no key handed back or
+// commit, which would wait in the queue now). The spot of a context that
+// never composes is set: the X library holds back only the calls for the
+// context it sets, and the answer is short. (A longer one, which a method
+// may hand over in a window property it appends to, can land while the X
+// library reads an earlier one from that property, which then reads the
+// wrong bytes and waits for good.)
+bool roundTripHeardNothing(XIC idle)
+{
+    if (idle == nullptr)
+        return false;
+    const unsigned long before = heard;
+    XPoint origin{0, 0};
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &origin, nullptr);
+    XSetICValues(idle, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+    return heard == before && !methodAwaitsAnswer(XDisplayOfIM(XIMOfIC(idle)));
+}
+
+// Round trips enough for a composition's worth of calls (start, draw,
+// caret, done), each answered as it comes.
+const int DRAIN_ROUNDS = 8;
+
+} // namespace
+
 unsigned long contextSerial(void* context)
 {
     const auto known = bindingOf(static_cast<XIC>(context));
     return known == bindings().end() ? 0 : known->serial;
 }
 
-void destroyContext(void* context)
+void destroyContext(void* context, void* idle)
 {
     if (context == nullptr)
         return;
+    // What the method sent for a context made here meanwhile comes in
+    // first, answered as the context still exists.
+    if (idle && idle != context && bindingOf(static_cast<XIC>(context)) != bindings().end()) {
+        for (int round = 0; round < DRAIN_ROUNDS && !roundTripHeardNothing(static_cast<XIC>(idle)); ++round) {
+        }
+    }
     // Forgotten only once it is gone: while the X library destroys it, it
     // may still read the method's calls for it.
     XDestroyIC(static_cast<XIC>(context));
@@ -489,7 +599,80 @@ bool filterKeyEvent(void* event, unsigned long window)
         return false;
     if (ev->xany.window == static_cast<Window>(window))
         return false;
-    return XFilterEvent(ev, static_cast<Window>(window)) != False;
+    const auto handedBack = takenKeyOf(*ev);
+    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False;
+    std::deque<TakenKey>& keys = takenKeys();
+    if (handedBack != keys.end()) {
+        // Answered now: the X library told the method it arrived.
+        keys.erase(handedBack);
+    } else if (taken) {
+        keys.push_back(TakenKey{ev->type, ev->xkey.keycode, ev->xkey.state, ev->xkey.time, ev->xkey.window,
+                                ev->xkey.serial});
+        if (keys.size() > TAKEN_KEYS_KEPT)
+            keys.pop_front();
+    }
+    return taken;
+}
+
+bool isHandedBackKey(const void* event)
+{
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    return ev != nullptr && takenKeyOf(*ev) != takenKeys().end();
+}
+
+void requeueBehindAnswers(void* display, const void* event)
+{
+    Display* dpy = static_cast<Display*>(display);
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    if (dpy == nullptr || ev == nullptr)
+        return;
+    // Taken out in their order, and put back ahead of the event: each goes
+    // to the head of the queue.
+    std::vector<XEvent> ahead;
+    XEvent waiting;
+    while (XCheckIfEvent(
+        dpy, &waiting, [](Display*, XEvent* e, XPointer) -> Bool { return awaitsAnswer(*e) ? True : False; },
+        nullptr))
+        ahead.push_back(waiting);
+    XEvent again = *ev;
+    XPutBackEvent(dpy, &again);
+    for (auto e = ahead.rbegin(); e != ahead.rend(); ++e)
+        XPutBackEvent(dpy, &*e);
+}
+
+bool methodAwaitsAnswer(void* display)
+{
+    Display* dpy = static_cast<Display*>(display);
+    return dpy != nullptr && queueHolds(dpy, [](const XEvent& ev) { return awaitsAnswer(ev); });
+}
+
+bool keysWaiting(void* display)
+{
+    Display* dpy = static_cast<Display*>(display);
+    return dpy != nullptr &&
+           queueHolds(dpy, [](const XEvent& ev) { return ev.type == KeyPress || ev.type == KeyRelease; });
+}
+
+bool methodQuiet(void* display, void* idle)
+{
+    if (display == nullptr || methodAwaitsAnswer(display))
+        return false;
+    return idle == nullptr || roundTripHeardNothing(static_cast<XIC>(idle));
+}
+
+bool answerHandedBackKey(void* event, unsigned long anyWindow)
+{
+    XEvent* ev = static_cast<XEvent*>(event);
+    if (ev == nullptr || anyWindow == 0)
+        return false;
+    const auto handedBack = takenKeyOf(*ev);
+    if (handedBack == takenKeys().end())
+        return false;
+    takenKeys().erase(handedBack);
+    // The X library knows the key it made up by itself, whichever context
+    // filters it: it tells the method, and leaves the key to the program.
+    XFilterEvent(ev, static_cast<Window>(anyWindow));
+    return true;
 }
 
 namespace {

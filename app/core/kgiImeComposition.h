@@ -111,8 +111,20 @@ private:
 
     // Gives the focused text widget's context one made here on first sight
     // (or leaves the toolkit's when the method offers neither kind),
-    // focuses it when the widget has the focus, and follows its caret.
+    // focuses it when the widget has the focus, and follows its caret. What
+    // it asks of the method waits until the method has had its say
+    // (methodQuiet); until then a later call asks it.
     void place(FX::FXWindow* widget);
+    // The record of the widget's context, when it is one made here for it.
+    Context* knownContext(FX::FXWindow* widget, FX::FXComposeContext* context);
+    // platform::methodQuiet for the method of the widget's context, and the
+    // widget and its context still there afterwards.
+    bool methodQuiet(FX::FXWindow* widget);
+    // For a key no field's context takes: platform::answerHandedBackKey.
+    void answerHandedBack(FX::FXRawEvent& ev);
+    // Resets the contexts whose reset waits for the method to have had its
+    // say, as far as it has.
+    void resetOwed();
     void adopt(FX::FXWindow* widget, FX::FXComposeContext* context, FX::FXPoint spot);
     void* fontSetFor(FX::FXWindow* widget);
     // The composition of the target is dropped; no target afterwards.
@@ -123,6 +135,8 @@ private:
     void showTarget();
     // A context that only watches for the method's end, so that the
     // contexts the toolkit made in widgets never focused are dropped too.
+    // Never focused, it composes nothing: the round trips that let the
+    // method have its say go through it (platform::methodQuiet).
     void watchMethod(FX::FXComposeContext* any, FX::FXWindow* widget);
     void dropAllContexts();
     // Destroys the contexts made here that widgets still hold, whose
@@ -153,6 +167,13 @@ private:
     FX::FXWindow* target = nullptr;
     FX::FXID targetWindow = 0;
     std::map<unsigned long, Context> contexts;
+    // Contexts whose composition is to be dropped once the method has had
+    // its say, by their X context and serial.
+    struct OwedReset {
+        FX::FXID context;
+        unsigned long serial;
+    };
+    std::vector<OwedReset> resetsOwed;
     unsigned long lastSerial = 0;
     // The method as last seen: open, and whether it offers neither kind.
     bool methodOpen = false;
