@@ -31,8 +31,11 @@
 
 #include <FXComposeContext.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -365,6 +368,73 @@ TEST(ImeComposition, BackspaceTakesComposedCharactersFirstThenTheFields)
     kgiTestKey("BackSpace");
     EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "a"; })) << textOf(panel.field);
     EXPECT_TRUE(compositionHidden());
+}
+
+// Typing on after a conversion commits the conversion and starts the next
+// composition with the one key: the method sends the start as soon as the
+// program has taken the commit. Both arrive, and so does every later key:
+// the widget keeps taking keys.
+TEST(ImeConversation, TypingOnAfterAConversionCommitsItAndComposesTheNext)
+{
+    KGI_REQUIRE_IME_APP();
+    for (bool textWidget : {false, true}) {
+        SCOPED_TRACE(textWidget ? "text widget" : "field");
+        Panel panel;
+        FXWindow* w = textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
+        const std::string before = textOf(w);
+        panel.focus(w, false);
+        const size_t mark = kgiImeTrace().size();
+        ASSERT_TRUE(panel.compose("aruku", U"あるく"));
+        kgiTestKey("space");
+        ASSERT_TRUE(panel.win.runUntil([] { return showing(U"歩く"); })) << shownText();
+        kgiImeType("iku");
+        EXPECT_TRUE(panel.win.runUntil([] { return showing(U"いく"); })) << "shows " << shownText();
+        EXPECT_EQ(textOf(w), before + "歩く");
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(w) == before + "歩くいく"; })) << textOf(w);
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
+    }
+}
+
+// A key the method does not compose with (it is off) comes back from it,
+// and the method waits to hear that it arrived: the program tells it so
+// before it asks anything else, even when the caret moved while the key
+// waited in the queue (the program itself moved it), and tells the caret's
+// new place only afterwards.
+TEST(ImeConversation, AKeyTheMethodHandsBackIsAnsweredBeforeTheCaretIsTold)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    Panel panel;
+    panel.focus(panel.field, false);
+    panel.win.settle();
+    Display* dpy = static_cast<Display*>(app->getDisplay());
+    const size_t mark = kgiImeTrace().size();
+    auto traced = [mark](const char* line, size_t after = 0) {
+        const std::vector<std::string> trace = kgiImeTrace();
+        for (size_t i = std::max(mark, after); i < trace.size(); ++i)
+            if (trace[i] == line)
+                return i + 1;
+        return size_t(0);
+    };
+    // Typed, and the program run an event at a time until the method has
+    // handed the key back: it then waits in the program's queue.
+    const KeyCode x = XKeysymToKeycode(dpy, XK_x);
+    XTestFakeKeyEvent(dpy, x, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, x, False, CurrentTime);
+    XSync(dpy, False);
+    ASSERT_TRUE(kgiTestWaitUntil([&] { return traced("->: XIM_FORWARD_EVENT.") != 0; },
+                                 [app] { app->runOneEvent(false); }))
+        << "the method did not hand the key back";
+    panel.field->setCursorPos(0);
+    ASSERT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "xab"; })) << textOf(panel.field);
+    // The caret's new place, told once the key was answered.
+    const size_t answered = traced("<-: XIM_SYNC_REPLY.");
+    ASSERT_NE(answered, 0u) << "the key was not answered";
+    EXPECT_TRUE(panel.win.runUntil([&] { return traced("<-: XIM_SET_IC_VALUES.", answered) != 0; }))
+        << "the caret's place was not told";
+    EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
 }
 
 TEST(ImeComposition, FocusOnAWidgetThatTakesNoTextClosesTheComposition)
