@@ -349,19 +349,33 @@ void* createSpotContext(void* context, unsigned long window, unsigned long seria
 
 namespace {
 
-// Keys the method took (filterKeyEvent), by which one it hands back is known:
-// the X library makes it up with the fields of the key it forwarded. The
-// method hands back at most the keys it does not compose with, in the order
-// it took them; the oldest records go once many keys came after them.
+// Keys the method took (filterKeyEvent), by which one it hands back is known.
+// The X library makes a key handed back up again with the fields of the key
+// it forwarded, the serial too; it knows the one it waits to see filtered
+// by that serial alone. So does the program here. A key goes to the method
+// with a serial of the program's own, unique among the keys in flight:
+// keys from the X server share serials (all the keys the server sends
+// before the program's next request have the same one) and their time (a
+// loaded server stamps many with the same millisecond), and a typed key
+// taken for one handed back would jump the queue and its answer go astray.
+// The serials of the program's own lie at 2^30 and above, far above those
+// of the program's requests (it would take a billion requests to reach
+// them), and below 2^31: the X library takes the upper half of a serial
+// that comes back as a signed number.
 struct TakenKey {
     int type;
     unsigned keycode;
-    unsigned state;
-    Time time;
-    Window window;
     unsigned long serial;
 };
 const size_t TAKEN_KEYS_KEPT = 512;
+const unsigned long OWN_SERIALS = 1UL << 30;
+
+unsigned long nextOwnSerial()
+{
+    static unsigned long last = 0;
+    last = last + 1 < OWN_SERIALS ? last + 1 : 1;
+    return OWN_SERIALS | last;
+}
 
 std::deque<TakenKey>& takenKeys()
 {
@@ -371,8 +385,7 @@ std::deque<TakenKey>& takenKeys()
 
 bool sameKey(const TakenKey& k, const XEvent& ev)
 {
-    return ev.type == k.type && ev.xkey.keycode == k.keycode && ev.xkey.state == k.state && ev.xkey.time == k.time &&
-           ev.xkey.window == k.window && ev.xkey.serial == k.serial;
+    return ev.type == k.type && ev.xkey.keycode == k.keycode && ev.xkey.serial == k.serial;
 }
 
 std::deque<TakenKey>::iterator takenKeyOf(const XEvent& ev)
@@ -415,15 +428,14 @@ bool queueHolds(Display* dpy, Test test)
     return look.found;
 }
 
-// One round trip to the method through `idle`; true when nothing came from
-// it meanwhile (no call for a context made here; no key handed back or
-// commit, which would wait in the queue now). The spot of a context that
+// One round trip to the method through `idle`; true when no call for a
+// context made here came from it meanwhile. The spot of a context that
 // never composes is set: the X library holds back only the calls for the
 // context it sets, and the answer is short. (A longer one, which a method
 // may hand over in a window property it appends to, can land while the X
 // library reads an earlier one from that property, which then reads the
 // wrong bytes and waits for good.)
-bool roundTripHeardNothing(XIC idle)
+bool roundTripHeardNoCall(XIC idle)
 {
     if (idle == nullptr)
         return false;
@@ -432,7 +444,7 @@ bool roundTripHeardNothing(XIC idle)
     XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &origin, nullptr);
     XSetICValues(idle, XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
-    return heard == before && !methodAwaitsAnswer(XDisplayOfIM(XIMOfIC(idle)));
+    return heard == before;
 }
 
 // Round trips enough for a composition's worth of calls (start, draw,
@@ -452,9 +464,12 @@ void destroyContext(void* context, void* idle)
     if (context == nullptr)
         return;
     // What the method sent for a context made here meanwhile comes in
-    // first, answered as the context still exists.
-    if (idle && idle != context && bindingOf(static_cast<XIC>(context)) != bindings().end()) {
-        for (int round = 0; round < DRAIN_ROUNDS && !roundTripHeardNothing(static_cast<XIC>(idle)); ++round) {
+    // first, answered as the context still exists. (While a key it handed
+    // over waits for its answer the method sends nothing more, and nothing
+    // else is asked of it.)
+    if (idle && idle != context && bindingOf(static_cast<XIC>(context)) != bindings().end() &&
+        !methodAwaitsAnswer(XDisplayOfIM(XIMOfIC(static_cast<XIC>(context))))) {
+        for (int round = 0; round < DRAIN_ROUNDS && !roundTripHeardNoCall(static_cast<XIC>(idle)); ++round) {
         }
     }
     // Forgotten only once it is gone: while the X library destroys it, it
@@ -599,17 +614,26 @@ bool filterKeyEvent(void* event, unsigned long window)
         return false;
     if (ev->xany.window == static_cast<Window>(window))
         return false;
-    const auto handedBack = takenKeyOf(*ev);
-    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False;
     std::deque<TakenKey>& keys = takenKeys();
+    const auto handedBack = takenKeyOf(*ev);
     if (handedBack != keys.end()) {
-        // Answered now: the X library told the method it arrived.
+        // Answered now: the X library tells the method it arrived.
         keys.erase(handedBack);
-    } else if (taken) {
-        keys.push_back(TakenKey{ev->type, ev->xkey.keycode, ev->xkey.state, ev->xkey.time, ev->xkey.window,
-                                ev->xkey.serial});
+        return XFilterEvent(ev, static_cast<Window>(window)) != False;
+    }
+    // One that looks handed back but is not known (long gone from the
+    // record) keeps its serial: the X library knows it by that.
+    if ((ev->xkey.serial & ~(OWN_SERIALS - 1)) == OWN_SERIALS)
+        return XFilterEvent(ev, static_cast<Window>(window)) != False;
+    const unsigned long serial = ev->xkey.serial;
+    ev->xkey.serial = nextOwnSerial();
+    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False;
+    if (taken) {
+        keys.push_back(TakenKey{ev->type, ev->xkey.keycode, ev->xkey.serial});
         if (keys.size() > TAKEN_KEYS_KEPT)
             keys.pop_front();
+    } else {
+        ev->xkey.serial = serial;
     }
     return taken;
 }
@@ -657,7 +681,9 @@ bool methodQuiet(void* display, void* idle)
 {
     if (display == nullptr || methodAwaitsAnswer(display))
         return false;
-    return idle == nullptr || roundTripHeardNothing(static_cast<XIC>(idle));
+    // A key handed back or a commit that came in during the round trip
+    // waits in the queue now.
+    return idle == nullptr || (roundTripHeardNoCall(static_cast<XIC>(idle)) && !methodAwaitsAnswer(display));
 }
 
 bool answerHandedBackKey(void* event, unsigned long anyWindow)

@@ -301,13 +301,14 @@ bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
         return false;
     }
     FX::FXWindow* widget = focusedWidget(shell);
-    // A key for the widget's own window went through the method already.
-    if (widget == widgetWindow)
-        return false;
     if (!kgiIsTextWidget(widget) || contextOf(widget) == nullptr) {
         answerHandedBack(ev);
         return false;
     }
+    // A key for the text widget's own window went through its context
+    // already (the toolkit's filtering).
+    if (widget == widgetWindow)
+        return false;
     // A typed key goes to the method once the method has had its say: what
     // it still sends would otherwise cross the key, and the X library can
     // then read the method's messages wrongly (it hands longer ones over in

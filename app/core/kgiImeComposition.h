@@ -26,6 +26,13 @@
 //   made.
 // - Every key for a window whose focused widget is a text widget goes to
 //   that widget's input method, wherever the pointer is.
+// - The conversation with the method keeps its order, however far behind
+//   the keys it falls: a key it hands back (one it does not compose with)
+//   or a commit is answered before anything else goes to it, and a typed
+//   key goes to it, as do the caret's place, a font set or a reset, only
+//   once it has had its say (platform::methodQuiet). Every key typed while
+//   a field has the focus so reaches the method and that field in order
+//   and once.
 // - The composed text comes back from the method as a key press the X
 //   library makes up (takeCommit): the whole text, however long, is looked
 //   up here, not by the toolkit (whose lookup holds 40 bytes and drops a
@@ -67,8 +74,12 @@ public:
     bool beforeEvent(FX::FXRawEvent& ev);
     // Before the toolkit dispatches ev: a key press or release for a window
     // whose focused widget is a text widget with an input context goes to
-    // that context's method (its caret placed first); true when the method
-    // took it, and then the toolkit must not see it.
+    // that context's method, once the method has had its say (a typed key
+    // waits in the queue until then, behind the keys the method handed back
+    // meanwhile); true when the method took it or it waits, and then the
+    // toolkit must not see it. A key the method handed back is answered
+    // before anything else goes to the method (its caret is placed after
+    // it, afterEvent), also when no field takes it any more.
     bool filterKey(FX::FXRawEvent& ev);
     // Before the toolkit dispatches ev: the key press through which the X
     // library hands over a commit for a widget's input context. The whole
