@@ -121,10 +121,12 @@ bool launchServer()
         // Neither it nor the helper it may leave running holds the test
         // runner's pipes open.
         kgiTestX::quietStandardStreams();
-        // Its trace of the conversation, a line a message as it goes.
+        // Its trace of the conversation, a line a message as it goes, and
+        // its warnings among them.
         const int trace = open(traceFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (trace >= 0) {
             dup2(trace, 1);
+            dup2(trace, 2);
             close(trace);
         }
         const char* argv[] = {"stdbuf", "-oL", "uim-xim", "--engine=anthy-utf8", "--trace-xim", nullptr};
