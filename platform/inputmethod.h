@@ -170,7 +170,10 @@ KeyPressText lookUpKeyPress(void* context, void* event);
 // press carrying a commit, which the toolkit's own filtering answers). The
 // key that came back is answered when it goes through here too, after which
 // it is the program's as any other key (false). Until it is answered nothing
-// else may be sent to the method: methodAwaitsAnswer.
+// else may be sent to the method: methodAwaitsAnswer. A key the method
+// takes carries a serial of the program's own from then on, by which the
+// one handed back is known (keys from the X server share theirs); one it
+// does not take keeps its own.
 bool filterKeyEvent(void* event, unsigned long window);
 
 // Whether the key event is one the method took and handed back, which waits
