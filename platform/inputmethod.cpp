@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <list>
@@ -136,6 +137,10 @@ void forget(XIC context)
 
 const Binding& bindingIn(XPointer data) { return *reinterpret_cast<const Binding*>(data); }
 
+// Calls of the method heard by the contexts made here, all kinds: whether
+// it said anything during a round trip (methodQuiet).
+unsigned long heard = 0;
+
 // The pre-edit text in the locale's multibyte encoding (or wide characters)
 // as characters; at most `count` of them, the count the method gave.
 std::u32string charactersOf(const XIMText* text)
@@ -177,17 +182,20 @@ std::u32string charactersOf(const XIMText* text)
 
 int startCallback(XIC, XPointer data, XPointer)
 {
+    ++heard;
     bindingIn(data).listener->preeditStart(bindingIn(data).serial);
     return -1;  // no length limit
 }
 
 void doneCallback(XIC, XPointer data, XPointer)
 {
+    ++heard;
     bindingIn(data).listener->preeditDone(bindingIn(data).serial);
 }
 
 void drawCallback(XIC, XPointer data, XPointer call)
 {
+    ++heard;
     const auto* draw = reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(call);
     if (draw == nullptr)
         return;
@@ -214,6 +222,7 @@ void drawCallback(XIC, XPointer data, XPointer call)
 
 void caretCallback(XIC, XPointer data, XPointer call)
 {
+    ++heard;
     auto* caret = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(call);
     if (caret == nullptr)
         return;
@@ -232,6 +241,7 @@ void caretCallback(XIC, XPointer data, XPointer call)
 void destroyCallback(XIC ic, XPointer data, XPointer)
 {
     // The method has ended: the X library frees the context after this.
+    ++heard;
     bindingIn(data).listener->contextGone(bindingIn(data).serial);
     forget(ic);
 }
@@ -337,16 +347,131 @@ void* createSpotContext(void* context, unsigned long window, unsigned long seria
     return createBound(method, style, window, preedit, newBinding(listener, serial));
 }
 
+namespace {
+
+// Keys the method took (filterKeyEvent), by which one it hands back is known.
+// The X library makes a key handed back up again with the fields of the key
+// it forwarded, the serial too; it knows the one it waits to see filtered
+// by that serial alone. So does the program here. A key goes to the method
+// with a serial of the program's own, unique among the keys in flight:
+// keys from the X server share serials (all the keys the server sends
+// before the program's next request have the same one) and their time (a
+// loaded server stamps many with the same millisecond), and a typed key
+// taken for one handed back would jump the queue and its answer go astray.
+// The serials of the program's own lie at 2^30 and above, far above those
+// of the program's requests (it would take a billion requests to reach
+// them), and below 2^31: the X library takes the upper half of a serial
+// that comes back as a signed number.
+struct TakenKey {
+    int type;
+    unsigned keycode;
+    unsigned long serial;
+};
+const size_t TAKEN_KEYS_KEPT = 512;
+const unsigned long OWN_SERIALS = 1UL << 30;
+
+unsigned long nextOwnSerial()
+{
+    static unsigned long last = 0;
+    last = last + 1 < OWN_SERIALS ? last + 1 : 1;
+    return OWN_SERIALS | last;
+}
+
+std::deque<TakenKey>& takenKeys()
+{
+    static std::deque<TakenKey> taken;
+    return taken;
+}
+
+bool sameKey(const TakenKey& k, const XEvent& ev)
+{
+    return ev.type == k.type && ev.xkey.keycode == k.keycode && ev.xkey.serial == k.serial;
+}
+
+std::deque<TakenKey>::iterator takenKeyOf(const XEvent& ev)
+{
+    std::deque<TakenKey>& taken = takenKeys();
+    if (ev.type != KeyPress && ev.type != KeyRelease)
+        return taken.end();
+    return std::find_if(taken.begin(), taken.end(), [&ev](const TakenKey& k) { return sameKey(k, ev); });
+}
+
+// Whether the method waits to hear about the event: a key it handed back, or
+// the key press carrying a commit (key code 0, made up by the X library).
+bool awaitsAnswer(const XEvent& ev)
+{
+    if (ev.type == KeyPress && ev.xkey.keycode == 0)
+        return true;
+    return takenKeyOf(ev) != takenKeys().end();
+}
+
+// Whether an event in the X library's queue (with what the connection has
+// brought meanwhile) passes `test`. The queue is only looked at: the
+// predicate takes no event out of it, and it asks the X server nothing.
+template <class Test>
+bool queueHolds(Display* dpy, Test test)
+{
+    struct Look {
+        Test test;
+        bool found;
+    } look{test, false};
+    XEvent ignored;
+    XCheckIfEvent(
+        dpy, &ignored,
+        [](Display*, XEvent* ev, XPointer arg) -> Bool {
+            Look* l = reinterpret_cast<Look*>(arg);
+            if (!l->found && l->test(*ev))
+                l->found = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.found;
+}
+
+// One round trip to the method through `idle`; true when no call for a
+// context made here came from it meanwhile. The spot of a context that
+// never composes is set: the X library holds back only the calls for the
+// context it sets, and the answer is short. (A longer one, which a method
+// may hand over in a window property it appends to, can land while the X
+// library reads an earlier one from that property, which then reads the
+// wrong bytes and waits for good.)
+bool roundTripHeardNoCall(XIC idle)
+{
+    if (idle == nullptr)
+        return false;
+    const unsigned long before = heard;
+    XPoint origin{0, 0};
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &origin, nullptr);
+    XSetICValues(idle, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+    return heard == before;
+}
+
+// Round trips enough for a composition's worth of calls (start, draw,
+// caret, done), each answered as it comes.
+const int DRAIN_ROUNDS = 8;
+
+} // namespace
+
 unsigned long contextSerial(void* context)
 {
     const auto known = bindingOf(static_cast<XIC>(context));
     return known == bindings().end() ? 0 : known->serial;
 }
 
-void destroyContext(void* context)
+void destroyContext(void* context, void* idle)
 {
     if (context == nullptr)
         return;
+    // What the method sent for a context made here meanwhile comes in
+    // first, answered as the context still exists. (While a key it handed
+    // over waits for its answer the method sends nothing more, and nothing
+    // else is asked of it.)
+    if (idle && idle != context && bindingOf(static_cast<XIC>(context)) != bindings().end() &&
+        !methodAwaitsAnswer(XDisplayOfIM(XIMOfIC(static_cast<XIC>(context))))) {
+        for (int round = 0; round < DRAIN_ROUNDS && !roundTripHeardNoCall(static_cast<XIC>(idle)); ++round) {
+        }
+    }
     // Forgotten only once it is gone: while the X library destroys it, it
     // may still read the method's calls for it.
     XDestroyIC(static_cast<XIC>(context));
@@ -489,7 +614,91 @@ bool filterKeyEvent(void* event, unsigned long window)
         return false;
     if (ev->xany.window == static_cast<Window>(window))
         return false;
-    return XFilterEvent(ev, static_cast<Window>(window)) != False;
+    std::deque<TakenKey>& keys = takenKeys();
+    const auto handedBack = takenKeyOf(*ev);
+    if (handedBack != keys.end()) {
+        // Answered now: the X library tells the method it arrived.
+        keys.erase(handedBack);
+        return XFilterEvent(ev, static_cast<Window>(window)) != False;
+    }
+    // One that looks handed back but is not known (long gone from the
+    // record) keeps its serial: the X library knows it by that.
+    if ((ev->xkey.serial & ~(OWN_SERIALS - 1)) == OWN_SERIALS)
+        return XFilterEvent(ev, static_cast<Window>(window)) != False;
+    const unsigned long serial = ev->xkey.serial;
+    ev->xkey.serial = nextOwnSerial();
+    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False;
+    if (taken) {
+        keys.push_back(TakenKey{ev->type, ev->xkey.keycode, ev->xkey.serial});
+        if (keys.size() > TAKEN_KEYS_KEPT)
+            keys.pop_front();
+    } else {
+        ev->xkey.serial = serial;
+    }
+    return taken;
+}
+
+bool isHandedBackKey(const void* event)
+{
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    return ev != nullptr && takenKeyOf(*ev) != takenKeys().end();
+}
+
+void requeueBehindAnswers(void* display, const void* event)
+{
+    Display* dpy = static_cast<Display*>(display);
+    const XEvent* ev = static_cast<const XEvent*>(event);
+    if (dpy == nullptr || ev == nullptr)
+        return;
+    // Taken out in their order, and put back ahead of the event: each goes
+    // to the head of the queue.
+    std::vector<XEvent> ahead;
+    XEvent waiting;
+    while (XCheckIfEvent(
+        dpy, &waiting, [](Display*, XEvent* e, XPointer) -> Bool { return awaitsAnswer(*e) ? True : False; },
+        nullptr))
+        ahead.push_back(waiting);
+    XEvent again = *ev;
+    XPutBackEvent(dpy, &again);
+    for (auto e = ahead.rbegin(); e != ahead.rend(); ++e)
+        XPutBackEvent(dpy, &*e);
+}
+
+bool methodAwaitsAnswer(void* display)
+{
+    Display* dpy = static_cast<Display*>(display);
+    return dpy != nullptr && queueHolds(dpy, [](const XEvent& ev) { return awaitsAnswer(ev); });
+}
+
+bool keysWaiting(void* display)
+{
+    Display* dpy = static_cast<Display*>(display);
+    return dpy != nullptr &&
+           queueHolds(dpy, [](const XEvent& ev) { return ev.type == KeyPress || ev.type == KeyRelease; });
+}
+
+bool methodQuiet(void* display, void* idle)
+{
+    if (display == nullptr || methodAwaitsAnswer(display))
+        return false;
+    // A key handed back or a commit that came in during the round trip
+    // waits in the queue now.
+    return idle == nullptr || (roundTripHeardNoCall(static_cast<XIC>(idle)) && !methodAwaitsAnswer(display));
+}
+
+bool answerHandedBackKey(void* event, unsigned long anyWindow)
+{
+    XEvent* ev = static_cast<XEvent*>(event);
+    if (ev == nullptr || anyWindow == 0)
+        return false;
+    const auto handedBack = takenKeyOf(*ev);
+    if (handedBack == takenKeys().end())
+        return false;
+    takenKeys().erase(handedBack);
+    // The X library knows the key it made up by itself, whichever context
+    // filters it: it tells the method, and leaves the key to the program.
+    XFilterEvent(ev, static_cast<Window>(anyWindow));
+    return true;
 }
 
 namespace {

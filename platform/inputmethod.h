@@ -110,8 +110,19 @@ void* createSpotContext(void* context, unsigned long window, unsigned long seria
 // and for one destroyed. Asks the X server nothing.
 unsigned long contextSerial(void* context);
 
-// Destroys a context, made here or not; one made here is forgotten.
-void destroyContext(void* context);
+// Destroys a context, made here or not; one made here is forgotten. Given
+// `idle` (methodQuiet), what the method had sent for a context made here
+// meanwhile comes in and is answered first: the X library drops what comes
+// for a context it no longer knows, and a method that waits for an answer
+// (to the start of a composition, say) then waits for good.
+void destroyContext(void* context, void* idle = nullptr);
+// The spot, the font set, the reset below: the X library holds back every
+// call the method makes for that context while it waits for the answer to
+// one of them, and makes the held calls only when the method's next call
+// for it comes; a method that waits for the answer to a held call (the
+// start of a composition, a caret move) makes none, and the context takes
+// no text for good. Ask them only when methodQuiet said so, with nothing
+// sent to the method in between.
 void setContextSpot(void* context, int x, int y);
 void setContextFont(void* context, void* fontSet);
 // Ends the composition in progress in the context: its pre-edit text is
@@ -152,7 +163,54 @@ KeyPressText lookUpKeyPress(void* context, void* event);
 // not act on it). Events other than key presses and releases, and events
 // for that window itself (the toolkit's own filtering saw them), are never
 // taken.
+//
+// A key the method took and does not compose with comes back: the X library
+// makes it up again, with the same fields, and the method waits to hear
+// that it arrived before it says anything more (so it does for the key
+// press carrying a commit, which the toolkit's own filtering answers). The
+// key that came back is answered when it goes through here too, after which
+// it is the program's as any other key (false). Until it is answered nothing
+// else may be sent to the method: methodAwaitsAnswer. A key the method
+// takes carries a serial of the program's own from then on, by which the
+// one handed back is known (keys from the X server share theirs); one it
+// does not take keeps its own.
 bool filterKeyEvent(void* event, unsigned long window);
+
+// Whether the key event is one the method took and handed back, which waits
+// for its answer (filterKeyEvent gives it).
+bool isHandedBackKey(const void* event);
+// Puts the key event back into the X library's queue, behind the keys there
+// that the method waits to hear about (methodAwaitsAnswer), which came from
+// keys typed before it: the toolkit reads them, then it, again.
+void requeueBehindAnswers(void* display, const void* event);
+
+// Whether a key the method waits to hear about is in the X library's queue:
+// one it handed back, or a commit's key press. Sends the method nothing.
+bool methodAwaitsAnswer(void* display);
+// Whether any key event is in the X library's queue (keys typed ahead among
+// them). Sends the method nothing.
+bool keysWaiting(void* display);
+
+// Whether the method has had its say: one round trip to it through `idle`,
+// a context made here that is never focused (so composes nothing), during
+// which what the method sent meanwhile comes in and is answered. True when
+// nothing came (no call for a context made here, no key handed back, no
+// commit) and no key waits for its answer: until it is told something it
+// has nothing more to say. False without the round trip while a key waits
+// for its answer (methodAwaitsAnswer); without `idle`, only that is looked
+// at. The calls that come in reach the listeners, and the one of a method
+// that ended drops every context: a caller looks its contexts up again
+// afterwards.
+bool methodQuiet(void* display, void* idle);
+
+// For a key event that reaches no field's context (its window gone, blocked
+// by a modal window, the focus on a widget that takes no text): when it is
+// a key the method handed back, the method hears that it arrived, through
+// `anyWindow`, the window of a context made here whose keys the X library
+// watches (a context never focused: it stops watching a context's keys when
+// its focus goes). True when it was such a key; it is then the program's as
+// any other.
+bool answerHandedBackKey(void* event, unsigned long anyWindow);
 
 // While the toolkit has no input method it filters no event, so the X
 // library would never see a method announce itself on the root window: an

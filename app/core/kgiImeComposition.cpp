@@ -31,7 +31,11 @@ void* handle(FX::FXID id) { return reinterpret_cast<void*>(id); }
 // open: after that there is nothing to destroy it on.
 class kgiOwnComposeContext : public FX::FXComposeContext {
 public:
-    kgiOwnComposeContext(FX::FXApp* app, FX::FXWindow* widget, void* made) : FX::FXComposeContext(app, widget, 0)
+    // `idle`: where the composition keeps its context that never composes
+    // (platform::methodQuiet), through which what the method still sends
+    // for this one is answered before it goes.
+    kgiOwnComposeContext(FX::FXApp* app, FX::FXWindow* widget, void* made, void* const* idle)
+        : FX::FXComposeContext(app, widget, 0), idle(idle)
     {
         xid = reinterpret_cast<FX::FXID>(made);
     }
@@ -39,9 +43,12 @@ public:
     void destroy() override
     {
         if (xid && getApp()->isInitialized())
-            platform::destroyContext(reinterpret_cast<void*>(xid));
+            platform::destroyContext(reinterpret_cast<void*>(xid), *idle);
         xid = 0;
     }
+
+private:
+    void* const* idle;
 };
 
 FX::FXFont* fontOf(const FX::FXWindow* widget)
@@ -163,7 +170,7 @@ void kgiImeComposition::adopt(FX::FXWindow* widget, FX::FXComposeContext* contex
     }
     // A context made here whose record was dropped goes the same way.
     contexts.erase(platform::contextSerial(handle(old)));
-    auto* own = new kgiOwnComposeContext(&app, widget, made);
+    auto* own = new kgiOwnComposeContext(&app, widget, made, &watch);
     widget->*kgiComposeSlot::member() = own;
     // With its input context (the toolkit's, or one made here before).
     delete context;
@@ -175,6 +182,27 @@ void kgiImeComposition::adopt(FX::FXWindow* widget, FX::FXComposeContext* contex
         own->focusIn();
 }
 
+kgiImeComposition::Context* kgiImeComposition::knownContext(FX::FXWindow* widget, FX::FXComposeContext* context)
+{
+    // Known by the serial its context carries: a new compose context at the
+    // address of a freed one, holding a new X context at the address of a
+    // freed one, carries none.
+    Context* known = contextFor(platform::contextSerial(handle(context->id())));
+    if (known == nullptr || known->context != context || known->widgetWindow != widget->id())
+        return nullptr;
+    return known;
+}
+
+bool kgiImeComposition::methodQuiet(FX::FXWindow* widget)
+{
+    FX::FXComposeContext* context = contextOf(widget);
+    if (context == nullptr || !platform::methodQuiet(app.getDisplay(), watch))
+        return false;
+    // What came in during the round trip may have ended the method, and its
+    // contexts with it, or closed the widget's window.
+    return methodOpen && app.findWindowWithId(widget->id()) == widget && contextOf(widget) == context;
+}
+
 void kgiImeComposition::place(FX::FXWindow* widget)
 {
     FX::FXComposeContext* context = contextOf(widget);
@@ -182,34 +210,47 @@ void kgiImeComposition::place(FX::FXWindow* widget)
         return;
     FX::FXPoint spot(0, 0);
     kgiCaretSpot(widget, spot);
-    // Known by the serial its context carries: a new compose context at the
-    // address of a freed one, holding a new X context at the address of a
-    // freed one, carries none.
-    Context* known = contextFor(platform::contextSerial(handle(context->id())));
-    if (known == nullptr || known->context != context || known->widgetWindow != widget->id()) {
-        if (!methodRefuses)
-            adopt(widget, context, spot);
+    Context* known = knownContext(widget, context);
+    if (known == nullptr) {
+        // The new context replaces the one the widget has: made once the
+        // method has had its say, so that nothing it still sends for the
+        // old one is lost with it.
+        if (!methodRefuses && methodQuiet(widget))
+            adopt(widget, contextOf(widget), spot);
         return;
     }
     known->seen = true;
     const bool moved = spot.x != known->spot.x || spot.y != known->spot.y;
+    void* fontSet = known->told ? nullptr : fontSetFor(widget);
+    const bool fontOwed = fontSet && fontSet != known->fontSet;
+    // The method is told where its own list should go (below the
+    // composition window) before the composition starts; asked of it only
+    // when the caret moved, since the method answers every change.
+    const bool spotOwed = known->told ? window && (moved || !known->spotTold) : moved;
+    if (!spotOwed && !fontOwed)
+        return;
+    // Only once the method has had its say (platform::setContextSpot): not
+    // while a key it handed back waits, nor while typed keys wait, which
+    // bring its answers; a later event or idle pass tells it then.
+    const unsigned long serial = platform::contextSerial(handle(context->id()));
+    if (platform::keysWaiting(app.getDisplay()) || !methodQuiet(widget))
+        return;
+    context = contextOf(widget);
+    known = knownContext(widget, context);
+    if (known == nullptr || platform::contextSerial(handle(context->id())) != serial)
+        return;
     if (known->told) {
-        // The method is told where its own list should go (below the
-        // composition window) before the composition starts; asked of it
-        // only when the caret moved, since the method answers every change.
-        if (window && (moved || !known->spotTold)) {
-            const FX::FXPoint below = window->methodSpot(widget, spot);
-            platform::setContextSpot(handle(context->id()), below.x, below.y);
-            known->spotTold = true;
-        }
+        const FX::FXPoint below = window->methodSpot(widget, spot);
+        platform::setContextSpot(handle(context->id()), below.x, below.y);
+        known->spotTold = true;
         known->spot = spot;
         return;
     }
-    known->spot = spot;
-    if (moved)
+    if (spotOwed) {
         platform::setContextSpot(handle(context->id()), spot.x, spot.y);
-    void* fontSet = fontSetFor(widget);
-    if (fontSet && fontSet != known->fontSet) {
+        known->spot = spot;
+    }
+    if (fontOwed) {
         platform::setContextFont(handle(context->id()), fontSet);
         known->fontSet = fontSet;
     }
@@ -242,25 +283,63 @@ bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
     if (!app.hasInputMethod() || platform::isCommitKeyPress(&ev))
         return false;
     const FX::FXID eventWindow = platform::keyEventWindow(&ev);
-    FX::FXWindow* widgetWindow = eventWindow ? app.findWindowWithId(eventWindow) : nullptr;
-    if (widgetWindow == nullptr)
+    if (eventWindow == 0)
         return false;
+    // A key that reaches no field's context (its window gone, blocked by a
+    // modal one, the focus on a widget that takes no text) still tells the
+    // method that it arrived when the method handed it back.
+    FX::FXWindow* widgetWindow = app.findWindowWithId(eventWindow);
+    if (widgetWindow == nullptr) {
+        answerHandedBack(ev);
+        return false;
+    }
     FX::FXWindow* shell = widgetWindow->getShell();
     // Keys for windows a modal one blocks are the toolkit's to refuse.
     FX::FXWindow* modal = app.getModalWindow();
-    if (modal && modal != shell && !modal->isOwnerOf(shell))
+    if (modal && modal != shell && !modal->isOwnerOf(shell)) {
+        answerHandedBack(ev);
         return false;
+    }
     FX::FXWindow* widget = focusedWidget(shell);
-    // A key for the widget's own window went through the method already.
-    if (widget == widgetWindow || !kgiIsTextWidget(widget) || contextOf(widget) == nullptr)
+    if (!kgiIsTextWidget(widget) || contextOf(widget) == nullptr) {
+        answerHandedBack(ev);
         return false;
-    place(widget);
+    }
+    // A key for the text widget's own window went through its context
+    // already (the toolkit's filtering).
+    if (widget == widgetWindow)
+        return false;
+    // A typed key goes to the method once the method has had its say: what
+    // it still sends would otherwise cross the key, and the X library can
+    // then read the method's messages wrongly (it hands longer ones over in
+    // a window property the method appends to, and loses track when one is
+    // appended while it reads another). Until then the key waits in the
+    // queue, behind the keys the method handed back meanwhile. A key it
+    // handed back is answered at once: nothing else goes to the method
+    // before it, the caret's place neither (afterEvent tells it).
+    if (!platform::isHandedBackKey(&ev)) {
+        if (!platform::methodQuiet(app.getDisplay(), watch)) {
+            platform::requeueBehindAnswers(app.getDisplay(), &ev);
+            return true;
+        }
+        // What came in may have ended the method or moved the focus.
+        if (!app.hasInputMethod() || !methodOpen || focusedWidget(shell) != widget || contextOf(widget) == nullptr)
+            return false;
+    }
     if (!platform::filterKeyEvent(&ev, widget->id()))
         return false;
     warnWithoutJapaneseFonts();
     target = widget;
     targetWindow = widget->id();
     return true;
+}
+
+void kgiImeComposition::answerHandedBack(FX::FXRawEvent& ev)
+{
+    // Through the context that watches for the method's end: never focused,
+    // so the X library watches its keys for good.
+    if (watch && window && window->id())
+        platform::answerHandedBackKey(&ev, window->id());
 }
 
 bool kgiImeComposition::takeCommit(FX::FXRawEvent& ev)
@@ -314,6 +393,7 @@ void kgiImeComposition::afterEvent()
         methodOpen = true;
         methodRefuses = false;
     }
+    resetOwed();
     for (auto& c : contexts)
         c.second.seen = false;
     if (FX::FXWindow* root = app.getRootWindow()) {
@@ -378,14 +458,41 @@ void kgiImeComposition::closeTarget()
     // A widget that has gone is no longer registered under its window.
     if (target && targetWindow && app.findWindowWithId(targetWindow) == target) {
         if (FX::FXComposeContext* context = contextOf(target)) {
-            platform::resetContext(handle(context->id()));
             if (Context* c = contextFor(platform::contextSerial(handle(context->id()))))
                 c->text.clear();
+            // The reset too waits until the method has had its say
+            // (platform::setContextSpot); until then the context is kept
+            // for a later one.
+            resetsOwed.push_back(OwedReset{context->id(), platform::contextSerial(handle(context->id()))});
+            resetOwed();
         }
     }
     target = nullptr;
     targetWindow = 0;
     hideWindow();
+}
+
+void kgiImeComposition::resetOwed()
+{
+    while (!resetsOwed.empty()) {
+        const OwedReset owed = resetsOwed.front();
+        // One the toolkit destroyed meanwhile (its widget gone, or its
+        // focus) has nothing left to reset.
+        FX::FXWindow* owner = nullptr;
+        if (platform::contextSerial(handle(owed.context)) == owed.serial) {
+            everyWindow(app.getRootWindow(), [&](FX::FXWindow* w) {
+                if (FX::FXComposeContext* c = w->getComposeContext(); c && c->id() == owed.context)
+                    owner = w;
+            });
+        }
+        if (owner) {
+            if (platform::keysWaiting(app.getDisplay()) || !methodQuiet(owner))
+                return;
+            if (platform::contextSerial(handle(owed.context)) == owed.serial)
+                platform::resetContext(handle(owed.context));
+        }
+        resetsOwed.erase(resetsOwed.begin());
+    }
 }
 
 void kgiImeComposition::hideWindow()
@@ -423,6 +530,7 @@ void kgiImeComposition::dropAllContexts()
         }
     });
     contexts.clear();
+    resetsOwed.clear();
     watch = nullptr;
 }
 

@@ -26,6 +26,13 @@
 //   made.
 // - Every key for a window whose focused widget is a text widget goes to
 //   that widget's input method, wherever the pointer is.
+// - The conversation with the method keeps its order, however far behind
+//   the keys it falls: a key it hands back (one it does not compose with)
+//   or a commit is answered before anything else goes to it, and a typed
+//   key goes to it, as do the caret's place, a font set or a reset, only
+//   once it has had its say (platform::methodQuiet). Every key typed while
+//   a field has the focus so reaches the method and that field in order
+//   and once.
 // - The composed text comes back from the method as a key press the X
 //   library makes up (takeCommit): the whole text, however long, is looked
 //   up here, not by the toolkit (whose lookup holds 40 bytes and drops a
@@ -67,8 +74,12 @@ public:
     bool beforeEvent(FX::FXRawEvent& ev);
     // Before the toolkit dispatches ev: a key press or release for a window
     // whose focused widget is a text widget with an input context goes to
-    // that context's method (its caret placed first); true when the method
-    // took it, and then the toolkit must not see it.
+    // that context's method, once the method has had its say (a typed key
+    // waits in the queue until then, behind the keys the method handed back
+    // meanwhile); true when the method took it or it waits, and then the
+    // toolkit must not see it. A key the method handed back is answered
+    // before anything else goes to the method (its caret is placed after
+    // it, afterEvent), also when no field takes it any more.
     bool filterKey(FX::FXRawEvent& ev);
     // Before the toolkit dispatches ev: the key press through which the X
     // library hands over a commit for a widget's input context. The whole
@@ -111,8 +122,20 @@ private:
 
     // Gives the focused text widget's context one made here on first sight
     // (or leaves the toolkit's when the method offers neither kind),
-    // focuses it when the widget has the focus, and follows its caret.
+    // focuses it when the widget has the focus, and follows its caret. What
+    // it asks of the method waits until the method has had its say
+    // (methodQuiet); until then a later call asks it.
     void place(FX::FXWindow* widget);
+    // The record of the widget's context, when it is one made here for it.
+    Context* knownContext(FX::FXWindow* widget, FX::FXComposeContext* context);
+    // platform::methodQuiet for the method of the widget's context, and the
+    // widget and its context still there afterwards.
+    bool methodQuiet(FX::FXWindow* widget);
+    // For a key no field's context takes: platform::answerHandedBackKey.
+    void answerHandedBack(FX::FXRawEvent& ev);
+    // Resets the contexts whose reset waits for the method to have had its
+    // say, as far as it has.
+    void resetOwed();
     void adopt(FX::FXWindow* widget, FX::FXComposeContext* context, FX::FXPoint spot);
     void* fontSetFor(FX::FXWindow* widget);
     // The composition of the target is dropped; no target afterwards.
@@ -123,6 +146,8 @@ private:
     void showTarget();
     // A context that only watches for the method's end, so that the
     // contexts the toolkit made in widgets never focused are dropped too.
+    // Never focused, it composes nothing: the round trips that let the
+    // method have its say go through it (platform::methodQuiet).
     void watchMethod(FX::FXComposeContext* any, FX::FXWindow* widget);
     void dropAllContexts();
     // Destroys the contexts made here that widgets still hold, whose
@@ -153,6 +178,13 @@ private:
     FX::FXWindow* target = nullptr;
     FX::FXID targetWindow = 0;
     std::map<unsigned long, Context> contexts;
+    // Contexts whose composition is to be dropped once the method has had
+    // its say, by their X context and serial.
+    struct OwedReset {
+        FX::FXID context;
+        unsigned long serial;
+    };
+    std::vector<OwedReset> resetsOwed;
     unsigned long lastSerial = 0;
     // The method as last seen: open, and whether it offers neither kind.
     bool methodOpen = false;

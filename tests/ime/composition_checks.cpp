@@ -71,6 +71,35 @@ bool showingReady(const LongCommit& c)
     return cw->getText().hasMarked() && cw->getText().text() != c.typed;
 }
 
+std::string askedBeforeAnswering(const std::vector<std::string>& trace, size_t from)
+{
+    // What the method waits to hear about, and what the program may send
+    // meanwhile.
+    static const char* const HANDED_OVER[] = {"->: XIM_FORWARD_EVENT.", "(->): XIM_FORWARD_EVENT.",
+                                              "(->): XIM_COMMIT."};
+    static const char* const NO_REQUEST[] = {"<-: XIM_FORWARD_EVENT.", "<-: XIM_PREEDIT_START_REPLY.",
+                                             "<-: XIM_PREEDIT_CARET_REPLY."};
+    auto among = [](const std::string& line, const auto& set) {
+        for (const char* s : set)
+            if (line == s)
+                return true;
+        return false;
+    };
+    size_t waiting = 0;  // the line of the message waiting for its answer; 0: none
+    for (size_t i = from; i < trace.size(); ++i) {
+        const std::string& line = trace[i];
+        if (among(line, HANDED_OVER)) {
+            waiting = i + 1;
+        } else if (waiting && line == "<-: XIM_SYNC_REPLY.") {
+            waiting = 0;
+        } else if (waiting && line.rfind("<-: ", 0) == 0 && !among(line, NO_REQUEST)) {
+            return "line " + std::to_string(i + 1) + " \"" + line + "\" while line " + std::to_string(waiting) +
+                   " \"" + trace[waiting - 1] + "\" waited for its answer";
+        }
+    }
+    return std::string();
+}
+
 std::string shownText() { return compositionWindow() ? compositionWindow()->getText().utf8() : std::string(); }
 
 FXPoint onScreen(const FXWindow* w, int x, int y)

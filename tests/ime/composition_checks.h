@@ -92,6 +92,15 @@ void expectWhole(const std::u32string& text);
 // window's. The picture is saved as `shot`.
 void expectDrawnInTheProgramsFont(FX::FXTextField* field, const std::string& shot);
 
+// The first place in the input method's trace (kgiImeTrace, from line
+// `from` on) where the program sent the method a request while a key the
+// method had handed over and waits to hear about (a key handed back, a
+// commit) had not been answered yet; empty when there is none. Answers to
+// the method's own calls are no requests, and nor is a key typed meanwhile
+// (it crosses the method's message on its way). Valid where the test types
+// one key at a time: then the method's messages never cross the program's.
+std::string askedBeforeAnswering(const std::vector<std::string>& trace, size_t from);
+
 std::string readFile(const std::filesystem::path& p);
 std::vector<std::string> fileLines(const std::filesystem::path& p);
 

@@ -25,10 +25,16 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace FX;
@@ -82,12 +88,13 @@ protected:
 
     // Entry i chosen and its name box opened (modal) with the script's
     // steps run inside it; the dialog's answer.
-    long rename(int i, std::vector<kgiImeScript::Step> steps, std::string& failure)
+    long rename(int i, std::vector<kgiImeScript::Step> steps, std::string& failure,
+                kgiTestWaitLimit perStep = KGI_TEST_WAIT)
     {
         FXList* list = dialog->widgets().remoconList;
         list->setCurrentItem(i);
         list->selectItem(i);
-        kgiImeScript script(std::move(steps));
+        kgiImeScript script(std::move(steps), perStep);
         script.start();
         const long answer = dialog->handle(nullptr, FXSEL(SEL_COMMAND, kgiOptionsDialog::ID_RENAME_ENTRY), nullptr);
         failure = script.failure();
@@ -314,6 +321,212 @@ TEST_F(ImeNameBox, ALongCommitBesideACharacterOutsideCodePage932IsRefusedAndKept
     EXPECT_EQ(caption, std::string(app->languageText(kgiLangKey::ROBOT_COM_Wr_ViolationCharacter).text()));
     EXPECT_EQ(said, std::string(app->languageText(kgiLangKey::Wr_Name_Code_Page).text()));
     EXPECT_EQ(again, outside + FIFTEEN_UTF8);
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
+    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+}
+
+namespace {
+
+// Keys typed from a connection of their own at a fast typist's pace, 14 a
+// second, whether or not the program keeps up with them (as a person's
+// keys come). Every few keys the input method gets no processor for a
+// while, as on a machine loaded to twice its cores: the keys then pile up
+// before the method works them off in a rush.
+class Typist {
+public:
+    explicit Typist(std::vector<std::string> keys) : keys(std::move(keys)) {}
+    ~Typist()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    void start() { thread = std::thread([this] { type(); }); }
+    bool done() const { return finished; }
+    // No more keys: the box they were for is gone.
+    void stop() { stopped = true; }
+
+private:
+    void type()
+    {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (dpy == nullptr) {
+            finished = true;
+            return;
+        }
+        const auto gap = std::chrono::milliseconds(1000 / 14);
+        auto next = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < keys.size() && !stopped; ++i) {
+            const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(keys[i].c_str()));
+            XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+            XFlush(dpy);
+            // Held two gaps in every six.
+            kgiImeHoldServer(i % 6 < 2);
+            next += gap;
+            std::this_thread::sleep_until(next);
+        }
+        kgiImeHoldServer(false);
+        XCloseDisplay(dpy);
+        finished = true;
+    }
+
+    std::vector<std::string> keys;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> stopped{false};
+};
+
+} // namespace
+
+// A long session of stored names and refusals, then a burst of fast typing
+// into the name box, faster than the method works it off: 200 times a kana
+// composed, committed with Return and erased with BackSpace, then "a Return
+// i Return u Return". Every key reaches the method and the field in order
+// and once, however far behind the method falls: the field holds the phrase
+// whole, Escape closes the box, and the next box starts empty and takes
+// keys.
+TEST_F(ImeNameBox, ABurstOfFastTypingAfterALongSessionLandsWhole)
+{
+    // The session: names typed and stored, and names refused.
+    int round = 0;
+    auto typeName = [this](const std::string& name) {
+        return std::vector<kgiImeScript::Step>{
+            {"the name box", [this] { return app->getModalWindow() != nullptr; },
+             [this] {
+                 box = app->getModalWindow();
+                 kgiTestFocus(box);
+             }},
+            {"the box's field as the composition's target",
+             [this] {
+                 FXWindow* t = app->getImeTarget();
+                 return t && t->getShell() == box;
+             },
+             [this, name] {
+                 nameField = static_cast<FXTextField*>(app->getImeTarget());
+                 kgiTestMovePointer(box, 2, 2);
+                 // Letters typed; a name with a character no key types
+                 // ("x/y") put in as it is.
+                 if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos) {
+                     nameField->setText("");
+                     kgiImeType(name.c_str());
+                 } else {
+                     nameField->setText(name.c_str());
+                     nameField->setCursorPos(nameField->getText().length());
+                 }
+                 kgiTestKey("Return");
+             }},
+        };
+    };
+    for (int stored = 0; stored < 8; ++stored) {
+        SCOPED_TRACE("session round " + std::to_string(++round));
+        const int entry = stored % 2 ? 3 : 0;
+        const std::string name = "name" + std::to_string(stored);
+        std::string failure;
+        EXPECT_EQ(rename(entry, typeName(name), failure), 1);
+        ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+        ASSERT_EQ(std::string(dialog->widgets().remoconList->getItemText(entry).text()),
+                  std::to_string(entry + 1) + ":" + name);
+        if (stored % 3 == 2) {
+            std::vector<kgiImeScript::Step> refused = typeName("x/y");
+            refused.push_back({"the refusal",
+                               [this] {
+                                   FXWindow* modal = app->getModalWindow();
+                                   return modal && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown();
+                               },
+                               [this] {
+                                   kgiTestFocus(app->getModalWindow());
+                                   kgiTestKey("Return");
+                               }});
+            EXPECT_EQ(rename(0, refused, failure), 0);
+            ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+        }
+    }
+    const std::string list = readFile(folder / "remocon" / "list.txt");
+
+    // The burst, into an entry without a name.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 200; ++i)
+        keys.insert(keys.end(), {"a", "Return", "BackSpace"});
+    keys.insert(keys.end(), {"a", "Return", "i", "Return", "u", "Return"});
+    Typist typist(keys);
+    std::string landed;
+    const std::vector<kgiImeScript::Step> burst = {
+        {"the name box", [this] { return app->getModalWindow() != nullptr; },
+         [this] {
+             box = app->getModalWindow();
+             kgiTestFocus(box);
+         }},
+        {"the box's field as the composition's target",
+         [this] {
+             FXWindow* t = app->getImeTarget();
+             return t && t->getShell() == box;
+         },
+         [this] {
+             nameField = static_cast<FXTextField*>(app->getImeTarget());
+             presetText = nameField->getText().text();
+             kgiTestMovePointer(box, 2, 2);
+             kgiImeSwitchOn();
+         }},
+        {"", nullptr, [&typist] { typist.start(); }},
+        {"the phrase in the field",
+         [&] {
+             // The program busy too while the keys come: it keeps up with
+             // them only in part of its time.
+             if (!typist.done())
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             return typist.done() && app->getModalWindow() == box &&
+                    std::string(nameField->getText().text()) == "あいう";
+         },
+         [&] {
+             landed = nameField->getText().text();
+             kgiTestKey("Escape");
+         }},
+    };
+    std::string failure;
+    // The burst takes some 45 s to type; the method may take as long again
+    // to work it off.
+    rename(1, burst, failure, std::chrono::seconds(240));
+    typist.stop();
+    EXPECT_TRUE(failure.empty()) << "did not come: " << failure;
+    EXPECT_EQ(presetText, "");
+    EXPECT_EQ(landed, "あいう");
+    // Escape closed the box (the rename ended) without storing the name.
+    EXPECT_EQ(app->getModalWindow(), nullptr);
+    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:");
+    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+
+    // The next box starts empty, nothing composed, and takes keys.
+    std::string atStart, typed;
+    const std::vector<kgiImeScript::Step> next = {
+        {"the name box", [this] { return app->getModalWindow() != nullptr; },
+         [this] {
+             box = app->getModalWindow();
+             kgiTestFocus(box);
+         }},
+        {"the box's field as the composition's target",
+         [this] {
+             FXWindow* t = app->getImeTarget();
+             return t && t->getShell() == box;
+         },
+         [&] {
+             nameField = static_cast<FXTextField*>(app->getImeTarget());
+             kgiTestSettle();
+             atStart = nameField->getText().text();
+             EXPECT_TRUE(compositionHidden());
+             kgiTestMovePointer(box, 2, 2);
+             kgiImeType("ok");
+         }},
+        {"the keys typed", [&] { return std::string(nameField->getText().text()) == "ok"; },
+         [&] {
+             typed = nameField->getText().text();
+             kgiTestKey("Escape");
+         }},
+    };
+    rename(2, next, failure);
+    EXPECT_TRUE(failure.empty()) << "did not come: " << failure << "; the field holds "
+                                 << (nameField ? nameField->getText().text() : "");
+    EXPECT_EQ(atStart, "");
+    EXPECT_EQ(typed, "ok");
     EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
     EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
 }

@@ -31,8 +31,11 @@
 
 #include <FXComposeContext.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -365,6 +368,125 @@ TEST(ImeComposition, BackspaceTakesComposedCharactersFirstThenTheFields)
     kgiTestKey("BackSpace");
     EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "a"; })) << textOf(panel.field);
     EXPECT_TRUE(compositionHidden());
+}
+
+// Typing on after a conversion commits the conversion and starts the next
+// composition with the one key: the method sends the start as soon as the
+// program has taken the commit. Both arrive, and so does every later key:
+// the widget keeps taking keys.
+TEST(ImeConversation, TypingOnAfterAConversionCommitsItAndComposesTheNext)
+{
+    KGI_REQUIRE_IME_APP();
+    for (bool textWidget : {false, true}) {
+        SCOPED_TRACE(textWidget ? "text widget" : "field");
+        Panel panel;
+        FXWindow* w = textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
+        const std::string before = textOf(w);
+        panel.focus(w, false);
+        const size_t mark = kgiImeTrace().size();
+        ASSERT_TRUE(panel.compose("aruku", U"あるく"));
+        kgiTestKey("space");
+        ASSERT_TRUE(panel.win.runUntil([] { return showing(U"歩く"); })) << shownText();
+        kgiImeType("iku");
+        EXPECT_TRUE(panel.win.runUntil([] { return showing(U"いく"); })) << "shows " << shownText();
+        EXPECT_EQ(textOf(w), before + "歩く");
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(w) == before + "歩くいく"; })) << textOf(w);
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
+    }
+}
+
+namespace {
+
+// The line number (from 1) of the first line `line` of the method's trace
+// at or after line `after`; 0 when there is none.
+size_t traced(const char* line, size_t after)
+{
+    const std::vector<std::string> trace = kgiImeTrace();
+    for (size_t i = after; i < trace.size(); ++i)
+        if (trace[i] == line)
+            return i + 1;
+    return 0;
+}
+
+// Types the key (the method off) and runs the program an event at a time
+// until the method has handed it back: it then waits in the program's
+// queue for its answer. False when it did not come back.
+bool typeUntilHandedBack(KeySym key, size_t mark)
+{
+    kgiApp* app = kgiImeTestApp();
+    Display* dpy = static_cast<Display*>(app->getDisplay());
+    const KeyCode code = XKeysymToKeycode(dpy, key);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XSync(dpy, False);
+    return kgiTestWaitUntil([mark] { return traced("->: XIM_FORWARD_EVENT.", mark) != 0; },
+                            [app] { app->runOneEvent(false); });
+}
+
+} // namespace
+
+// A key the method does not compose with (it is off) comes back from it,
+// and the method waits to hear that it arrived: the program tells it so
+// before it asks anything else, even when the caret moved while the key
+// waited in the queue (the program itself moved it), and tells the caret's
+// new place only afterwards.
+TEST(ImeConversation, AKeyTheMethodHandsBackIsAnsweredBeforeTheCaretIsTold)
+{
+    KGI_REQUIRE_IME_APP();
+    Panel panel;
+    panel.focus(panel.field, false);
+    panel.win.settle();
+    const size_t mark = kgiImeTrace().size();
+    ASSERT_TRUE(typeUntilHandedBack(XK_x, mark)) << "the method did not hand the key back";
+    panel.field->setCursorPos(0);
+    ASSERT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "xab"; })) << textOf(panel.field);
+    // The caret's new place, told once the key was answered.
+    const size_t answered = traced("<-: XIM_SYNC_REPLY.", mark);
+    ASSERT_NE(answered, 0u) << "the key was not answered";
+    EXPECT_TRUE(panel.win.runUntil([&] { return traced("<-: XIM_SET_IC_VALUES.", answered) != 0; }))
+        << "the caret's place was not told";
+    EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
+}
+
+// The focus leaves the field while a key the method handed back waits (for
+// a button, or for another window that goes before the key is handled):
+// the key is the program's as any other, and the method still hears that
+// it arrived. It waits for that before it says anything more: the field,
+// focused again, takes the next keys. (The toolkit drops the field's
+// context as the focus goes, key or no key: no order is looked at here.)
+TEST(ImeConversation, AKeyHandedBackAfterTheFocusLeftIsStillAnswered)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    for (bool windowGone : {false, true}) {
+        SCOPED_TRACE(windowGone ? "its window gone" : "the focus on a button");
+        Panel panel;
+        auto other = std::make_unique<kgiTestWindow>(300, 80, "other");
+        if (windowGone) {
+            auto* otherField = new FXTextField(other->shell(), 20);
+            other->show();
+            otherField->setFocus();
+            other->focus();
+            ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == otherField; }));
+        } else {
+            panel.focus(panel.field, false);
+        }
+        panel.win.settle();
+        const size_t mark = kgiImeTrace().size();
+        ASSERT_TRUE(typeUntilHandedBack(XK_x, mark)) << "the method did not hand the key back";
+        if (windowGone)
+            other.reset();
+        else
+            panel.button->setFocus();
+        EXPECT_TRUE(panel.win.runUntil([&] { return traced("<-: XIM_SYNC_REPLY.", mark) != 0; }))
+            << "the key that came back was not answered";
+        panel.win.focus();
+        panel.focus(panel.field, false);
+        kgiImeType("yz");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abyz"; })) << textOf(panel.field);
+    }
 }
 
 TEST(ImeComposition, FocusOnAWidgetThatTakesNoTextClosesTheComposition)

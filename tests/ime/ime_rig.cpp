@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@ namespace {
 
 pid_t server = -1;
 std::string serverHome;
+
+std::string traceFile() { return serverHome + "/xim_trace.txt"; }
 
 // The input method starts a helper server of its own when it first needs
 // one, which leaves its parent and lives on after it: every process whose
@@ -118,7 +121,15 @@ bool launchServer()
         // Neither it nor the helper it may leave running holds the test
         // runner's pipes open.
         kgiTestX::quietStandardStreams();
-        const char* argv[] = {"uim-xim", "--engine=anthy-utf8", nullptr};
+        // Its trace of the conversation, a line a message as it goes, and
+        // its warnings among them.
+        const int trace = open(traceFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (trace >= 0) {
+            dup2(trace, 1);
+            dup2(trace, 2);
+            close(trace);
+        }
+        const char* argv[] = {"stdbuf", "-oL", "uim-xim", "--engine=anthy-utf8", "--trace-xim", nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }
@@ -209,6 +220,24 @@ bool kgiImeStartServer()
 }
 
 void kgiImeRemoveServer() { stopServer(); }
+
+std::vector<std::string> kgiImeTrace()
+{
+    std::vector<std::string> lines;
+    if (serverHome.empty())
+        return lines;
+    std::ifstream in(traceFile());
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+void kgiImeHoldServer(bool hold)
+{
+    if (server > 0)
+        kill(server, hold ? SIGSTOP : SIGCONT);
+}
 
 void kgiImeSwitchOn()
 {

@@ -49,6 +49,15 @@ bool kgiImeStartServer();
 // end: for a process that ends without it (std::_Exit).
 void kgiImeRemoveServer();
 
+// The server's trace of its conversation with the program since it last
+// started, a line a message as it is handled: "<-: XIM_FORWARD_EVENT." came
+// from the program, "->: XIM_SYNC_REPLY." went to it, "(->): XIM_COMMIT."
+// went to it after being held back until the program had answered.
+std::vector<std::string> kgiImeTrace();
+// The server stopped (hold) or let go on: a method that gets no processor
+// for a while, as on a busy machine.
+void kgiImeHoldServer(bool hold);
+
 // Runs steps from toolkit timeouts, for a modal loop that the test cannot
 // drive from outside (the name box). Each step waits until its condition
 // holds, then acts; a step that does not come within its time limit ends
