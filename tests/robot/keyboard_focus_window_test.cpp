@@ -927,7 +927,7 @@ TEST_P(KeyboardFocus, ABoxAskedForBelongsToTheWindowItWasAskedInAndStandsAboveTh
                        kgiTestStackedAbove(box, view());
             });
             kgiTestKey("Return");
-            kgiTestRunUntil([&] { return !box->shown(); });
+            EXPECT_TRUE(kgiTestRunUntil([&] { return !box->shown(); })) << "Return closes the box";
         };
     };
 
