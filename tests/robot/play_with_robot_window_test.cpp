@@ -319,7 +319,12 @@ TEST_P(PlayWithRobotWindow, TheRobotStartsOnlyOnTheMotionsOfTheTimeLine)
         EXPECT_EQ(services->boxes, expected);
 
         // What the board heard: the play command only where it holds the
-        // time line's motions; a write only after the question.
+        // time line's motions; a write only after the question. (The
+        // board's thread takes the command's last byte in its own time.)
+        if (c.played) {
+            EXPECT_TRUE(kgiTestRunUntil([&] { return board.played().size() > playsBefore; }))
+                << "the play command reached the board";
+        }
         const std::vector<uint8_t> plays = board.played();
         EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(playsBefore), plays.end()),
                   c.played ? std::vector<uint8_t>{32} : std::vector<uint8_t>{});

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "kgiSimBoard.h"
 #include "support/kgiTestWait.h"
 
 namespace kgiTestSession {
@@ -16,13 +17,16 @@ constexpr kgiTestWaitLimit WRITE_WAIT = std::chrono::minutes(2);
 
 // A clock that moves on by more than one link step (0.015 s) at every
 // reading, so every update and every turn of a wait loop steps the link
-// once. Each reading also yields a few milliseconds: the link gives up on a
-// reply after 100 steps, and the board's thread, on a loaded machine, must
-// answer within them as it does at the real pace (1.5 s).
+// once. The link gives up on a reply after 100 of its steps, as a real
+// board's answer would take 1.5 s: at each reading the board's thread (a
+// simulated board answering in its own thread) is let run a pass over the
+// line first, so it answers within those steps however busy the machine
+// is, and a few milliseconds go to whatever else answers the link.
 inline double steppingClock()
 {
     static double t = 1000.0;
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    kgiSimBoard::keepPace();
     return t += 0.016;
 }
 

@@ -415,21 +415,57 @@ void kgiSimBoard::holdNextAnswer()
 
 bool kgiSimBoard::holding() { std::lock_guard<std::mutex> g(lock); return !held.empty(); }
 
+namespace {
+
+// The boards answering in their own threads, with the process that runs
+// them (a forked child has none of those threads).
+struct PacedBoard {
+    kgiSimBoard* board;
+    pid_t process;
+};
+std::mutex pacedLock;
+std::vector<PacedBoard> pacedBoards;
+
+} // namespace
+
 void kgiSimBoard::start()
 {
     if (running) return;
     running = true;
+    paceMark = passesBegun.load() + 1;
     thread = std::thread([this] { runThread(); });
+    std::lock_guard<std::mutex> g(pacedLock);
+    pacedBoards.push_back({this, ::getpid()});
 }
 
 void kgiSimBoard::stop()
 {
     if (!running) return;
     {
+        std::lock_guard<std::mutex> g(pacedLock);
+        pacedBoards.erase(std::remove_if(pacedBoards.begin(), pacedBoards.end(),
+                                         [this](const PacedBoard& p) { return p.board == this; }),
+                          pacedBoards.end());
+    }
+    {
         std::lock_guard<std::mutex> g(lock);
         running = false;
     }
     thread.join();
+}
+
+void kgiSimBoard::keepPace()
+{
+    std::lock_guard<std::mutex> g(pacedLock);
+    const pid_t self = ::getpid();
+    const unsigned long long deadline = platform::monotonicMilliseconds() + 2000;
+    for (const PacedBoard& p : pacedBoards) {
+        if (p.process != self) continue;
+        kgiSimBoard& b = *p.board;
+        while (b.passesEnded.load() < b.paceMark && platform::monotonicMilliseconds() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        b.paceMark = b.passesBegun.load() + 1;
+    }
 }
 
 void kgiSimBoard::runThread()
@@ -439,9 +475,11 @@ void kgiSimBoard::runThread()
             std::lock_guard<std::mutex> g(lock);
             if (!running) return;
         }
-        if (platform::serialWaitReadable(master, 5) < 0)
+        ++passesBegun;
+        if (platform::serialWaitReadable(master, 2) < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         serve(0, 0);
+        ++passesEnded;
     }
 }
 

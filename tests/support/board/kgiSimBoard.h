@@ -47,6 +47,7 @@
 //
 // Single-threaded use: call serve() after each link step (see kgiBoardPump.h);
 // or start() the board's own thread, for tests of code that paces the link.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -155,6 +156,14 @@ public:
     void start();  // answers in its own thread until stop()
     void stop();
 
+    // Waits until every board answering in its own thread in this process
+    // has ended a pass over its line that began after the last call (at
+    // most about two seconds). A test clock that moves the link on by a
+    // step at each reading calls it, so that the board's thread keeps pace
+    // with the link's steps however busy the machine is, as a real board
+    // keeps pace with real time.
+    static void keepPace();
+
     // Reading these while the thread runs is safe (they copy under the lock).
     Faults faults();
     void setFaults(const Faults& f);
@@ -204,6 +213,9 @@ private:
     std::mutex lock;
     std::thread thread;
     bool running = false;
+    std::atomic<uint64_t> passesEnded{0};  // passes of runThread over the line
+    std::atomic<uint64_t> passesBegun{0};
+    uint64_t paceMark = 0;                 // keepPace(): the pass to wait for
 
     Faults fault;
     unsigned boardSpeed = 9600;
