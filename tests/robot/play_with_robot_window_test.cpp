@@ -10,6 +10,8 @@
 //    long for the board's image, and after a refused, a failed or a cut
 //    write one box says why and that the robot was not started, no play
 //    command reaches the board, and the time line plays alone.
+//  - The robot plays the span the time line plays (the board holds that
+//    span's code).
 //  - The write keeps the windows drawn: while the board holds an answer in
 //    the middle of it, the question has gone, the status line says how far
 //    the write is and the time line has been drawn again.
@@ -399,6 +401,7 @@ TEST_P(PlayWithRobotWindow, EveryEditIsWrittenBeforeTheRobotPlaysIt)
         services->clear();
         board.clearReceived();
         const size_t playsBefore = board.played().size();
+        const kgiWorld::PlaySpan span = world->playSpan();
 
         clickPlay();
         ASSERT_TRUE(kgiTestRunUntil([&] {
@@ -430,7 +433,8 @@ TEST_P(PlayWithRobotWindow, EveryEditIsWrittenBeforeTheRobotPlaysIt)
         // six are its trailer.)
         const std::vector<uint8_t> image = board.image();
         EXPECT_EQ(image, imageBuilt());
-        const std::vector<int> code = session()->compileCode(robot->getKeyTimes(), false, 0, false);
+        const std::vector<int> code =
+            session()->compileCode(robot->getKeyTimes(), false, int(span.from), false, span.to);
         ASSERT_GT(code.size(), 89u);
         const size_t count = code.size() - 89;
         ASSERT_GT(image.size(), count + 6);
