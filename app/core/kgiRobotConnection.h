@@ -54,9 +54,11 @@ public:
         MOTION_LINK_BUSY = 5  // another exchange holds the link: no image was built ("Error")
     };
 
-    // Compiles the current character's keys into the board's motion 32
-    // (toSlot18: only the initial pose, into motion 18, and MOTION_NEW) and
-    // builds the image a write sends.
+    // Compiles the current character's keys over the span the time line
+    // plays (kgiWorld::playSpan: from the pose it starts on to the one it
+    // ends on, no key outside) into the board's motion 32 (toSlot18: only
+    // the initial pose, into motion 18, and MOTION_NEW) and builds the
+    // image a write sends.
     virtual MotionCompile compileMotion(int toSlot18) = 0;
     // Forgets the image kept from Play's last write (No to Play's
     // question): the next Play writes first.

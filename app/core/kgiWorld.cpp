@@ -167,27 +167,39 @@ void kgiWorld::advancePlaybackBy(float seconds, bool reverse) {
 
     syncMediaTracks();
 
-    if (currentTime > endFrame) {
-        if (!loop) {
-            // The end frame is shown while playback still runs, so that a
-            // course run reads its stopwatch on it as a paint would: the
-            // goal line is looked for only while playing, and a step that
-            // carried the robot over it and past the end at once (a slow
-            // machine's pass) would otherwise end the run without its goal,
-            // the stopwatch counting on.
-            setCurrentTime(endFrame);
-            if (kgiApp* app = kgiApp::instance()) app->getCourseTime();
-            setPlaying(false);
-            if (autoReturn) setCurrentTime(startFrame);
-            return;
-        }
-        currentTime = wrapIntoRange(currentTime, startFrame, endFrame);
-    } else if (currentTime < startFrame) {
-        // Forward play from before the range enters it at its start;
-        // reverse play wraps round to its end.
-        currentTime = reverse ? wrapIntoRange(currentTime, startFrame, endFrame) : startFrame;
+    bool ended = false;
+    const float placed = placeInRange(currentTime, reverse, &ended);
+    if (ended) {
+        // The end frame is shown while playback still runs, so that a
+        // course run reads its stopwatch on it as a paint would: the goal
+        // line is looked for only while playing, and a step that carried
+        // the robot over it and past the end at once (a slow machine's
+        // pass) would otherwise end the run without its goal, the
+        // stopwatch counting on.
+        setCurrentTime(placed);
+        if (kgiApp* app = kgiApp::instance()) app->getCourseTime();
+        setPlaying(false);
+        if (autoReturn) setCurrentTime(startFrame);
+        return;
     }
-    setCurrentTime(currentTime);
+    setCurrentTime(placed);
+}
+
+float kgiWorld::placeInRange(float t, bool reverse, bool* ended) const {
+    if (ended) *ended = false;
+    if (t > endFrame) {
+        if (loop) return wrapIntoRange(t, startFrame, endFrame);
+        if (ended) *ended = true;
+        return endFrame;
+    }
+    // Forward play from before the range enters it at its start; reverse
+    // play wraps round to its end.
+    if (t < startFrame) return reverse ? wrapIntoRange(t, startFrame, endFrame) : startFrame;
+    return t;
+}
+
+kgiWorld::PlaySpan kgiWorld::playSpan() const {
+    return {placeInRange(currentTime, false, nullptr), endFrame};
 }
 
 void kgiWorld::setPlaying(bool p) {

@@ -138,6 +138,22 @@ public:
     // 0, so that the program's own passes do not move it by the time they
     // happened to take.
     void setPlaybackClock(float (*elapsed)()) { playbackClock = elapsed; }
+    // Where playback puts time t once a step has brought it there: past
+    // the range's end it ends on the end (ended, playback stops) or, with
+    // loop on, wraps into the range; before the range's start, a forward
+    // step enters the range at its start and a reverse one wraps towards
+    // its end; inside the range it stays. ended may be null.
+    float placeInRange(float t, bool reverse, bool* ended) const;
+    // The span, in frames, that forward playback started now plays: from
+    // the time its first step shows (placeInRange of the current time: the
+    // current time, the range's start when the time lies before the range,
+    // the end alone when it lies past it) to the range's end. Only the
+    // first run of a looped playback.
+    struct PlaySpan {
+        float from;
+        float to;
+    };
+    PlaySpan playSpan() const;
     // Starting resets the elapsed-time clock; stopping stops every media
     // track.
     void setPlaying(bool p);

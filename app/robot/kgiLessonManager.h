@@ -101,8 +101,6 @@ public:
     static constexpr float GOAL_LINE_Z = 24.8f;
     // Entries of the course node table.
     static constexpr int MAX_COURSE_NODES = 255;
-    // Request of the robot session that starts the robot's downloaded motion.
-    static constexpr int ROBOT_START_REQUEST = 31;
     // The name a restart gives the program (its argv[0]); the file it runs
     // is the program's own (platform::ownProgramPath).
     static constexpr const char* PROGRAM_NAME = "Zodarovu0";
@@ -216,10 +214,10 @@ public:
     // the goal and resets at frame 0), so every paint must ask anew.
     float getCourseTime() const override;
     float readStopwatch();
-    // Start of playback: away from frame 0 only the robot's motion start
-    // (with robot sync); at frame 0 with a course and a clear start line the
-    // start signal (ready, set, the robot's start, go) and the run state;
-    // with only the start-signal flag the ready sound.
+    // Start of playback: nothing away from frame 0; at frame 0 with a
+    // course and a clear start line the start signal (ready, set, go) and
+    // the run state; with only the start-signal flag the ready sound. It
+    // sends the robot nothing: Play starts the robot itself.
     void checkCourseProgress() override { onPlayStart(); }
     void onPlayStart();
     void playEndSound() override;

@@ -106,11 +106,11 @@ bool kgiLessonManager::checkGoalLine() {
 }
 
 void kgiLessonManager::onPlayStart() {
+    // The robot is none of this: Play itself starts it, once, and only on
+    // the motions the board holds (a write that did not end written leaves
+    // it still).
     kgiApp* app = kgiApp::instance();
-    if (kgiWorld::instance()->getCurrentTime() != 0.0f) {
-        if (app && app->getRobotSyncFlag()) app->requestRemocon(ROBOT_START_REQUEST);
-        return;
-    }
+    if (kgiWorld::instance()->getCurrentTime() != 0.0f) return;
     if (courseKind > 0) {
         if (!isStartLineClear()) return;
         // Each sound waits until the one before has ended, so the signal
@@ -118,7 +118,6 @@ void kgiLessonManager::onPlayStart() {
         if (app) {
             app->playSound(courseSounds[READY], true);
             app->playSound(courseSounds[SET], true);
-            if (app->getRobotSyncFlag()) app->requestRemocon(ROBOT_START_REQUEST);
             app->playSound(courseSounds[GO], true);
         }
         courseState = 1;

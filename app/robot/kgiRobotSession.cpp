@@ -770,9 +770,9 @@ bool kgiRobotSession::downloadMotion()
     // starts the robot without writing them again.
     link->keepWrittenImage(CH);
     setStatus("", "Motion Download Complete !");
-    // The robot takes the pose the motion has at the current time.
+    // The robot takes the motion's first pose: where the time line starts.
     if (currentCharacter()) {
-        const int frame = static_cast<int>(kgiWorld::instance()->getCurrentTime());
+        const int frame = static_cast<int>(kgiWorld::instance()->playSpan().from);
         for (int i = 0; i < SERVOS; ++i)
             link->servo8[CH][i] = static_cast<uint8_t>(boardByte(servoValueAtTime(i, float(frame)), i));
         lastPlain = PLAIN_POSE;

@@ -24,6 +24,7 @@
 #include "kgiRobotLink.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -198,11 +199,13 @@ public:
     static std::vector<std::string> parseListNames(const std::string& text);
     // The motion code of the key times `keys` (frames). Remote-control form
     // (fromFirstKey): from the first key, every step measured from the key
-    // before, the delay step always written. Otherwise from frame `start`,
-    // keys before it left out; with initialOnly only the initial pose.
-    // Empty when the code would pass MAX_CODE_VALUES.
+    // before, the delay step always written. Otherwise from frame `start`
+    // to frame `end`: keys outside left out, and where no key stands at
+    // `end` a last step to the pose there, as a key there would make it;
+    // with initialOnly only the initial pose. Empty when the code would
+    // pass MAX_CODE_VALUES.
     std::vector<int> compileCode(const std::vector<float>& keys, bool fromFirstKey, int start,
-                                 bool initialOnly);
+                                 bool initialOnly, float end = std::numeric_limits<float>::infinity());
 
     // --- for tests ---
     kgiRobotLink& getLink() { return *link; }

@@ -1,6 +1,6 @@
 // The motion compiler: the character's key frames as the board's motion byte
-// code, for the download image (compileMotion) and for remote-control entry
-// files (saveRemoconMotion).
+// code, for the download image (compileMotion: the span the time line plays)
+// and for remote-control entry files (saveRemoconMotion: every key).
 //
 // The code: an 88-value header (values 14 and 15 hold the total count N),
 // the initial pose, then per key a pose step (with a speed step when the
@@ -70,7 +70,7 @@ long long truncatedMs(double frames, float fps)
 } // namespace
 
 std::vector<int> kgiRobotSession::compileCode(const std::vector<float>& keys, bool fromFirstKey, int start,
-                                              bool initialOnly)
+                                              bool initialOnly, float end)
 {
     CodeWriter w;
     for (int v : HEADER_LEAD) w.put(v);
@@ -105,9 +105,8 @@ std::vector<int> kgiRobotSession::compileCode(const std::vector<float>& keys, bo
 
     if (!initialOnly) {
         int lastSpeed = -1;
-        for (size_t k = fromFirstKey ? 1 : 0; k < keys.size() && !w.tooLong; ++k) {
-            const float key = keys[k];
-            if (!fromFirstKey && key < t) continue;
+        // A step to the pose at `key`: a pose step, or a pause where no servo moves.
+        const auto stepTo = [&](float key) {
             maxServoDelta = 0;
             for (int s = 0; s < SERVOS; ++s) values[s] = servoValueAtTime(s, float(int(key)));
             if (maxServoDelta < 1) {
@@ -130,7 +129,17 @@ std::vector<int> kgiRobotSession::compileCode(const std::vector<float>& keys, bo
             // The compiled download measures from the whole frame, the entry
             // file from the key itself.
             t = fromFirstKey ? key : float(int(key));
+        };
+        bool endKeyed = false;
+        for (size_t k = fromFirstKey ? 1 : 0; k < keys.size() && !w.tooLong; ++k) {
+            const float key = keys[k];
+            if (!fromFirstKey && (key < t || key > end)) continue;
+            if (key == end) endKeyed = true;
+            stepTo(key);
         }
+        // The download ends on the pose at its end, as the time line does,
+        // also where no key stands there.
+        if (!fromFirstKey && std::isfinite(end) && end > float(start) && !endKeyed && !w.tooLong) stepTo(end);
     }
 
     w.put(0xB6);
@@ -166,8 +175,10 @@ kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
         return MOTION_NO_KEYS;
     }
     const std::vector<float> keys = c->getKeyTimes();
-    const int start = static_cast<int>(kgiWorld::instance()->getCurrentTime());
-    const std::vector<int> code = compileCode(keys, false, start, toSlot18 != 0);
+    // The robot plays what the time line plays: from where its first step
+    // stands to the range's end, no key outside.
+    const kgiWorld::PlaySpan span = kgiWorld::instance()->playSpan();
+    const std::vector<int> code = compileCode(keys, false, static_cast<int>(span.from), toSlot18 != 0, span.to);
     const std::string tooLong = languageText(kgiLangKey::Wr_Motion_TooLong) + "\n" + notStarted;
     if (code.empty()) {
         showBox("Error", tooLong);

@@ -11,9 +11,10 @@
 //                   robot and asks the user to hold it (no: nothing plays);
 //                   the robot is started only when the write ended written,
 //                   or without a write when the board holds these motions
-//                   from the last one. Motions the session refuses (no keys,
-//                   too long, the link busy) start no robot: the time line
-//                   plays alone
+//                   from the last one. The robot plays the span the time
+//                   line plays, no key outside. Motions the session
+//                   refuses (no keys, too long, the link busy) start no
+//                   robot: the time line plays alone
 //   2 go to end     refused in a lesson (not-good sound); only while stopped
 #include "kgiGLWidget.h"
 

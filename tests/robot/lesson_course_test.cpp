@@ -264,6 +264,9 @@ void startSignal() {
         float maxZ;
         bool sync;
         Played sounds;
+        // What the manager asked of the robot session: nothing, with robot
+        // sync too (Play starts the robot itself, once, and only on a motion
+        // the board holds).
         std::vector<std::string> requests;
         // Requests already made as each sound waited for silence.
         std::vector<std::size_t> requestsAtWaits;
@@ -271,10 +274,10 @@ void startSignal() {
         float startTime;
     };
     const Case cases[] = {
-        {"away from frame 0 with robot sync", "6", 5.0f, 0.0f, true, {}, {"playMotion(31)"}, {}, -1, -1.0f},
+        {"away from frame 0 with robot sync", "6", 5.0f, 0.0f, true, {}, {}, {}, -1, -1.0f},
         {"away from frame 0", "6", 5.0f, 0.0f, false, {}, {}, {}, -1, -1.0f},
-        {"frame 0, clear line, robot sync", "6", 0.0f, 2.0f, true, {{3, false}, {4, false}, {5, false}},
-         {"playMotion(31)"}, {0, 0, 1}, 1, -1.0f},
+        {"frame 0, clear line, robot sync", "6", 0.0f, 2.0f, true, {{3, false}, {4, false}, {5, false}}, {},
+         {0, 0, 0}, 1, -1.0f},
         {"frame 0, clear line", "7", 0.0f, 2.0f, false, {{3, false}, {4, false}, {5, false}}, {}, {0, 0, 0}, 1,
          -1.0f},
         {"frame 0, blocked line", "6", 0.0f, 2.1f, true, {}, {}, {}, 0, -1.0f},

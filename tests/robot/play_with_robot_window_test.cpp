@@ -10,6 +10,9 @@
 //    long for the board's image, and after a refused, a failed or a cut
 //    write one box says why and that the robot was not started, no play
 //    command reaches the board, and the time line plays alone.
+//  - The robot plays the span the time line plays (the board holds that
+//    span's code). In a lesson too, only Play starts the robot, once: the
+//    lesson's own start of playback sends the board nothing.
 //  - The write keeps the windows drawn: while the board holds an answer in
 //    the middle of it, the question has gone, the status line says how far
 //    the write is and the time line has been drawn again.
@@ -19,6 +22,7 @@
 #include "kgiGLFrameButtons.h"
 #include "kgiGLTsMgr.h"
 #include "kgiLangKeys.h"
+#include "kgiLessonManager.h"
 #include "kgiMessageBox.h"
 #include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
@@ -399,6 +403,7 @@ TEST_P(PlayWithRobotWindow, EveryEditIsWrittenBeforeTheRobotPlaysIt)
         services->clear();
         board.clearReceived();
         const size_t playsBefore = board.played().size();
+        const kgiWorld::PlaySpan span = world->playSpan();
 
         clickPlay();
         ASSERT_TRUE(kgiTestRunUntil([&] {
@@ -430,7 +435,8 @@ TEST_P(PlayWithRobotWindow, EveryEditIsWrittenBeforeTheRobotPlaysIt)
         // six are its trailer.)
         const std::vector<uint8_t> image = board.image();
         EXPECT_EQ(image, imageBuilt());
-        const std::vector<int> code = session()->compileCode(robot->getKeyTimes(), false, 0, false);
+        const std::vector<int> code =
+            session()->compileCode(robot->getKeyTimes(), false, int(span.from), false, span.to);
         ASSERT_GT(code.size(), 89u);
         const size_t count = code.size() - 89;
         ASSERT_GT(image.size(), count + 6);
@@ -444,6 +450,72 @@ TEST_P(PlayWithRobotWindow, EveryEditIsWrittenBeforeTheRobotPlaysIt)
         world->setPlaying(false);
         ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getStatusWord() != "Busy "; }));
     }
+}
+
+// In a lesson (the robot-connection lesson at its Play step), Play away
+// from frame 0 starts the robot only as outside one: once after a write
+// that ended written or on the motions the board holds, never after a
+// write the board refused.
+TEST_P(PlayWithRobotWindow, InALessonOnlyPlayStartsTheRobotOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    ASSERT_NO_FATAL_FAILURE(keyAt(0, 0.0f));
+    ASSERT_NO_FATAL_FAILURE(keyAt(30, 20.0f));
+    ASSERT_NO_FATAL_FAILURE(keyAt(60, 40.0f));
+    kgiWorld* world = kgiWorld::instance();
+
+    // The lesson stands at its Play step: it waits, Play allowed, its clock
+    // still (no text comes back).
+    kgiLessonManager lesson;
+    lesson.setClock([] { return 0.0f; });
+    lesson.setMode(kgiLessonManager::CONNECTION_LESSON);
+    lesson.setStepValue(7);
+    lesson.setWaiting(true);
+    lesson.setAnswersActive(false);
+    lesson.setPermission(2, true);
+    struct Installed {
+        kgiApp* app;
+        kgiLessonControl* before;
+        ~Installed() { app->setLessonManager(before); }
+    } installed{app, app->getLessonManager()};
+    app->setLessonManager(&lesson);
+    ASSERT_TRUE(app->isLessonMode());
+
+    const struct Case {
+        const char* what;
+        int rejectBlock;  // the download block the board refuses, or -1
+        std::vector<uint8_t> plays;
+    } cases[] = {
+        {"refused", 0, {}},
+        {"written", -1, {32}},
+        {"unchanged", -1, {32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->setPlaying(false);
+        world->setCurrentTime(30.0f);
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        services->clear();
+        kgiSimBoard::Faults f;
+        f.rejectBlock = c.rejectBlock;
+        board.setFaults(f);
+        const size_t playsBefore = board.played().size();
+
+        clickPlay();
+        // The time line plays to the range's end; then the link has sent
+        // whatever it was given.
+        ASSERT_TRUE(kgiTestRunUntil([&] { return world->isPlaying() || world->getCurrentTime() > 30.0f; }));
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !world->isPlaying(); }));
+        if (!c.plays.empty()) {
+            ASSERT_TRUE(kgiTestRunUntil([&] { return board.played().size() > playsBefore; }));
+        }
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        const std::vector<uint8_t> plays = board.played();
+        EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(playsBefore), plays.end()), c.plays);
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+        ASSERT_TRUE(app->isRobotCom());
+    }
+    board.setFaults(kgiSimBoard::Faults());
 }
 
 TEST_P(PlayWithRobotWindow, TheWriteKeepsTheWindowsDrawn)

@@ -1,11 +1,13 @@
 // The motion compiler of the robot session: golden code for small motions in
-// both forms (the download's, from the current time, and the entry file's,
-// from the first key), the speed rule, and what is stored in the link.
+// both forms (the download's, over the span from a start frame to an end,
+// and the entry file's, from the first key), the speed rule, and what is
+// stored in the link.
 #include "robot/session_fixture_test.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,8 @@ const Six REST = {100, 100, 100, 100, 100, 180};
 const Six AT0 = REST;
 const Six AT10 = {120, 100, 100, 100, 100, 180};
 const Six AT30 = {140, 100, 100, 100, 100, 190};
+// Halfway between the keys at 20 and 30.
+const Six AT25 = {130, 100, 100, 100, 100, 190};
 
 struct Case {
     const char* what;
@@ -73,6 +77,8 @@ struct Case {
     int start;
     bool initialOnly;
     std::vector<int> expected;
+    // The download form's end (frames); none: every key from the start on.
+    float end = std::numeric_limits<float>::infinity();
 };
 
 class SessionCode : public SessionFixture {};
@@ -92,6 +98,14 @@ TEST_F(SessionCode, CompilesGoldenCodeForBothForms)
          Code().initial(AT10).speed(2).step(AT30).done()},
         {"download form for slot 18: initial pose only", walkFrames, walkJ0, walkJ5, false, 0, true,
          Code().initial(AT0).done()},
+        {"download form to frame 20: the key past the end left out", walkFrames, walkJ0, walkJ5, false, 0, false,
+         Code().initial(AT0).speed(2).step(AT10).delay(1000).done(), 20},
+        {"download form from frame 10 to frame 25, between two keys: it ends on the pose there", walkFrames,
+         walkJ0, walkJ5, false, 10, false, Code().initial(AT10).delay(1000).speed(2).step(AT25).done(), 25},
+        {"download form past the last key: a pause to the end", walkFrames, walkJ0, walkJ5, false, 20, false,
+         Code().initial(AT10).speed(2).step(AT30).delay(1000).done(), 40},
+        {"download form from the end itself: the pose there alone", walkFrames, walkJ0, walkJ5, false, 30, false,
+         Code().initial(AT30).done(), 30},
         {"download form: a 70 s pause split", {0, 700}, {0, 0}, {0, 0}, false, 0, false,
          Code().initial(REST).delay(65535).delay(4465).done()},
         {"entry form: steps from the key before, pause one frame short", walkFrames, walkJ0, walkJ5, true, 0, false,
@@ -113,7 +127,7 @@ TEST_F(SessionCode, CompilesGoldenCodeForBothForms)
         keyMotion(c.frames, values);
         auto session = newSession();
         session->setDefaultPose();
-        EXPECT_EQ(session->compileCode(c.frames, c.fromFirstKey, c.start, c.initialOnly), c.expected);
+        EXPECT_EQ(session->compileCode(c.frames, c.fromFirstKey, c.start, c.initialOnly, c.end), c.expected);
     }
 }
 
@@ -141,6 +155,8 @@ TEST_F(SessionCode, SpeedIsHeldToTheBoardLevelsBeforeItBecomesAnInteger)
 TEST_F(SessionCode, CompileMotionStoresSlot32AndAnswersWhetherTheBoardHoldsTheImage)
 {
     keyMotion({0, 10, 20, 30}, {{0, 20, 20, 40}});
+    // The time line plays every key.
+    ASSERT_TRUE(world->setFrameRange(0.0f, 30.0f));
     auto session = newSession();
     kgiRobotLink& link = session->getLink();
     const int n = int(session->compileCode(character->getKeyTimes(), false, 0, false).size());
@@ -206,6 +222,7 @@ TEST_F(SessionCode, AMotionTooLongOrWithoutRoomIsRefusedBeforeAnythingIsStored)
         ASSERT_TRUE(table().addJointKeyByName(character, "J0", float(k), k % 2 ? 10.0f : 0.0f));
         character->editKeyTimes().push_back(float(k));
     }
+    ASSERT_TRUE(world->setFrameRange(0.0f, 2399.0f));
     auto session = newSession();
     kgiRobotLink& link = session->getLink();
     EXPECT_TRUE(session->compileCode(character->getKeyTimes(), false, 0, false).empty());

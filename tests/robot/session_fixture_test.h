@@ -4,7 +4,8 @@
 //    0..5) whose joint file gives scale 1 and offset 100, except J5 with
 //    offset 180 (so 20 degrees is a value past the board's 190); the
 //    program's joint table has read that file; servos 6..23 drive nothing;
-//  - the world at 10 frames per second (one frame = 100 ms) and time 0;
+//  - the world at 10 frames per second (one frame = 100 ms), time 0 and
+//    the play range frame 0 alone;
 //  - recording services: boxes are kept, texts are the language keys;
 //  - the session's clock is steppingClock (session_support_test.h).
 // SessionOnBoard adds a simulated board in its own thread, COM1 pointed at
@@ -44,6 +45,7 @@ protected:
         world = kgiWorld::instance();
         world->setFps(10.0f);
         world->setCurrentTime(0.0f);
+        world->setFrameRange(0.0f, 0.0f);
         characterId = world->createCharacter();
         world->setCurrentCharacter(characterId);
         character = world->getCurrentCharacter();
