@@ -81,6 +81,21 @@ bool followLinks(const std::string& name, std::string& resolved, int& error)
     }
 }
 
+// The new file takes the replaced one's owner, group and permission bits,
+// so that a save by another user (root, say) leaves the file its owner's.
+// Where the process may not give the file away it keeps at least the group
+// when it may (a group it belongs to), and otherwise the file becomes the
+// saver's as any new file would: the save goes on. The mode comes last:
+// a change of owner clears the set-user and set-group bits.
+void keepOwnerAndMode(int fd, const struct stat& replaced)
+{
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Neither: the file is the saver's.
+    }
+    fchmod(fd, replaced.st_mode & 07777);
+}
+
 } // namespace
 
 std::string linkContent(const std::string& path)
@@ -151,7 +166,7 @@ bool ReplaceFile::open(const std::string& target)
         return false;
     }
     if (exists)
-        fchmod(fd, st.st_mode & 07777);
+        keepOwnerAndMode(fd, st);
     file = fdopen(fd, "w");
     if (!file) {
         error = errno;

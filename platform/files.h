@@ -47,8 +47,8 @@ public:
     // to, for a link); false when the folder cannot take it, when the file
     // system refuses the target's name (ENAMETOOLONG), when the target is
     // a folder (EISDIR) or a link that leads to nothing (ENOENT) or loops
-    // (ELOOP), all asked first. An existing target lends its permission
-    // bits.
+    // (ELOOP), all asked first. An existing target lends its owner and
+    // group (where the process may set them) and its permission bits.
     bool open(const std::string& target);
 
     // The stream to write to; null unless open() succeeded.

@@ -1,13 +1,17 @@
 #include "platform/serial.h"
 #include "platform/clock.h"
+#include "platform/portclaim.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -40,6 +44,56 @@ int remainingMs(unsigned long long deadline)
     return now >= deadline ? 0 : static_cast<int>(deadline - now);
 }
 
+// Raw 8N1 at the speed code: no flow control, no translation, no echo, no
+// signals; reads return at once.
+void makeRaw(termios& t, speed_t code)
+{
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
+    t.c_iflag |= IGNBRK;
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ::cfsetispeed(&t, code);
+    ::cfsetospeed(&t, code);
+}
+
+// Whether another program holds the device, though not by the lock: one
+// that has it open (root sees every process, another user only their
+// own), or that set the exclusive flag where not every process could be
+// looked at. The flag alone, with every process seen and none holding the
+// device, is a flag left behind (a pseudo-terminal keeps it after its
+// setter has gone).
+bool heldElsewhere(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    int exclusive = 0;
+    const bool flagged = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+    bool complete = true;
+    if (deviceOpenElsewhere(st.st_rdev, &complete))
+        return true;
+    return flagged && !complete;
+}
+
+// The device path behind a descriptor, as the system names it.
+std::string openedPath(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return std::string();
+    std::string path(target, static_cast<size_t>(n));
+    // A device unplugged meanwhile: its node has gone, the name stays.
+    const std::string gone = " (deleted)";
+    if (path.size() > gone.size() && path.compare(path.size() - gone.size(), gone.size(), gone) == 0)
+        path.resize(path.size() - gone.size());
+    return path;
+}
+
 } // namespace
 
 int serialOpen(const std::string& device, unsigned baud, int* error)
@@ -57,10 +111,19 @@ int serialOpen(const std::string& device, unsigned baud, int* error)
     // The port is one program's. TIOCEXCL alone does not stop root (who
     // runs the editor as often as not), so the port is also locked; a port
     // another holder has locked is refused before anything of it changes:
-    // the exclusive flag and the line settings are the holder's.
+    // the exclusive flag and the line settings are the holder's. So is one
+    // that another program has open without the lock (a terminal program
+    // with only the exclusive flag, or none), and one whose lock file, in
+    // the serial tools' convention, a living program keeps.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno == EWOULDBLOCK ? EBUSY : errno;
         if (error) *error = cause;
+        ::close(fd);
+        return NO_SERIAL_HANDLE;
+    }
+    const std::vector<std::string> lockFolders = serialLockFolders();
+    if (heldElsewhere(fd) || takeSerialLockFiles(device, lockFolders, nullptr) != 0) {
+        if (error) *error = EBUSY;
         ::close(fd);
         return NO_SERIAL_HANDLE;
     }
@@ -69,17 +132,10 @@ int serialOpen(const std::string& device, unsigned baud, int* error)
         if (error) *error = errno;
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+        releaseSerialLockFiles(device, lockFolders);
         return NO_SERIAL_HANDLE;
     }
-    ::cfmakeraw(&t);
-    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
-    t.c_iflag |= IGNBRK;
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
-    t.c_cflag |= CS8 | CREAD | CLOCAL;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    ::cfsetispeed(&t, code);
-    ::cfsetospeed(&t, code);
+    makeRaw(t, code);
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         if (error) *error = errno;
         serialClose(fd);
@@ -91,12 +147,56 @@ int serialOpen(const std::string& device, unsigned baud, int* error)
     return fd;
 }
 
+bool serialSetSpeed(int fd, const std::string& device, unsigned baud, int* error)
+{
+    const auto fail = [error](int cause) {
+        if (error) *error = cause;
+        return false;
+    };
+    speed_t code;
+    if (fd == NO_SERIAL_HANDLE || !speedCode(baud, &code)) return fail(EINVAL);
+    // The device must still be there under its name, as an open would
+    // need it: an adapter unplugged, or a name that now leads elsewhere,
+    // ends here.
+    struct stat held, named;
+    if (::fstat(fd, &held) != 0) return fail(errno);
+    if (::stat(device.c_str(), &named) != 0) return fail(errno);
+    if (named.st_rdev != held.st_rdev || !S_ISCHR(named.st_mode)) return fail(ENODEV);
+    termios t;
+    if (::tcgetattr(fd, &t) != 0) return fail(errno);
+    // What was written at the old speed goes out at it (as a close lets
+    // it), within the time the bytes take at that speed and a margin.
+    int pending = 0;
+    if (::ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0) {
+        const unsigned oldRate = speedRate(::cfgetospeed(&t));
+        const unsigned long long deadline =
+            monotonicMilliseconds() + 500 + (oldRate ? 10000ull * static_cast<unsigned>(pending) / oldRate : 0);
+        while (::ioctl(fd, TIOCOUTQ, &pending) == 0 && pending > 0 && monotonicMilliseconds() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    makeRaw(t, code);
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) return fail(errno);
+    // tcsetattr succeeds when any part of the change was made: the speed
+    // must be the one asked for.
+    termios now;
+    if (::tcgetattr(fd, &now) != 0) return fail(errno);
+    if (::cfgetospeed(&now) != code || ::cfgetispeed(&now) != code) return fail(EINVAL);
+    ::tcflush(fd, TCIFLUSH);
+    serialSetDtr(fd, false);
+    if (error) *error = 0;
+    return true;
+}
+
 void serialClose(int fd)
 {
     if (fd == NO_SERIAL_HANDLE) return;
+    const std::string device = openedPath(fd);
     // Only the holder of the lock gets here with the flag its own.
     ::ioctl(fd, TIOCNXCL);
     ::close(fd);
+    // The lock file goes once the port is free, and only one of this
+    // process's own.
+    if (!device.empty()) releaseSerialLockFiles(device, serialLockFolders());
 }
 
 bool serialWrite(int fd, const uint8_t* data, size_t count, int timeoutMs)

@@ -21,18 +21,32 @@ enum class SerialStatus { ok, badArgument, failed, unsupported };
 
 // Opens device for exclusive use (O_NOCTTY, O_CLOEXEC, O_NONBLOCK), takes
 // an exclusive advisory lock on it (flock, which holds against root too,
-// and against a second open in the same process), then sets TIOCEXCL; sets
-// raw 8N1 at baud (a standard rate from 1200 to 230400), flushes pending
-// input and clears DTR where the device has one. Returns the descriptor, or
-// NO_SERIAL_HANDLE with *error (when given) set to errno: EBUSY when another
-// program (or another open of this one) holds the port. A refused open
-// leaves the holder's port as it was.
+// and against a second open in the same process), makes sure no other
+// program holds it without that lock (another process with the device
+// open, as far as /proc shows it, or a living keeper of its lock file in
+// the system's lock folder: portclaim.h), writes that lock file for this
+// process, then sets TIOCEXCL; sets raw 8N1 at baud (a standard rate from
+// 1200 to 230400), flushes pending input and clears DTR where the device
+// has one. Returns the descriptor, or NO_SERIAL_HANDLE with *error (when
+// given) set to errno: EBUSY when another program (or another open of this
+// one) holds the port. A refused open leaves the holder's port as it was.
 int serialOpen(const std::string& device, unsigned baud, int* error = nullptr);
+
+// Changes the speed of a port from serialOpen without letting it go: the
+// descriptor, its lock, the exclusive flag and the lock file all stay.
+// Output written at the old speed is let out first (bounded by the time it
+// takes), then the line is set raw 8N1 at baud, pending input is flushed
+// and DTR cleared, as an open at that speed would leave it. False, with
+// *error, when device (the port's name now) no longer leads to the device
+// held (ENOENT, ENODEV: unplugged, say) or the line does not take the
+// speed; the port is then still open at a speed not to be relied on.
+bool serialSetSpeed(int fd, const std::string& device, unsigned baud, int* error = nullptr);
 
 // Closes a descriptor from serialOpen, giving the port back: the exclusive
 // flag is cleared first (it outlives the descriptor on some devices, a
 // pseudo-terminal among them, and would refuse the next user who is not
-// root), and the lock goes with the descriptor. NO_SERIAL_HANDLE is ignored.
+// root), the lock goes with the descriptor, and then the lock file, when
+// it is this process's. NO_SERIAL_HANDLE is ignored.
 void serialClose(int fd);
 
 // Writes all count bytes, waiting at most timeoutMs in total for the line to

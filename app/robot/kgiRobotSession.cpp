@@ -191,10 +191,12 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     // A read the same fault has ended already (its failure is on the status
     // line) is what was not done.
     if (!failedRead.empty() && failedReadFaults == link->faultCount[CH]) what = failedRead;
-    if (poseReadRequest == 10) {
+    if (poseReadRequest == 10 || poseReadEnding) {
         poseReadRequest = NO_POSE_READ;
+        poseReadEnding = false;
         what = languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed);
     }
+    infoNotice.clear();
     if (infoReading || infoState == INFO_READING) {
         infoReading = 0;
         if (infoState == INFO_READING) infoState = INFO_NOT_READ;
@@ -236,12 +238,14 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     if (app) app->showLessonText(19);
     // Each on its own line (a box does not wrap its lines). A board that
     // did not answer says so first, as it always has; otherwise what was
-    // not done comes first.
+    // not done comes first. A write comes first either way, as every
+    // other failed write says it ("Motion Download Failed !"), a board
+    // that fell silent in it or was reset included.
     std::string text;
     const auto line = [&text](const std::string& l) {
         if (!l.empty()) text += (text.empty() ? "" : "\n") + l;
     };
-    if (fault != kgiRobotLink::FAULT_TIMEOUT) line(what);
+    if (fault != kgiRobotLink::FAULT_TIMEOUT || downloadCut) line(what);
     for (const std::string& c : causes) line(c);
     if (downloadCut) line(cutDownloadLine());
     line(done);
@@ -460,8 +464,10 @@ void kgiRobotSession::update()
     if (poseReadRequest == 10 && link->poseRead[CH] == 0 &&
         link->poseReadResult[CH] == kgiRobotLink::EXCHANGE_FAILED) {
         poseReadRequest = NO_POSE_READ;
+        infoNotice.clear();
         failRead(languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed));
     }
+    if (poseReadEnding && link->poseRead[CH] == 0) tellStoppedPoseRead();
     // A failure stays in view until the next command.
     if (link->linkBusy[CH] == 1) {
         if (!failHeld) setStatus("Busy ", "");
@@ -677,17 +683,19 @@ bool kgiRobotSession::openLink()
     if (app) app->showLessonText(19);
     char number[32];
     std::snprintf(number, sizeof number, " [COM No = %d]", port);
+    // Why stays in view after the box, as a failure does.
+    failHeld = true;
     if (opened == kgiRobotLink::OPEN_PORT_BUSY) {
         // Another program (another editor) holds the port: nothing was
         // written to it, and its exchange goes on undisturbed.
         const std::string inUse = languageText(kgiLangKey::ROBOT_COM_Port_InUse);
         setStatus("Open Fail", inUse);
-        failHeld = true;  // it stays in view after the box, as a failure does
         showBox("Warning - 101", inUse + number + "\n" +
                                      shownPath(platform::serialDevicePath(static_cast<unsigned>(port), link->portMapFile)));
     } else {
-        setStatus("Open Fail", "");
-        showBox("Warning - 101", languageText(kgiLangKey::ROBOT_COM_No_Open) + number);
+        const std::string noOpen = languageText(kgiLangKey::ROBOT_COM_No_Open);
+        setStatus("Open Fail", noOpen);
+        showBox("Warning - 101", noOpen + number);
     }
     if (app) app->lessonRestart();
     return false;
@@ -869,6 +877,7 @@ bool kgiRobotSession::stopPoseRead()
     CallGuard guard(*this);
     const bool wasRunning = link->stopPoseRead(CH) != 0;
     if (wasRunning) beginCommand();
+    poseReadEnding = poseReadEnding || wasRunning;
     poseReadRequest = NO_POSE_READ;
     infoNotice.clear();
     stepLink();

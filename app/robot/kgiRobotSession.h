@@ -285,6 +285,9 @@ private:
     void tellFailedPackets();
     // A download the board is being written by, or one that is to start.
     bool isWriting() const;
+    // A pose read the user stopped has ended (the servos held again): the
+    // status line says how it went, in place of what it said while it ran.
+    void tellStoppedPoseRead();
     void showBox(const std::string& caption, const std::string& text);
     std::string languageText(const char* key) const;
     kgiCharacter* currentCharacter() const;
@@ -322,6 +325,8 @@ private:
     // Why the last information read could not run, while the pose read
     // that stopped it goes on (update keeps it in view); empty otherwise.
     std::string infoNotice;
+    // A pose read was stopped and the link still holds its servos again.
+    bool poseReadEnding = false;
     // The requested information read (InfoState), whether its link read has
     // started, and the link steps it has waited.
     int infoState = INFO_NONE;

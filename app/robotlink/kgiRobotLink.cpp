@@ -347,15 +347,44 @@ int kgiRobotLink::reopenChannel(uint8_t ch, uint32_t baudRate)
     return 0;
 }
 
+bool kgiRobotLink::channelSettled(uint8_t ch) const
+{
+    const Channel& r = channel[ch];
+    // A TL-D8150 that stopped answering will never settle its packets.
+    return r.Send == r.Receive + r.Error || (r.HX == BOARD_TLD8150 && linkLost[ch]);
+}
+
+int kgiRobotLink::changeSpeed(uint8_t ch, uint32_t baudRate)
+{
+    if (ch >= CHANNELS || channel[ch].BaudRate == 0 || portHandle[ch] == NO_HANDLE) return SPEED_NOT_SET;
+    if (!channelSettled(ch)) return SPEED_UNSETTLED;
+    // The port stays open and locked: closed and opened again at the new
+    // speed, it would be free for a moment to any program waiting for it
+    // (one that polls it, or waits on its lock), which would then hold the
+    // board at the transfer speed. The checks an open at the new speed
+    // makes are made all the same (the device still there under the
+    // port's name, the speed taken), and what the board sent and nobody
+    // read is dropped, counted as taken, as a close would drop it.
+    int waiting = platform::serialBytesWaiting(portHandle[ch]);
+    if (waiting > 0) wireIn[ch] += static_cast<uint64_t>(waiting);
+    const std::string device = platform::serialDevicePath(channel[ch].PORT, portMapFile);
+    int error = ENODEV;
+    if (!device.empty() && platform::serialSetSpeed(portHandle[ch], device, baudRate, &error)) {
+        channel[ch].BaudRate = baudRate;
+        return SPEED_SET;
+    }
+    portError[ch] = error;
+    closePort(ch);
+    channel[ch].BaudRate = 0;
+    return SPEED_NOT_SET;
+}
+
 int kgiRobotLink::closeChannel(uint8_t ch)
 {
     if (ch >= CHANNELS) return 0;
     Channel& r = channel[ch];
     if (r.BaudRate == 0) return 0;
-    bool settled = r.Send == r.Receive + r.Error;
-    // A TL-D8150 that stopped answering will never settle its packets.
-    if (r.HX == BOARD_TLD8150 && linkLost[ch]) settled = true;
-    if (!settled) return 1;
+    if (!channelSettled(ch)) return 1;
     closePort(ch);
     r.BaudRate = 0;
     return 0;

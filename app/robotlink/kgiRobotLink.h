@@ -253,9 +253,19 @@ public:
     // switch: closeChannel first). 0 done, 1 not (channel still open, or the
     // port failed: then the channel stays closed).
     int reopenChannel(uint8_t ch, uint32_t baudRate);
+    // Switches an open channel's port to baudRate without letting the port
+    // go (the download's speed switch): no other program can take it in
+    // between. SPEED_SET done; SPEED_UNSETTLED packets are still
+    // outstanding and nothing changed (as closeChannel refuses then);
+    // SPEED_NOT_SET the port's device has gone from its name or the line
+    // refused the speed (portError says why): the channel is closed.
+    enum SpeedChange { SPEED_SET = 0, SPEED_UNSETTLED = 1, SPEED_NOT_SET = 2 };
+    int changeSpeed(uint8_t ch, uint32_t baudRate);
     // 0 closed (or was not open); 1 stays open because packets are still
     // outstanding. A TL-D8150 that stopped answering closes at once.
     int closeChannel(uint8_t ch);
+    // Every packet of the channel answered or failed (or its TL-D8150 lost).
+    bool channelSettled(uint8_t ch) const;
     void closeAll();
     static constexpr int OPEN_PORT_BUSY = 4;
     // 0 opened; 1 not (portError holds the system's reason: EBUSY when

@@ -487,9 +487,9 @@ void kgiRobotLink::failReading(uint32_t ch)
 
 bool kgiRobotLink::switchSpeed(uint32_t ch, uint32_t baudRate)
 {
-    const uint8_t c = static_cast<uint8_t>(ch);
-    if (closeChannel(c) != 0) showMessage("Error - 001", "COM close Fail!");
-    if (reopenChannel(c, baudRate) == 0) return true;
+    const int changed = changeSpeed(static_cast<uint8_t>(ch), baudRate);
+    if (changed == SPEED_UNSETTLED) showMessage("Error - 001", "COM close Fail!");
+    if (changed == SPEED_SET) return true;
     reopenFailed[ch] = baudRate;
     if (reopenBoxes) {
         if (baudRate == HIGH_SPEED)

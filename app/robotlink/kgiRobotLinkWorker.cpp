@@ -995,8 +995,9 @@ void kgiRobotLink::failExchange(uint32_t ch, uint32_t fault, bool halt, bool wit
     if (channel[ch].BaudRate == HIGH_SPEED) {
         // Back to the normal speed without a word to the board, whose state
         // after the failure nobody knows.
-        if (closeChannel(static_cast<uint8_t>(ch)) != 0) showMessage("Error - 001", "COM close Fail!");
-        if (reopenChannel(static_cast<uint8_t>(ch), LOW_SPEED) != 0) {
+        const int changed = changeSpeed(static_cast<uint8_t>(ch), LOW_SPEED);
+        if (changed == SPEED_UNSETTLED) showMessage("Error - 001", "COM close Fail!");
+        if (changed != SPEED_SET) {
             // Without a port nothing more can be said to the board.
             reopenFailed[ch] = LOW_SPEED;
             if (reopenBoxes) showMessage("Error - 003", "Lo_Spd COM Open Fail!");

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <grp.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 TEST(PlatformFiles, MakeDirectoryAcceptsAnExistingFolderOnly)
 {
@@ -179,4 +185,85 @@ TEST(PlatformFiles, CopyIsByteExactAndTellsWhichSideFailed)
     EXPECT_EQ(platform::copyFile(dir.path(), dir.file("x")), platform::CopyResult::SourceFailed);
     EXPECT_EQ(platform::copyFile(dir.file("src.kmd"), dir.file("no/x")),
               platform::CopyResult::TargetFailed);
+}
+
+TEST(PlatformFiles, AReplacedFileKeepsItsOwnerGroupAndModeWhereTheSaverMaySetThem)
+{
+    // Another user's file (nobody, 65534), written as it is named and
+    // through a link of the saver's own: the file keeps its owner, group
+    // and permission bits, the set-group bit among them (a change of owner
+    // clears it unless the bits come after). A saver who may not give the
+    // file away (nobody saving 4242's file in a folder open to all) still
+    // saves it: the file is then the saver's, with its mode kept.
+    const uid_t other = 65534;
+    struct Case {
+        const char* what;
+        bool throughLink;
+        mode_t mode;
+        bool saverIsOther;  // the save runs as `other` (in a child process)
+        uid_t ownerAfter;
+    };
+    const Case cases[] = {
+        {"as it is named", false, 0660, false, other},
+        {"through a link", true, 0640, false, other},
+        {"with the set-group bit", false, 02750, false, other},
+        {"by a saver who may not give it away", false, 0664, true, other},
+    };
+    std::vector<std::string> skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (geteuid() != 0) {
+            // Only root can make another user's file to replace.
+            skipped.push_back(std::string(c.what) + ": not root, another user's file cannot be made");
+            continue;
+        }
+        kgiTestDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        const std::string file = dir.file("walk.mdm");
+        writeText(file, "old");
+        const uid_t owner = c.saverIsOther ? 4242 : other;
+        ASSERT_EQ(chown(file.c_str(), owner, owner), 0);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        const std::string named = c.throughLink ? dir.file("link.mdm") : file;
+        if (c.throughLink) {
+            ASSERT_EQ(symlink("walk.mdm", named.c_str()), 0);
+        }
+        const auto save = [&named] {
+            platform::ReplaceFile f;
+            return f.open(named) && std::fputs("new", f.stream()) >= 0 && f.commit();
+        };
+        if (c.saverIsOther) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                const bool dropped = setgroups(0, nullptr) == 0 && setresgid(other, other, other) == 0 &&
+                                     setresuid(other, other, other) == 0;
+                std::_Exit(dropped ? (save() ? 0 : 2) : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the save failed, 3: the child could not become nobody";
+        } else {
+            EXPECT_TRUE(save());
+        }
+        EXPECT_EQ(readText(file), "new");
+        struct stat st;
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, c.ownerAfter);
+        EXPECT_EQ(st.st_gid, c.ownerAfter);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (c.throughLink) {
+            EXPECT_EQ(platform::linkContent(named), "walk.mdm") << "the link stays a link";
+        }
+        EXPECT_EQ(entryCount(dir.path()), c.throughLink ? 2 : 1) << "no temporary file is left";
+    }
+    if (!skipped.empty()) {
+        std::string all;
+        for (const std::string& s : skipped) all += "\n  " + s;
+        if (skipped.size() == std::size(cases))
+            GTEST_SKIP() << all;
+        std::printf("rows skipped:%s\n", all.c_str());
+    }
 }

@@ -275,7 +275,7 @@ TEST_P(PlayWithRobotWindow, TheRobotStartsOnlyOnTheMotionsOfTheTimeLine)
         // The board falls silent at its first block, at the transfer speed.
         {"cut", [&](kgiSimBoard::Faults& f) { f.silentAfterBlocks = int(board.blocksReceived()) + 1; }, true,
          "Warning - 102",
-         {{kgiLangKey::ROBOT_COM_No_Reply}, {kgiLangKey::ROBOT_COM_Wr_MayBeWritten},
+         {{kgiLangKey::ROBOT_COM_Wr_TransferBroken}, {kgiLangKey::ROBOT_COM_No_Reply}, {kgiLangKey::ROBOT_COM_Wr_MayBeWritten},
           {kgiLangKey::ROBOT_COM_Wr_NotStarted}, {kgiLangKey::ROBOT_COM_Restart_Robot}},
          false},
     };

@@ -237,12 +237,14 @@ void statusAfterClosing()
     const std::vector<std::string>& status = r.status;
     const std::string closed = "[Close] :    ";
 
-    // A failed open: closed at once, and still after the next pass.
+    // A failed open: closed at once, with why, as the box says it, in view
+    // after the box and still after the next pass.
     pointCom1At(base, (base / "no_such_device").string());
     app.setRobotCommunication(true);
-    CHILD_CHECK(!app.isRobotCom() && !status.empty() && status.back() == closed);
+    const std::string openFailed = "[Open Fail] : ROBOT_COM_No_Open";
+    CHILD_CHECK(!app.isRobotCom() && !status.empty() && status.back() == openFailed);
     app.idleTick();
-    CHILD_CHECK(status.back() == closed);
+    CHILD_CHECK(status.back() == openFailed);
 
     // Off after a working link: closing, then closed once the port is; no
     // pass after that writes the line again.

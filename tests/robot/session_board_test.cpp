@@ -342,19 +342,43 @@ TEST_F(SessionOnBoard, AGarbledAnswerInATransferIsNoRefusalAndTheRobotIsToBeRest
     }
 }
 
-TEST_F(SessionOnBoard, ABoardFallingSilentInATransferSaysTheMotionsWereNotWritten)
+TEST_F(SessionOnBoard, AWriteCutByTheBoardIsToldAsAFailedWriteThatWroteNothing)
 {
-    session->setDownloadRequest(1);
-    ASSERT_TRUE(updateUntil([this] { return link().download[CH] == 310; }));
-    kgiSimBoard::Faults f;
-    f.silent = true;
-    board.setFaults(f);
-    ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, WRITE_WAIT));
-    EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
-    EXPECT_EQ(services.texts,
-              std::vector<std::string>{"ROBOT_COM_No_Reply\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
-    EXPECT_EQ(session->getDownloadRequest(), -1);
-    EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply");
+    // The board stops answering in the middle of a write: it falls silent,
+    // or it is reset (switched off and on: back at 9600, where the link's
+    // bytes at the transfer speed reach it garbled). Either way the box
+    // says first that the write failed, as every failed write does, then
+    // why and what the robot holds.
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "silent");
+        if (session->isLinkFailed()) {
+            // As the box said: the robot switched off and on.
+            session.reset();
+            board.setFaults(kgiSimBoard::Faults());
+            board.powerCycle();
+            session = newSession();
+            ASSERT_TRUE(kgiPointPortAt(link(), 1, board.devicePath()));
+            ASSERT_TRUE(session->openLink());
+            ASSERT_TRUE(updateUntil([this] { return !session->isInfoReading() && idle(); }));
+            services.captions.clear();
+            services.texts.clear();
+        }
+        session->setDownloadRequest(1);
+        ASSERT_TRUE(updateUntil([this] { return link().download[CH] == 310; }));
+        if (reset) {
+            board.powerCycle();
+        } else {
+            kgiSimBoard::Faults f;
+            f.silent = true;
+            board.setFaults(f);
+        }
+        ASSERT_TRUE(updateUntil([this] { return session->isLinkFailed(); }, WRITE_WAIT));
+        EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
+        EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Wr_TransferBroken\nROBOT_COM_No_Reply\n"
+                                                           "ROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
+        EXPECT_EQ(session->getDownloadRequest(), -1);
+        EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply");
+    }
 }
 
 TEST_F(SessionOnBoard, ACableUnpluggedInATransferIsToldInTheOneBoxOfTheLostLink)
@@ -372,8 +396,8 @@ TEST_F(SessionOnBoard, ACableUnpluggedInATransferIsToldInTheOneBoxOfTheLostLink)
     EXPECT_EQ(link().reopenFailed[CH], 9600u);
     EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 102"});
     EXPECT_EQ(services.texts,
-              std::vector<std::string>{
-                  "ROBOT_COM_No_Reply\nROBOT_COM_Port_NotReopened\nROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
+              std::vector<std::string>{"ROBOT_COM_Wr_TransferBroken\nROBOT_COM_No_Reply\nROBOT_COM_Port_NotReopened\n"
+                                       "ROBOT_COM_Wr_NotWritten\nROBOT_COM_Restart_Robot"});
     EXPECT_EQ(session->statusText(),
               "[Fail ] : ROBOT_COM_Wr_TransferBroken ROBOT_COM_No_Reply ROBOT_COM_Port_NotReopened");
 }
@@ -662,6 +686,47 @@ TEST_F(SessionDuringInfoRead, RobotInformationWaitsForTheLinkOrSaysWhyItCannot)
     EXPECT_FALSE(session->isLinkFailed());
     ASSERT_TRUE(updateUntil([this] { return session->getDownloadRequest() == -1; }, WRITE_WAIT));
     EXPECT_EQ(services.captions, (std::vector<std::string>{"ROBOT_COM_Me_TransferFinish", "ROBOT_COM_Me_TransferFinish"}));
+}
+
+TEST_F(SessionOnBoard, AStoppedPoseReadTellsItsOwnEndNotWhyRobotInformationWaited)
+{
+    // Robot Information asked for during a pose read is refused, and why
+    // stays on the status line while the read goes on. Once the read has
+    // been stopped and the servos are held again, the line tells the
+    // read's own end: complete when a whole reading of the board's values
+    // came in (the model holds it), stopped when none had (the board holds
+    // back a position of the first reading until the stop).
+    struct Case {
+        const char* what;
+        bool wholeReading;
+        const char* detail;
+    } cases[] = {
+        {"after a whole reading", true, "Pose Read Complete !"},
+        {"before the first reading", false, "Pose Read Stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kgiSimBoard::Faults f;
+        if (!c.wholeReading) f.holdAnswer = 34;  // servo 0's position (answers #0..#32 release, #33 asks bank 0)
+        board.setFaults(f);
+        session->requestPoseRead(0);
+        if (c.wholeReading) {
+            ASSERT_TRUE(updateUntil([this] { return session->getStatusDetail() == "Pose Read Complete !"; }));
+        } else {
+            ASSERT_TRUE(updateUntil([this] { return board.holding(); }));
+        }
+        session->requestRobotInfo();
+        session->update();
+        EXPECT_EQ(session->getStatusDetail(), kgiRobotSession::INFO_NOT_READ_POSE);
+        EXPECT_TRUE(session->stopPoseRead());
+        board.releaseHeld();
+        ASSERT_TRUE(updateUntil([this] { return link().poseRead[CH] == 0 && idle(); }));
+        for (int i = 0; i < 5; ++i) session->update();
+        EXPECT_EQ(session->statusText(), std::string("[Ready] : ") + c.detail);
+        EXPECT_TRUE(board.releasedServos().empty()) << "the servos are held again";
+        EXPECT_TRUE(services.captions.empty());
+        board.setFaults(kgiSimBoard::Faults());
+    }
 }
 
 class SessionEnding : public SessionOnBoard {};

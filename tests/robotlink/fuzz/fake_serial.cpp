@@ -53,6 +53,18 @@ int serialOpen(const std::string&, unsigned baud, int* error)
     return FAKE_FD;
 }
 
+bool serialSetSpeed(int fd, const std::string&, unsigned baud, int* error)
+{
+    if (!ours(fd)) {
+        if (error) *error = 9;  // EBADF
+        return false;
+    }
+    port.baud = baud;
+    port.input.clear();  // pending input is flushed with the old speed
+    if (error) *error = 0;
+    return true;
+}
+
 void serialClose(int fd)
 {
     if (ours(fd)) port.open = false;

@@ -290,7 +290,7 @@ private:
         // Every packet taken is settled once, and none is settled untaken.
         const kgiRobotLink::Channel& r = link.channel[CH];
         check(r.Receive + r.Error <= r.Send && r.Send <= r.Receive + r.Error + 1);
-        // A speed switch closes and opens the port within one tick.
+        // A speed switch changes the port's speed within one tick.
         check(r.BaudRate == 9600 || r.BaudRate == 115200);
     }
 

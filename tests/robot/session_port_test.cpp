@@ -1,0 +1,148 @@
+// Switching communication on while another program holds the robot's
+// serial port in a way the port's own lock does not show: the serial
+// tools' lock file that a terminal program keeps, the exclusive flag alone
+// (which does not stop root), or the port simply open. The simulated board
+// in its own thread, another program in a child process.
+#include "robot/session_fixture_test.h"
+
+#include "kgiOtherProgram.h"
+#include "kgiRobotGuard.h"
+#include "platform/portclaim.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using kgiTestSession::SessionFixture;
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string lockText(long pid)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
+
+class SessionPortClaim : public SessionFixture {
+protected:
+    static constexpr uint32_t CH = kgiRobotSession::CHANNEL;
+
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        ASSERT_TRUE(board.ok());
+        board.start();
+        folders = platform::serialLockFolders();
+        ASSERT_FALSE(folders.empty()) << "no lock folder (/var/lock, /run/lock) on this system";
+        const std::string device = board.devicePath();
+        for (const std::string& f : folders) lockFiles.push_back(f + "/LCK.." + device.substr(device.rfind('/') + 1));
+    }
+    void TearDown() override
+    {
+        board.stop();
+        for (const std::string& l : lockFiles) std::remove(l.c_str());
+        SessionFixture::TearDown();
+    }
+    std::unique_ptr<kgiRobotSession> sessionOnBoard()
+    {
+        std::unique_ptr<kgiRobotSession> s = newSession();
+        EXPECT_TRUE(kgiPointPortAt(s->getLink(), 1, board.devicePath()));
+        s->getLink().guardFile = folder.path + "/robotrestart.txt";
+        return s;
+    }
+
+    kgiSimBoard board;
+    std::vector<std::string> folders;
+    std::vector<std::string> lockFiles;  // the device's, in each lock folder
+};
+
+TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101AndNothingIsSent)
+{
+    enum Hold { LOCK_FILE, STALE_LOCK_FILE, EXCLUSIVE_FLAG, OPEN };
+    struct Case {
+        const char* what;
+        Hold hold;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"keeps the lock file (a terminal program)", LOCK_FILE, true},
+        {"has ended and left its lock file", STALE_LOCK_FILE, false},
+        {"holds the port with only the exclusive flag", EXCLUSIVE_FLAG, true},
+        {"has the port open, no flag, no lock", OPEN, true},
+    };
+    const std::string device = board.devicePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kgiOtherProgram other([&](const std::function<void(char)>& say) {
+            if (c.hold == LOCK_FILE || c.hold == STALE_LOCK_FILE) {
+                say('y');  // its lock file: below
+                return;
+            }
+            const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            say(fd >= 0 && (c.hold != EXCLUSIVE_FLAG || ::ioctl(fd, TIOCEXCL) == 0) ? 'y' : 'n');
+        });
+        ASSERT_EQ(other.next(), 'y');
+        const long keeper = c.hold == STALE_LOCK_FILE ? kgiOtherProgram::endedProcess() : other.pid();
+        if (c.hold == LOCK_FILE || c.hold == STALE_LOCK_FILE)
+            for (const std::string& l : lockFiles) std::ofstream(l) << lockText(keeper);
+        services.captions.clear();
+        services.texts.clear();
+        kgiSimBoard::keepPace();
+        const uint64_t before = board.bytesIn();
+
+        std::unique_ptr<kgiRobotSession> session = sessionOnBoard();
+        const bool on = session->openLink();
+        EXPECT_EQ(on, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 101"});
+            EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Port_InUse [COM No = 1]\n" + device});
+            EXPECT_EQ(session->statusText(), "[Open Fail] : ROBOT_COM_Port_InUse");
+            EXPECT_EQ(session->getLink().wireOut[CH], 0u);
+            kgiSimBoard::keepPace();
+            EXPECT_EQ(board.bytesIn(), before) << "nothing reaches the board";
+            EXPECT_FALSE(kgiRobotGuard::isSet(session->getLink().guardFile)) << "no restart record";
+            if (c.hold == LOCK_FILE) {
+                for (const std::string& l : lockFiles) EXPECT_EQ(readAll(l), lockText(keeper)) << "its lock file stays";
+            }
+            if (c.hold == EXCLUSIVE_FLAG) {
+                const int look = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                int exclusive = 0;
+                EXPECT_TRUE(look >= 0 && ::ioctl(look, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+                    << "its exclusive flag stays";
+                if (look >= 0) ::close(look);
+            }
+            // Once the other program has gone (and its lock file with it),
+            // the port is the editor's. A pseudo-terminal keeps the
+            // exclusive flag after its setter has gone: root opens past
+            // it (and sees that nobody holds the port), another user not.
+            session.reset();
+            other.end();
+            if (c.hold == EXCLUSIVE_FLAG && ::geteuid() != 0) continue;
+            for (const std::string& l : lockFiles) std::remove(l.c_str());
+            session = sessionOnBoard();
+            ASSERT_TRUE(session->openLink());
+        }
+        // On: the lock file names the editor until communication goes off.
+        EXPECT_TRUE(kgiTestWaitUntil([&] { return session->getLink().infoRead[CH] == 0 && !session->isInfoReading(); },
+                                     [&] { session->update(); }));
+        EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+        for (const std::string& l : lockFiles) EXPECT_EQ(readAll(l), lockText(::getpid())) << l;
+        EXPECT_TRUE(session->closeLink());
+        for (const std::string& l : lockFiles) EXPECT_FALSE(std::ifstream(l).good()) << l << " stays";
+    }
+}
+
+} // namespace
