@@ -131,7 +131,9 @@ public:
     // Takes every byte waiting, waiting (bounded) until bytesIn() reaches
     // expectedIn, and answers. Returns the number of bytes taken.
     size_t serve(uint64_t expectedIn = 0, int timeoutMs = 2000);
-    // Writes a byte nobody asked for (a stray byte on the line).
+    // Writes a byte nobody asked for (a stray byte on the line), at once,
+    // whatever the link is doing: a test that steps the link itself sends
+    // it between two steps of its choice.
     void sendStray(uint8_t b);
     // Sends the answers held back by Faults::holdAnswer now.
     void releaseHeld();
@@ -172,6 +174,9 @@ public:
     unsigned speed();
     std::vector<Received> received();
     std::vector<uint8_t> image();          // the last complete download
+    // Another program has written the board behind the link's back: the
+    // image it stores is now `bytes`.
+    void replaceImage(const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> pose();           // 24 positions
     unsigned garbled();
     // Bytes out of their place in the protocol (see above), and what each was.
