@@ -8,6 +8,8 @@
 #include "platform/serial.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -471,7 +473,31 @@ void kgiSimBoard::keepPace()
         while (b.passesEnded.load() < b.paceMark && platform::monotonicMilliseconds() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         b.paceMark = b.passesBegun.load() + 1;
+        b.passOnToLink();
     }
+}
+
+void kgiSimBoard::passOnToLink()
+{
+    // What the board writes reaches the link's end of the line through the
+    // kernel's buffer work, which a loaded machine runs when it comes to
+    // it: until then the link's count of bytes waiting leaves the answer
+    // out. A look at that end (a poll, which reads nothing) has the work
+    // done at once. The link runs in this thread (keepPace is called from
+    // its clock), so the descriptor it holds stays its own meanwhile.
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    char target[256];
+    while (const dirent* e = ::readdir(fds)) {
+        const std::string path = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = 0;
+        if (slavePath != target) continue;
+        pollfd end{std::atoi(e->d_name), POLLIN, 0};
+        (void)::poll(&end, 1, 0);
+    }
+    ::closedir(fds);
 }
 
 void kgiSimBoard::runThread()

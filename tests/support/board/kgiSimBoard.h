@@ -160,10 +160,11 @@ public:
 
     // Waits until every board answering in its own thread in this process
     // has ended a pass over its line that began after the last call (at
-    // most about two seconds). A test clock that moves the link on by a
-    // step at each reading calls it, so that the board's thread keeps pace
-    // with the link's steps however busy the machine is, as a real board
-    // keeps pace with real time.
+    // most about two seconds), and what it answered has reached the link's
+    // end of the line. A test clock that moves the link on by a step at
+    // each reading calls it, so that the board's thread keeps pace with the
+    // link's steps however busy the machine is, as a real board keeps pace
+    // with real time.
     static void keepPace();
 
     // Reading these while the thread runs is safe (they copy under the lock).
@@ -212,6 +213,7 @@ private:
     uint8_t reported(int s) const;  // servo s's position as the board reports it
     void write(const uint8_t* p, size_t n);
     void runThread();
+    void passOnToLink();
 
     int master = -1;
     std::string slavePath;
