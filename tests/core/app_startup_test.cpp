@@ -7,6 +7,7 @@
 
 #include "core/base_dir_test.h"
 #include "core/child_process_test.h"
+#include "support/kgiTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,13 @@ TEST(AppStartup, InstanceIsNullForAnotherApplication) {
 
 } // namespace
 
-// Drives the idle task from toolkit timeouts and keeps what it saw: first
-// 500 ms with nothing to animate, then playback started from a timeout.
+// Drives the idle task from toolkit timeouts and keeps what it saw: first a
+// span with nothing to animate, then playback started from a timeout. Each
+// span lasts at least its time (500 and 230 ms) and until its passes have
+// come (2 quiet ones, 3 playing), however long a loaded machine takes; the
+// spans' real lengths are kept, so that a pace not exceeded holds on any
+// machine. While a span waits for its passes the probe looks again every
+// 50 ms.
 class kgiIdleProbe : public FXObject {
     FXDECLARE(kgiIdleProbe)
 public:
@@ -169,26 +175,48 @@ public:
     long onPlay(FXObject*, FXSelector, void*) {
         kgiApp* app = kgiApp::instance();
         quietPasses = app->getIdlePasses();
+        quietMs = std::chrono::duration<double, std::milli>(Clock::now() - quietStart).count();
+        if (quietPasses < 2 && Clock::now() < giveUp) {
+            app->addTimeout(this, ID_PLAY, 50);
+            return 1;
+        }
         kgiWorld::instance()->setPlaying(true);
         queuedOnPlay = app->hasChore(app, kgiApp::ID_IDLE);
         playStart = Clock::now();
-        app->addTimeout(this, ID_STOP, 200);
+        // Not a whole number of the fallback's 100 ms: a pass on that
+        // timeout would have just asked for its next one.
+        app->addTimeout(this, ID_STOP, 230);
         return 1;
     }
     long onStop(FXObject*, FXSelector, void*) {
         kgiApp* app = kgiApp::instance();
+        playPasses = app->getIdlePasses() - quietPasses;
+        if (playPasses < 3 && Clock::now() < giveUp) {
+            app->addTimeout(this, ID_STOP, 50);
+            return 1;
+        }
         playSeconds = std::chrono::duration<double>(Clock::now() - playStart).count();
         playTime = kgiWorld::instance()->getCurrentTime();
-        playPasses = app->getIdlePasses() - quietPasses;
+        // Each playing pass asks for the next: queued, or due within the
+        // playback's pace.
+        queuedWhilePlaying = app->hasChore(app, kgiApp::ID_IDLE) ||
+                             (app->hasTimeout(app, kgiApp::ID_IDLE_TIMEOUT) &&
+                              app->remainingTimeout(app, kgiApp::ID_IDLE_TIMEOUT) <= kgiApp::PLAYBACK_PASS_MS);
         kgiWorld::instance()->setPlaying(false);
         app->exit(0);
         return 1;
     }
     long quietPasses = 0, playPasses = 0;
+    double quietMs = 0.0;
     bool queuedOnPlay = false;
+    bool queuedWhilePlaying = false;
+    Clock::time_point quietStart = Clock::now();
     Clock::time_point playStart;
     double playSeconds = 0.0;
     float playTime = 0.0f;
+    // A pace that never brings its passes fails the test instead of
+    // hanging it (kgiTestWait.h).
+    Clock::time_point giveUp = Clock::now() + KGI_TEST_WAIT;
 };
 
 FXDEFMAP(kgiIdleProbe) kgiIdleProbeMap[] = {
@@ -216,15 +244,19 @@ void runIdlePacing(const std::filesystem::path& dir) {
     CHILD_CHECK(app.run() == 0);
 
     // Nothing to animate and no events: the fallback timeout's few passes
-    // only, so the loop sleeps instead of spinning.
-    CHILD_CHECK(probe.quietPasses >= 2 && probe.quietPasses <= 20);
+    // only (no two closer than 25 ms on average), so the loop sleeps
+    // instead of spinning.
+    CHILD_CHECK(probe.quietPasses >= 2);
+    CHILD_CHECK(probe.quietPasses <= static_cast<long>(probe.quietMs / 25.0) + 1);
     // Playback started from a timeout has its pass queued at once rather
-    // than on the fallback timeout.
+    // than on the fallback timeout, and each pass asks for the next.
     CHILD_CHECK(probe.queuedOnPlay);
-    // The time moves by elapsed time, not by passes.
+    CHILD_CHECK(probe.playPasses >= 3);
+    CHILD_CHECK(probe.queuedWhilePlaying);
+    // The time moves by elapsed time, not by passes: never ahead of the
+    // clock (a frame a pass would be, with passes faster than frames).
     CHILD_CHECK(probe.playTime >= 1.0f);
     CHILD_CHECK(probe.playTime <= probe.playSeconds * 100.0 + 1.0);
-    CHILD_CHECK(probe.playPasses > static_cast<long>(probe.playTime));
     std::_Exit(0);
 }
 

@@ -146,20 +146,15 @@ protected:
         return kgiTestGrab(canvas);
     }
 
-    // A right click where the pointer is; from a toolkit timeout the menu
-    // item with that language key's text is clicked (a later timeout closes
-    // a menu still open). The menu's texts.
+    // A right click where the pointer is; once the menu runs, the item with
+    // that language key's text is clicked (a menu without it is closed).
+    // The menu's texts.
     std::vector<std::string> choose(const char* key)
     {
         kgiApp* app = kgiTestApp();
         const std::string wanted = app->languageText(key).text();
         std::vector<std::string> labels;
-        kgiTimeoutAction pick;
-        kgiTimeoutAction rescue;
-        pick.action = [&] {
-            FX::FXPopup* pane = app->getPopupWindow();
-            if (pane == nullptr)
-                return;
+        kgiWhileMenuRuns menu([&](FX::FXPopup* pane) {
             FX::FXMenuCommand* chosen = nullptr;
             for (FX::FXWindow* item = pane->getFirst(); item != nullptr; item = item->getNext())
                 if (auto* command = dynamic_cast<FX::FXMenuCommand*>(item)) {
@@ -171,18 +166,13 @@ protected:
                 kgiTestMovePointer(chosen, chosen->getWidth() / 2, chosen->getHeight() / 2);
                 kgiTestPressButton(1);
                 kgiTestReleaseButton(1);
-            }
-        };
-        rescue.action = [&] {
-            if (FX::FXPopup* pane = app->getPopupWindow())
+            } else {
                 pane->popdown();
-        };
-        app->addTimeout(&pick, kgiTimeoutAction::ID_FIRE, 300);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 5000);
+            }
+        });
         kgiTestPressButton(3);
         kgiTestReleaseButton(3);
-        app->removeTimeout(&pick, kgiTimeoutAction::ID_FIRE);
-        app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+        EXPECT_FALSE(menu.guardFired()) << "the menu stayed open";
         return labels;
     }
 

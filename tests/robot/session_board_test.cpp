@@ -525,6 +525,52 @@ TEST_F(SessionOnBoard, AfterPlaysWriteTheStatusLineSaysWhatTheEditorWaitsFor)
     EXPECT_EQ(board.played(), std::vector<uint8_t>{32});
 }
 
+TEST_F(SessionOnBoard, PlayAfterTheLinkWasClosedAndOpenedWritesAgainWhateverTheBoardHeld)
+{
+    // Play writes the motion; the same Play again starts the robot without
+    // writing. The link is then closed and opened again, and meanwhile
+    // another program writes the board: Play cannot know what the board
+    // holds now, so it writes the motion again before the robot starts.
+    session->setRemoconFolder(folder.path, folder.path + "/list.txt");
+    keyMotion({0, 10, 20}, {{0, 20, 10}, {0, 0, 15}});
+    // Play with the robot following, as the play button does it (the
+    // question before a write answered Yes): whether it wrote.
+    const auto play = [this] {
+        const kgiRobotConnection::MotionCompile compiled = session->compileMotion(0);
+        EXPECT_TRUE(compiled == kgiRobotConnection::MOTION_NEW || compiled == kgiRobotConnection::MOTION_HELD);
+        const bool write = compiled == kgiRobotConnection::MOTION_NEW;
+        if (write) {
+            EXPECT_TRUE(session->downloadMotion());
+        }
+        EXPECT_TRUE(session->playDownloadedMotion(false));
+        return write;
+    };
+    ASSERT_TRUE(play());
+    const std::vector<uint8_t> written = board.image();
+    ASSERT_FALSE(written.empty());
+    ASSERT_FALSE(play()) << "the board holds what Play wrote";
+
+    ASSERT_TRUE(updateUntil([this] { return idle(); }));
+    ASSERT_TRUE(session->closeLink());
+    std::vector<uint8_t> other = written;
+    for (size_t i = 16; i < other.size(); ++i) other[i] = static_cast<uint8_t>(other[i] ^ 0x11);
+    board.replaceImage(other);
+    ASSERT_TRUE(session->openLink());
+    ASSERT_TRUE(updateUntil([this] { return !session->isInfoReading() && idle(); }));
+
+    EXPECT_TRUE(play()) << "Play writes first";
+    ASSERT_TRUE(updateUntil([this] { return board.played().size() == 3; }));
+    EXPECT_EQ(board.played(), (std::vector<uint8_t>{32, 32, 32}));
+    // The board holds Play's motion again; only its time stamp (bytes
+    // 8..13) may differ.
+    const auto unstamped = [](std::vector<uint8_t> image) {
+        if (image.size() > 13) std::fill(image.begin() + 8, image.begin() + 14, 0);
+        return image;
+    };
+    EXPECT_EQ(unstamped(board.image()), unstamped(written));
+    EXPECT_EQ(services.captions, std::vector<std::string>{}) << ::testing::PrintToString(services.texts);
+}
+
 TEST_F(SessionOnBoard, BaseImageRequestWithoutTheFileIsDroppedWithOneBox)
 {
     ASSERT_TRUE(updateUntil([this] { return idle(); }));

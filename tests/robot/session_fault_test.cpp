@@ -897,37 +897,88 @@ TEST_P(SessionStrayAheadOfAChainValue, NoByteIsOutOfPlaceAndTheReadGivesTheBoard
 
 INSTANTIATE_TEST_SUITE_P(SwitchOn, SessionStrayAheadOfAChainValue, ::testing::ValuesIn(straysAhead()), strayAheadName);
 
-// A stray byte after every K-th answer of the board from the switch-on on
-// (a noisy line at a fixed rate), and the same for Robot Information after
-// a write: every word of the information the read shows is the board's,
-// or the read is told as failed and shows nothing.
-class SessionNoiseEveryKth : public SessionFaultRig, public ::testing::WithParamInterface<int> {
+// A stray byte right after every K-th answer of the board (a noisy line at
+// a fixed rate, the stray byte in one write with the answer), counted from
+// the switch-on, and again from a Robot Information after a write. Which
+// answer a stray byte follows decides the read, and each row names it.
+// Answers counted from 0, as the fault rows above count them: FA, F0, the
+// chain's six values (#2..#7), F7 F2 04 and its value (#8..#11), F7 F3 04
+// and its value (#12..#15), then F2 k 00 and image byte k's value, four
+// answers for each k = 0..15 (#16..#79), then the values asked again.
+enum class NoiseEnd {
+    READ,      // the board's words, nothing told
+    RESTART,   // beside a chain value the next query sends on: given up, box, restart record
+};
+
+struct EveryKth {
+    int k;
+    NoiseEnd atSwitchOn;
+    NoiseEnd robotInformation;
+};
+
+const EveryKth EVERY_KTH[] = {
+    // #2, #5, #8...: beside the chain's first value.
+    {3, NoiseEnd::RESTART, NoiseEnd::RESTART},
+    // #4: beside the chain's third value.
+    {5, NoiseEnd::RESTART, NoiseEnd::RESTART},
+    // #6: beside the chain's fifth value.
+    {7, NoiseEnd::RESTART, NoiseEnd::RESTART},
+    // #7: beside the chain's last value, which no query sends on: the chain
+    // is read again whole (F0 #8, values #9..#14), then every stray byte
+    // follows an echo (F7 #15, the F2 of k = 0, 2, 4, ...: #23, #31, ...)
+    // and is dropped.
+    {8, NoiseEnd::READ, NoiseEnd::READ},
+    // Echoes (#10, #21, #32, #54, #65, #76) and image byte 6's value (#43),
+    // which is asked again once the table is through (#80..#83).
+    {11, NoiseEnd::READ, NoiseEnd::READ},
+    // Values of the table (F7 F2 04's at #11, image bytes 1, 4, 7, 10 and
+    // 13 at #23 ... #71), asked again from #80 on, four answers each: F7 F2
+    // 04's comes with noise again at #83 and #107 and reads at #115, image
+    // byte 7's again at #95 and reads at #111; FB is #116.
+    {12, NoiseEnd::READ, NoiseEnd::READ},
+};
+
+class SessionNoiseEveryKth : public SessionFaultRig, public ::testing::WithParamInterface<EveryKth> {
 protected:
-    void expectBoardsWordsOrToldFailure()
+    void expectEnd(NoiseEnd end, bool robotInformation)
     {
         EXPECT_GT(board.noiseSent(), 0u);
         EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
-        if (session->getStatusDetail() == "ROBO Info Read Complete !") {
+        switch (end) {
+        case NoiseEnd::READ:
+            EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
             EXPECT_EQ(linkRecord(), boardRecord());
+            if (robotInformation) {
+                EXPECT_NE(session->robotInfo(), nullptr);
+            }
             EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
-            return;
+            EXPECT_FALSE(session->isLinkFailed());
+            EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+            break;
+        case NoiseEnd::RESTART:
+            EXPECT_EQ(session->statusText(), "[Fail ] : ROBOT_COM_Info_NotRead ROBOT_COM_Line_Disturbed");
+            EXPECT_EQ(session->robotInfo(), nullptr);
+            EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 103"});
+            EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Info_NotRead\nROBOT_COM_Line_Disturbed\n" +
+                                                             std::string(RESTART)});
+            EXPECT_TRUE(session->isLinkFailed());
+            EXPECT_TRUE(kgiRobotGuard::isSet(guardFile));
+            break;
         }
-        EXPECT_EQ(session->getStatusWord(), "Fail ") << session->statusText();
-        EXPECT_EQ(session->getStatusDetail().rfind("ROBOT_COM_Info_NotRead", 0), 0u) << session->statusText();
-        EXPECT_EQ(session->robotInfo(), nullptr);
     }
 };
 
-TEST_P(SessionNoiseEveryKth, EveryWordShownIsTheBoardsOrTheReadIsToldFailed)
+TEST_P(SessionNoiseEveryKth, TheReadGivesTheBoardsWordsOrIsToldAsTheRowSays)
 {
+    const EveryKth& row = GetParam();
     kgiSimBoard::Faults noisy;
-    noisy.noiseEvery = GetParam();
+    noisy.noiseEvery = row.k;
     noisy.strayByte = STRAY_BYTE;
     board.setFaults(noisy);
     ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
     {
         SCOPED_TRACE("at switch-on");
-        expectBoardsWordsOrToldFailure();
+        expectEnd(row.atSwitchOn, false);
     }
     // A write on a quiet line (the robot restarted first when the box said
     // so), then Robot Information on the noisy one: the record now holds
@@ -948,14 +999,16 @@ TEST_P(SessionNoiseEveryKth, EveryWordShownIsTheBoardsOrTheReadIsToldFailed)
     session->requestRobotInfo();
     ASSERT_TRUE(updateUntil([this] { return over() && session->robotInfoState() != kgiRobotSession::INFO_READING; }));
     SCOPED_TRACE("Robot Information after a write");
-    expectBoardsWordsOrToldFailure();
+    expectEnd(row.robotInformation, true);
     if (session->robotInfo() != nullptr) {
         EXPECT_EQ(std::vector<uint32_t>(session->robotInfo(), session->robotInfo() + 24), boardRecord());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Noise, SessionNoiseEveryKth, ::testing::Values(3, 5, 7, 11),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Every" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Noise, SessionNoiseEveryKth, ::testing::ValuesIn(EVERY_KTH),
+                         [](const ::testing::TestParamInfo<EveryKth>& info) {
+                             return "Every" + std::to_string(info.param.k);
+                         });
 
 TEST_F(SessionFaultRig, AStrayAcceptanceAheadOfARefusedBlockIsNoAcceptance)
 {

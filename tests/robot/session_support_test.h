@@ -12,8 +12,11 @@
 namespace kgiTestSession {
 
 // How long a test waits for a whole write to the board (the base image with
-// a motion: up to about 1,600 link steps) to end, written or given up.
-constexpr kgiTestWaitLimit WRITE_WAIT = std::chrono::minutes(2);
+// a motion: up to about 1,600 link steps) to end, written or given up: a
+// guard against a hang only. Each step waits for the board's thread and
+// the kernel (steppingClock), which a machine loaded far past its cores
+// runs late: a write has been seen to take over two minutes there.
+constexpr kgiTestWaitLimit WRITE_WAIT = std::chrono::minutes(5);
 
 // A clock that moves on by more than one link step (0.015 s) at every
 // reading, so every update and every turn of a wait loop steps the link

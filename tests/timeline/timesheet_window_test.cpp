@@ -374,7 +374,8 @@ TEST(kgiTimesheetWindow, CloseBoxAsksTheQuitQuestion) {
     services.answer = true;
     kgiCloseProbe probe(w.get());
     kgiTestApp()->addTimeout(&probe, kgiCloseProbe::ID_CLOSE, 50);
-    kgiTestApp()->addTimeout(&probe, kgiCloseProbe::ID_GIVE_UP, 5000);
+    // A loop the close never ends fails the test instead of hanging it.
+    kgiTestApp()->addTimeout(&probe, kgiCloseProbe::ID_GIVE_UP, static_cast<FXuint>(KGI_TEST_WAIT.count()));
     EXPECT_EQ(kgiTestApp()->run(), 0);
     kgiTestApp()->removeTimeout(&probe, kgiCloseProbe::ID_GIVE_UP);
     EXPECT_EQ(services.asked.size(), 2u);
@@ -497,8 +498,9 @@ TEST(kgiTimesheetWindow, ALockedPaneDoesNotOpen) {
 
 // Drives the idle task from toolkit timeouts: 500 ms with nothing to do,
 // playback started from a timeout until it has had a few passes (looked at
-// every 100 ms, for at most 10 s: a pass draws both windows, which a
-// sanitizer build on a busy machine may take long over), 500 ms quiet again.
+// every 100 ms, however long that takes: a pass draws both windows, which a
+// sanitizer build on a busy machine may take long over; KGI_TEST_WAIT only
+// guards against a hang), 500 ms quiet again.
 class kgiIdleWindowsProbe : public FXObject {
     FXDECLARE(kgiIdleWindowsProbe)
 public:
@@ -509,6 +511,7 @@ public:
         kgiWorld::instance()->setPlaying(true);
         queuedOnPlay = app->hasChore(app, kgiApp::ID_IDLE);
         playStart = app->getIdlePasses();
+        giveUp = std::chrono::steady_clock::now() + KGI_TEST_WAIT;
         app->addTimeout(this, ID_STOP, 100);
         return 1;
     }
@@ -520,7 +523,7 @@ public:
         queuedWhilePlaying = app->hasChore(app, kgiApp::ID_IDLE) ||
                              (app->hasTimeout(app, kgiApp::ID_IDLE_TIMEOUT) &&
                               app->remainingTimeout(app, kgiApp::ID_IDLE_TIMEOUT) <= kgiApp::PLAYBACK_PASS_MS);
-        if (playPasses < 3 && ++stopLooks < 100) {
+        if (playPasses < 3 && std::chrono::steady_clock::now() < giveUp) {
             app->addTimeout(this, ID_STOP, 100);
             return 1;
         }
@@ -537,7 +540,7 @@ public:
         return 1;
     }
     long startPasses = 0, quietPasses = 0, playStart = 0, playPasses = 0, stopPasses = 0, afterPasses = 0;
-    int stopLooks = 0;
+    std::chrono::steady_clock::time_point giveUp;
     bool queuedOnPlay = false;
     bool queuedWhilePlaying = false;
     bool queuedAfter = true;

@@ -576,16 +576,12 @@ TEST(CanvasMouseWindow, CanvasesForgetAFreedTree)
         // Hover, a right click (the pop-up request) and 'r' reach no freed node.
         w.window.releaseButton(1);
         w.window.movePointer(hand.first + 3, hand.second + 3);
-        // The click may open the joint menu on the tree loaded again: a
-        // toolkit timeout closes it.
-        kgiTimeoutAction closeMenu;
-        closeMenu.action = [] {
-            if (FX::FXPopup* pane = kgiTestApp()->getPopupWindow())
-                pane->popdown();
-        };
-        kgiTestApp()->addTimeout(&closeMenu, kgiTimeoutAction::ID_FIRE, 300);
-        w.window.click(hand.first + 3, hand.second + 3, 3);
-        kgiTestApp()->removeTimeout(&closeMenu, kgiTimeoutAction::ID_FIRE);
+        // The click may open the joint menu on the tree loaded again: it is
+        // closed once it runs, however late that is.
+        {
+            kgiWhileMenuRuns closeMenu([](FX::FXPopup* pane) { pane->popdown(); });
+            w.window.click(hand.first + 3, hand.second + 3, 3);
+        }
         c->clearIkGroup();
         w.window.settle();
     }

@@ -1,7 +1,7 @@
 // The joint pop-up and the canvas's joint commands on the factory robot in
 // a 3D window: commands sent to the canvas with a hovered joint, the menu
 // a right click on the left hand opens (looked at and answered from a
-// toolkit timeout while it runs modally), its keys (Escape closes it, with
+// toolkit timeout while it runs modally, kgiWhileMenuRuns), its keys (Escape closes it, with
 // and without a window manager), and the lock that keeps it shut.
 
 #include <gtest/gtest.h>
@@ -24,8 +24,6 @@
 #include "view3d/window_3d_fixture.h"
 
 namespace {
-
-using TimeoutAction = kgiTimeoutAction;
 
 // The factory robot in a 3D window with a recording joint table.
 struct RobotWindow {
@@ -153,33 +151,24 @@ TEST(CanvasPopupWindow, RightClickOnTheLeftHandOffersFourItemsAndClosesTheHand)
     ASSERT_TRUE(kgiTestIsBelow(hand, "L_WR1"));
 
     // While the menu runs modally: its items read, a screenshot, then a
-    // click on the last item; a later timeout closes a menu still open.
+    // click on the last item.
     std::vector<std::string> labels;
-    TimeoutAction look;
-    TimeoutAction rescue;
-    look.action = [&] {
-        FX::FXPopup* pane = app->getPopupWindow();
-        if (pane == nullptr)
-            return;
-        for (FX::FXWindow* item = pane->getFirst(); item != nullptr; item = item->getNext())
-            if (auto* command = dynamic_cast<FX::FXMenuCommand*>(item))
-                labels.push_back(command->getText().text());
-        kgiTestGrab(app->getRootWindow()).save("canvas_popup_menu");
-        FX::FXWindow* last = pane->getLast();
-        kgiTestMovePointer(last, last->getWidth() / 2, last->getHeight() / 2);
-        kgiTestPressButton(1);
-        kgiTestReleaseButton(1);
-    };
-    rescue.action = [&] {
-        if (FX::FXPopup* pane = app->getPopupWindow())
-            pane->popdown();
-    };
-    app->addTimeout(&look, TimeoutAction::ID_FIRE, 300);
-    app->addTimeout(&rescue, TimeoutAction::ID_FIRE, 3000);
-    kgiTestPressButton(3);
-    kgiTestReleaseButton(3);
-    app->removeTimeout(&look, TimeoutAction::ID_FIRE);
-    app->removeTimeout(&rescue, TimeoutAction::ID_FIRE);
+    {
+        kgiWhileMenuRuns menu([&](FX::FXPopup* pane) {
+            for (FX::FXWindow* item = pane->getFirst(); item != nullptr; item = item->getNext())
+                if (auto* command = dynamic_cast<FX::FXMenuCommand*>(item))
+                    labels.push_back(command->getText().text());
+            kgiTestGrab(app->getRootWindow()).save("canvas_popup_menu");
+            FX::FXWindow* last = pane->getLast();
+            kgiTestMovePointer(last, last->getWidth() / 2, last->getHeight() / 2);
+            kgiTestPressButton(1);
+            kgiTestReleaseButton(1);
+        });
+        kgiTestPressButton(3);
+        kgiTestReleaseButton(3);
+        ASSERT_TRUE(menu.acted()) << "no menu opened";
+        EXPECT_FALSE(menu.guardFired()) << "the click on the last item did not close the menu";
+    }
 
     // The language table's texts of the keys (the keys themselves until a
     // table is loaded).
@@ -205,7 +194,6 @@ TEST_P(CanvasPopupUnderWm, EscapeClosesTheMenuAndSpaceAddsNoKeyWhileItIsOpen)
 {
     KGI_REQUIRE_WINDOW_MANAGER(GetParam());
     RobotWindow r;
-    kgiApp* app = kgiTestApp();
     ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(r.canvas).empty(); }));
     const std::pair<int, int> at = r.between("L_WR1", "L_GR1");
     // The pointer on the left hand; a right click opens the menu.
@@ -214,29 +202,17 @@ TEST_P(CanvasPopupUnderWm, EscapeClosesTheMenuAndSpaceAddsNoKeyWhileItIsOpen)
     const size_t keys = r.robot->getKeyTimes().size();
 
     bool closed = false;
-    TimeoutAction keysIn;
-    TimeoutAction rescue;
-    keysIn.action = [&] {
-        FX::FXPopup* pane = app->getPopupWindow();
-        if (pane == nullptr || app->getModalWindow() != pane) {
-            app->addTimeout(&keysIn, TimeoutAction::ID_FIRE, 20);
-            return;
-        }
-        EXPECT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(pane).empty(); }));
-        kgiTestKey("space");
-        kgiTestKey("Escape");
-        closed = kgiTestRunUntil([&] { return !pane->shown(); });
-    };
-    rescue.action = [&] {
-        if (FX::FXPopup* pane = app->getPopupWindow())
-            pane->popdown();
-    };
-    app->addTimeout(&keysIn, TimeoutAction::ID_FIRE, 50);
-    app->addTimeout(&rescue, TimeoutAction::ID_FIRE, 10000);
-    kgiTestPressButton(3);
-    kgiTestReleaseButton(3);
-    app->removeTimeout(&keysIn, TimeoutAction::ID_FIRE);
-    app->removeTimeout(&rescue, TimeoutAction::ID_FIRE);
+    {
+        kgiWhileMenuRuns menu([&](FX::FXPopup* pane) {
+            EXPECT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(pane).empty(); }));
+            kgiTestKey("space");
+            kgiTestKey("Escape");
+            closed = kgiTestRunUntil([&] { return !pane->shown(); });
+        });
+        kgiTestPressButton(3);
+        kgiTestReleaseButton(3);
+        ASSERT_TRUE(menu.acted()) << "no menu opened";
+    }
     EXPECT_TRUE(closed) << "Escape left the menu open";
     EXPECT_EQ(r.robot->getKeyTimes().size(), keys) << "Space added a key behind the menu";
     EXPECT_TRUE(r.table.calls.empty() || r.table.calls.back().name == "isInFoot") << "a command ran";

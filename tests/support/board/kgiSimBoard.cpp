@@ -8,6 +8,8 @@
 #include "platform/serial.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -100,33 +102,39 @@ void kgiSimBoard::answer(uint8_t b)
     bool stray = fault.noiseEvery > 0 && (answerCount + 1) % fault.noiseEvery == 0;
     if (fault.noiseOneIn > 0 && std::uniform_int_distribution<int>(0, fault.noiseOneIn - 1)(noise) == 0) stray = true;
     const uint8_t noiseByte = stray ? static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(noise)) : 0;
+    // The answer and the bytes right beside it go out in one write, with no
+    // gap the board's thread could stretch on a busy machine: the link
+    // finds them waiting together, whenever it looks. (A stray byte that
+    // comes once the link has moved on is sendStray's, at a point the test
+    // chooses.)
+    uint8_t out[5];
+    size_t n = 0;
     if (stray && fault.noiseAhead) {
-        // Right ahead, with no gap the board's thread could stretch on a
-        // busy machine: a value behind a stray byte that came far ahead of
-        // it cannot be told from the stray byte alone.
-        write(&noiseByte, 1);
+        // A value behind a stray byte that came far ahead of it cannot be
+        // told from the stray byte alone.
+        out[n++] = noiseByte;
         ++noiseCount;
     }
-    write(&b, 1);
+    out[n++] = b;
     if (fault.surplusBytes > 0) {
         --fault.surplusBytes;
-        const uint8_t extra = 0x7E;
-        write(&extra, 1);
+        out[n++] = 0x7E;
     }
     const bool strayEach = std::find(fault.strayAfterEach.begin(), fault.strayAfterEach.end(), answerCount) !=
                            fault.strayAfterEach.end();
     ++answerCount;
-    if (strayEach) write(&fault.strayByte, 1);
+    if (strayEach) out[n++] = fault.strayByte;
     if (fault.strayAfter == 0) {
         fault.strayAfter = -1;
-        write(&fault.strayByte, 1);
+        out[n++] = fault.strayByte;
     } else if (fault.strayAfter > 0) {
         --fault.strayAfter;
     }
     if (stray && !fault.noiseAhead) {
-        write(&noiseByte, 1);
+        out[n++] = noiseByte;
         ++noiseCount;
     }
+    write(out, n);
 }
 
 void kgiSimBoard::flushLate()
@@ -465,7 +473,31 @@ void kgiSimBoard::keepPace()
         while (b.passesEnded.load() < b.paceMark && platform::monotonicMilliseconds() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         b.paceMark = b.passesBegun.load() + 1;
+        b.passOnToLink();
     }
+}
+
+void kgiSimBoard::passOnToLink()
+{
+    // What the board writes reaches the link's end of the line through the
+    // kernel's buffer work, which a loaded machine runs when it comes to
+    // it: until then the link's count of bytes waiting leaves the answer
+    // out. A look at that end (a poll, which reads nothing) has the work
+    // done at once. The link runs in this thread (keepPace is called from
+    // its clock), so the descriptor it holds stays its own meanwhile.
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    char target[256];
+    while (const dirent* e = ::readdir(fds)) {
+        const std::string path = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = 0;
+        if (slavePath != target) continue;
+        pollfd end{std::atoi(e->d_name), POLLIN, 0};
+        (void)::poll(&end, 1, 0);
+    }
+    ::closedir(fds);
 }
 
 void kgiSimBoard::runThread()
@@ -510,6 +542,11 @@ uint64_t kgiSimBoard::bytesOut() { std::lock_guard<std::mutex> g(lock); return o
 unsigned kgiSimBoard::speed() { std::lock_guard<std::mutex> g(lock); return boardSpeed; }
 std::vector<kgiSimBoard::Received> kgiSimBoard::received() { std::lock_guard<std::mutex> g(lock); return log; }
 std::vector<uint8_t> kgiSimBoard::image() { std::lock_guard<std::mutex> g(lock); return lastImage; }
+void kgiSimBoard::replaceImage(const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> g(lock);
+    lastImage = bytes;
+}
 std::vector<uint8_t> kgiSimBoard::pose()
 {
     std::lock_guard<std::mutex> g(lock);

@@ -131,7 +131,9 @@ public:
     // Takes every byte waiting, waiting (bounded) until bytesIn() reaches
     // expectedIn, and answers. Returns the number of bytes taken.
     size_t serve(uint64_t expectedIn = 0, int timeoutMs = 2000);
-    // Writes a byte nobody asked for (a stray byte on the line).
+    // Writes a byte nobody asked for (a stray byte on the line), at once,
+    // whatever the link is doing: a test that steps the link itself sends
+    // it between two steps of its choice.
     void sendStray(uint8_t b);
     // Sends the answers held back by Faults::holdAnswer now.
     void releaseHeld();
@@ -158,10 +160,11 @@ public:
 
     // Waits until every board answering in its own thread in this process
     // has ended a pass over its line that began after the last call (at
-    // most about two seconds). A test clock that moves the link on by a
-    // step at each reading calls it, so that the board's thread keeps pace
-    // with the link's steps however busy the machine is, as a real board
-    // keeps pace with real time.
+    // most about two seconds), and what it answered has reached the link's
+    // end of the line. A test clock that moves the link on by a step at
+    // each reading calls it, so that the board's thread keeps pace with the
+    // link's steps however busy the machine is, as a real board keeps pace
+    // with real time.
     static void keepPace();
 
     // Reading these while the thread runs is safe (they copy under the lock).
@@ -172,6 +175,9 @@ public:
     unsigned speed();
     std::vector<Received> received();
     std::vector<uint8_t> image();          // the last complete download
+    // Another program has written the board behind the link's back: the
+    // image it stores is now `bytes`.
+    void replaceImage(const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> pose();           // 24 positions
     unsigned garbled();
     // Bytes out of their place in the protocol (see above), and what each was.
@@ -207,6 +213,7 @@ private:
     uint8_t reported(int s) const;  // servo s's position as the board reports it
     void write(const uint8_t* p, size_t n);
     void runThread();
+    void passOnToLink();
 
     int master = -1;
     std::string slavePath;
