@@ -1,6 +1,7 @@
 #include "kgiApp.h"
 
 #include "kgiLangKeys.h"
+#include "kgiMessageBox.h"
 #include "kgiMessageHost.h"
 #include "kgiRobotConnection.h"
 #include "kgiSoundOutput.h"
@@ -304,7 +305,11 @@ bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
         return true;
     }
     focusKeeper.beforeEvent(ev);
-    const bool handled = FX::FXApp::dispatchEvent(ev);
+    bool handled = false;
+    {
+        const kgiMessageBox::KeyWatch boxKeys(this, ev);
+        handled = FX::FXApp::dispatchEvent(ev);
+    }
     ime.afterEvent();
     focusKeeper.afterEvent(ev);
     // Whatever the event asked for is carried out by the pass right after it.
