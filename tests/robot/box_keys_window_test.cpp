@@ -214,7 +214,8 @@ protected:
 
     // Chooses the menu entry that sends `command` with the pointer; each
     // showing of the file dialog it opens runs the next step in its modal
-    // loop (a step ends its showing). Whether every step ran.
+    // loop once it has the keys (a step ends its showing). Whether every
+    // step ran.
     [[nodiscard]] bool chooseAndWorkInEachDialog(int command,
                                                  const std::vector<std::function<void(FX::FXWindow*)>>& steps) {
         FX::FXMenuCaption* entry = main->findMenuEntry(command);
@@ -227,8 +228,10 @@ protected:
         kgiTimeoutAction act, rescue;
         act.action = [&] {
             FX::FXWindow* w = shownWindow(FXMETACLASS(FX::FXFileDialog));
+            // On the screen with the keys, which a window manager gives in
+            // its own time.
             if (next < steps.size() && w && app->getModalWindow() == w && app->getModalStarts() != lastLoop &&
-                kgiTestRunUntil([&] { return viewable(w); })) {
+                kgiTestRunUntil([&] { return viewable(w) && kgiTestFocusWindow() == w->id(); })) {
                 lastLoop = app->getModalStarts();
                 kgiTestSettle();
                 steps[next++](w);
@@ -243,7 +246,7 @@ protected:
         clickMiddle(title);
         if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, static_cast<FX::FXuint>(2 * KGI_TEST_WAIT.count()));
         clickMiddle(entry);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
