@@ -241,6 +241,17 @@ void openAsAsked(void* display, unsigned long window, unsigned long time)
     XFlush(d);
 }
 
+bool keyEventOf(const void* event, KeyEvent& key)
+{
+    const XEvent& ev = *static_cast<const XEvent*>(event);
+    if ((ev.type != KeyPress && ev.type != KeyRelease) || ev.xkey.keycode == 0)
+        return false;
+    key.press = ev.type == KeyPress;
+    key.code = ev.xkey.keycode;
+    key.time = ev.xkey.time;
+    return true;
+}
+
 std::vector<unsigned> keysDown(void* display)
 {
     Display* d = static_cast<Display*>(display);

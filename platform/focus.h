@@ -102,6 +102,17 @@ void openWithoutFocus(void* display, unsigned long window);
 // changes; a time of 0 (unknown) marks nothing.
 void openAsAsked(void* display, unsigned long window, unsigned long time);
 
+// A key press or release (the X event the toolkit read): its X key code
+// and the server's time. False for any other event, and for the key press
+// through which the X library hands over an input method's text (key code
+// 0: no key at all).
+struct KeyEvent {
+    bool press = false;
+    unsigned code = 0;
+    unsigned long time = 0;
+};
+bool keyEventOf(const void* event, KeyEvent& key);
+
 // The keys held down now, as X key codes.
 std::vector<unsigned> keysDown(void* display);
 

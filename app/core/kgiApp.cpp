@@ -1,6 +1,7 @@
 #include "kgiApp.h"
 
 #include "kgiLangKeys.h"
+#include "kgiMessageBox.h"
 #include "kgiMessageHost.h"
 #include "kgiRobotConnection.h"
 #include "kgiSoundOutput.h"
@@ -14,6 +15,7 @@
 #include "kutImg.h"
 #include "kutPath.h"
 #include "platform/files.h"
+#include "platform/methodwait.h"
 
 #include <csignal>
 #include <cstdio>
@@ -123,6 +125,15 @@ long kgiApp::onSignalQuit(FX::FXObject* sender, FX::FXSelector sel, void* ptr) {
 }
 
 bool kgiApp::getNextEvent(FX::FXRawEvent& ev, bool blocking) {
+    // An input method that stopped answering held the X library for a few
+    // seconds: it is let go here, outside every call of the library, and
+    // the fields take plain keys until it answers again.
+    if (platform::methodStoppedAnswering() && getDisplay() &&
+        platform::letGoSilentMethod(getDisplay()) == platform::SilentMethod::STOPPED)
+        std::fprintf(stderr,
+                     "Warning: the input method did not answer for %g seconds (stopped, or too busy): keys are "
+                     "typed without it until it answers again.\n",
+                     platform::METHOD_ANSWER_SECONDS);
     // Every event loop, modal ones included, asks here for its next event:
     // after a quit request a new one (start-up's next box, the main loop)
     // ends at once instead of waiting for another signal.
@@ -291,6 +302,11 @@ void kgiApp::wakeIdle() {
 }
 
 bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
+    if (platform::methodAnswersAgain(getDisplay(), &ev)) {
+        // The method taken up again: the fields get its contexts.
+        ime.afterEvent();
+        return true;
+    }
     if (ime.beforeEvent(ev) || ime.filterKey(ev)) {
         // A method that came back, a wake, a key the method took: what it
         // changed is seen to at once.
@@ -304,7 +320,11 @@ bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
         return true;
     }
     focusKeeper.beforeEvent(ev);
-    const bool handled = FX::FXApp::dispatchEvent(ev);
+    bool handled = false;
+    {
+        const kgiMessageBox::KeyWatch boxKeys(this, ev);
+        handled = FX::FXApp::dispatchEvent(ev);
+    }
     ime.afterEvent();
     focusKeeper.afterEvent(ev);
     // Whatever the event asked for is carried out by the pass right after it.

@@ -30,3 +30,13 @@ bool kgiKeysFromBefore::release(unsigned key, unsigned long time)
     }
     return false;
 }
+
+void kgiKeysFromBefore::elsewhere(bool press, unsigned key, unsigned long time)
+{
+    if (!press) {
+        release(key, time);
+        return;
+    }
+    settlePending(key, time);
+    if (!pressed.count(key)) held.insert(key);
+}

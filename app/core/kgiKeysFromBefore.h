@@ -30,6 +30,13 @@ public:
     bool press(unsigned key, unsigned long time);
     // Whether the release answers the box: only that of a press it took.
     bool release(unsigned key, unsigned long time);
+    // A key event the box did not get, since the toolkit sent it to another
+    // window: a release goes to the window that had the key's press (the
+    // Return that opened the box from a dialog, the Space from the time
+    // line), a press to the window it came in before the box took the
+    // keyboard. A release still frees a held key; a pressed key is down and
+    // not the box's own.
+    void elsewhere(bool press, unsigned key, unsigned long time);
 
 private:
     // A release of a held key decides nothing yet: a press of the same key

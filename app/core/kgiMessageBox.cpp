@@ -105,12 +105,41 @@ FX::FXLabel* kgiMessageBox::findTextLabel() const
     return textLabel(const_cast<kgiMessageBox*>(this));
 }
 
+const platform::KeyEvent* kgiMessageBox::dispatching = nullptr;
+
+kgiMessageBox::KeyWatch::KeyWatch(FX::FXApp* app, const FX::FXRawEvent& event) : app(app), outer(dispatching)
+{
+    if (!platform::keyEventOf(&event, key)) return;
+    dispatching = &key;
+    // Only a box whose modal loop runs: it is the one the keys are for.
+    box = dynamic_cast<kgiMessageBox*>(app->getModalWindow());
+    if (box == nullptr || !box->id()) {
+        box = nullptr;
+        return;
+    }
+    boxId = box->id();
+    taken = box->keysTaken;
+}
+
+kgiMessageBox::KeyWatch::~KeyWatch()
+{
+    if (dispatching == &key) dispatching = outer;
+    // The same box, still modal (not one made since at its address), and
+    // its handler did not get the event.
+    if (box && app->getModalWindow() == box && box->id() == boxId && box->keysTaken == taken)
+        box->keys.elsewhere(key.press, key.code, key.time);
+}
+
 long kgiMessageBox::onKey(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
 {
     const auto* event = static_cast<const FX::FXEvent*>(ptr);
     const bool press = FXSELTYPE(sel) == FX::SEL_KEYPRESS;
     if (event) {
-        const unsigned key = platform::keyCodeOf(getApp()->getDisplay(), event->code);
+        ++keysTaken;
+        // The X key code of the event dispatched; a key event made up by
+        // the program itself has only its symbol.
+        const bool raw = dispatching && dispatching->press == press && dispatching->time == event->time;
+        const unsigned key = raw ? dispatching->code : platform::keyCodeOf(getApp()->getDisplay(), event->code);
         if (key != 0 && !(press ? keys.press(key, event->time) : keys.release(key, event->time))) return 1;
         const FX::FXuint modifiers = FX::SHIFTMASK | FX::CONTROLMASK | FX::ALTMASK | FX::METAMASK;
         if ((event->code == KEY_space || event->code == KEY_KP_Space) && (event->state & modifiers)) return 1;

@@ -19,6 +19,7 @@
 // (kgiKeysFromBefore): a key held when it opened neither closes it on its
 // release nor presses a button with its auto-repeat.
 #include "kgiKeysFromBefore.h"
+#include "platform/focus.h"
 
 #include <fx.h>
 
@@ -84,6 +85,29 @@ public:
     // without text.
     FX::FXLabel* findTextLabel() const;
 
+    // Watches the toolkit's dispatch of one event (the X event it read,
+    // kgiApp::dispatchEvent): a key event that the box in whose modal loop
+    // it comes does not get itself still tells the box about the key
+    // (kgiKeysFromBefore::elsewhere). The toolkit sends a release to the
+    // window that had the key's press, so a box opened in that press's
+    // handler would never see the key go up, and would take the key's next
+    // press for a repeat and let it pass.
+    class KeyWatch {
+    public:
+        KeyWatch(FX::FXApp* app, const FX::FXRawEvent& event);
+        ~KeyWatch();
+        KeyWatch(const KeyWatch&) = delete;
+        KeyWatch& operator=(const KeyWatch&) = delete;
+
+    private:
+        FX::FXApp* app;
+        kgiMessageBox* box = nullptr;
+        FX::FXID boxId = 0;
+        unsigned long taken = 0;
+        platform::KeyEvent key;
+        const platform::KeyEvent* outer;
+    };
+
     // A key down from before the box had the keyboard, and a Space with
     // Shift, Control, Alt or Meta held, are swallowed, press and release
     // alike; every other key goes on as the toolkit handles it.
@@ -106,4 +130,9 @@ private:
     void noteKeysDown();
 
     kgiKeysFromBefore keys;
+    // Key events its handler got from the toolkit's dispatch.
+    unsigned long keysTaken = 0;
+    // The key event being dispatched (KeyWatch), whose X key code the
+    // handler uses; null outside a dispatch.
+    static const platform::KeyEvent* dispatching;
 };

@@ -1,6 +1,9 @@
 // Which keys answer a box: a key that was down when the box took the
 // keyboard never does (its release, its repeats of either kind), until it
-// has been released for real; keys pressed in the box do.
+// has been released for real; keys pressed in the box do. A key event the
+// toolkit sent to another window (the release of the key that opened the
+// box goes to the window that had its press) answers nothing, and still
+// counts: the key went up, or is down and not the box's.
 #include "kgiKeysFromBefore.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ struct Key {
     unsigned key;
     unsigned long time;
     bool answers;
+    bool elsewhere = false;  // went to another window: answers nothing
 };
 
 struct Case {
@@ -48,6 +52,21 @@ TEST(KeysFromBefore, OnlyKeysPressedWhileTheBoxHasTheKeyboardAnswerIt) {
         {"another key in the box while one from before is held",
          {SHIFT},
          {{true, RETURN, 200, true}, {false, RETURN, 260, true}, {true, SHIFT, 300, false}}},
+        {"the key that opened it released in the window it came from, then pressed again",
+         {RETURN},
+         {{false, RETURN, 100, false, true}, {true, RETURN, 300, true}, {false, RETURN, 360, true}}},
+        {"a plain repeat whose release went to the window it came from",
+         {SPACE},
+         {{false, SPACE, 700, false, true},
+          {true, SPACE, 700, false},
+          {false, SPACE, 900, false},
+          {true, SPACE, 1200, true}}},
+        {"a key pressed in another window before the box took the keyboard, then repeated",
+         {},
+         {{true, RETURN, 100, false, true},
+          {true, RETURN, 760, false},
+          {false, RETURN, 800, false},
+          {true, RETURN, 1000, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,6 +74,10 @@ TEST(KeysFromBefore, OnlyKeysPressedWhileTheBoxHasTheKeyboardAnswerIt) {
         keys.took(c.downWhenTaken);
         for (size_t i = 0; i < c.keys.size(); ++i) {
             const Key& k = c.keys[i];
+            if (k.elsewhere) {
+                keys.elsewhere(k.press, k.key, k.time);
+                continue;
+            }
             EXPECT_EQ(k.press ? keys.press(k.key, k.time) : keys.release(k.key, k.time), k.answers) << "event " << i;
         }
     }

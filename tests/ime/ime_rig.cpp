@@ -62,6 +62,8 @@ void endServer()
 {
     if (server > 0) {
         kill(server, SIGTERM);
+        // A server held (kgiImeHoldServer) takes the signal once it runs.
+        kill(server, SIGCONT);
         waitpid(server, nullptr, 0);
         server = -1;
     }
@@ -220,6 +222,16 @@ bool kgiImeStartServer()
 }
 
 void kgiImeRemoveServer() { stopServer(); }
+
+void kgiImeKillServer()
+{
+    if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        server = -1;
+    }
+    endHelpers();
+}
 
 std::vector<std::string> kgiImeTrace()
 {

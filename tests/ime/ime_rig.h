@@ -48,6 +48,9 @@ bool kgiImeStartServer();
 // The server ended and its home folder removed, as at the process's normal
 // end: for a process that ends without it (std::_Exit).
 void kgiImeRemoveServer();
+// The server killed (SIGKILL, as a crash ends it: stopped or not, it says
+// nothing more), with its helper; kgiImeStartServer starts a new one.
+void kgiImeKillServer();
 
 // The server's trace of its conversation with the program since it last
 // started, a line a message as it is handled: "<-: XIM_FORWARD_EVENT." came

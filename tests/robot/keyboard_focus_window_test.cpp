@@ -343,9 +343,9 @@ protected:
 
     // Chooses the menu entry that sends `command` with the pointer (its
     // title, then the entry) and, once the modal window of that kind it
-    // opens runs its loop and is on the screen, runs `inside` in that loop,
-    // as a user works in it. A window still open 30 s on is cancelled.
-    // Whether it showed.
+    // opens runs its loop and is on the screen with the keys, runs `inside`
+    // in that loop, as a user works in it. A window still open long after
+    // every wait of `inside` has given up is cancelled. Whether it showed.
     [[nodiscard]] bool chooseAndWorkIn(int command, const FX::FXMetaClass* kind, const std::function<void(FX::FXWindow*)>& inside) {
         FX::FXMenuTitle* title = titleOf(command);
         FX::FXMenuCaption* entry = main->findMenuEntry(command);
@@ -360,9 +360,9 @@ protected:
                 app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
                 return;
             }
-            shown = kgiTestRunUntil([&] { return viewable(w); });
+            shown = kgiTestRunUntil([&] { return viewable(w); }) && hasTheKeys(w);
             // What came with its showing is taken in, no more: a user who
-            // knows what to type types it as soon as it is drawn.
+            // knows what to type types it as soon as it shows.
             settle();
             if (shown) inside(w);
         };
@@ -373,13 +373,26 @@ protected:
         clickMiddle(title);
         if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, RESCUE_MS);
         // The window's modal loop runs in the release's handler.
         clickMiddle(entry);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
         return shown;
     }
+
+    // Whether the window the person asked for has the keys, once a window
+    // manager has given them: it does so in its own time, after the window
+    // shows, and later on a busy machine (keys typed before then go to the
+    // window that had them). Without one the program gives them at once.
+    static bool hasTheKeys(const FX::FXWindow* w) {
+        const bool focused = kgiTestRunUntil([&] { return kgiTestFocusWindow() == w->id(); });
+        EXPECT_TRUE(focused) << "the window did not take the keys";
+        return focused;
+    }
+    // A window still open then was waited for in vain: cancelled, once the
+    // waits in it have told what they missed.
+    static constexpr FX::FXuint RESCUE_MS = 2 * KGI_TEST_WAIT.count();
 
     // As chooseAndWorkIn, for a command whose dialog may show again: the
     // steps run one per showing, in turn (each closes its showing).
@@ -396,7 +409,7 @@ protected:
             FX::FXWindow* w = shownWindow(kind);
             // A showing whose loop runs and that no step has worked in.
             if (next < steps.size() && w && app->getModalWindow() == w && app->getModalStarts() != lastLoop &&
-                kgiTestRunUntil([&] { return viewable(w); })) {
+                kgiTestRunUntil([&] { return viewable(w); }) && hasTheKeys(w)) {
                 lastLoop = app->getModalStarts();
                 settle();
                 steps[next++](w);
@@ -411,7 +424,7 @@ protected:
         clickMiddle(title);
         if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, RESCUE_MS);
         clickMiddle(entry);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);

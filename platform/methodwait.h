@@ -1,0 +1,58 @@
+#pragma once
+// The X input method answers the X library in messages through the X
+// server, and the library waits for each answer inside its own XIfEvent
+// for as long as it takes: a method that ended while a key was on its way
+// to it, or that stopped (Ctrl+Z in its terminal) or hangs, would hold the
+// program there for good, deaf to its own termination signal. Here the
+// library's waits (the only calls of XIfEvent it makes itself are its
+// input method's) end after METHOD_ANSWER_SECONDS, or at once when the
+// method's window goes meanwhile: the library is handed an answer that it
+// takes for a failed one, and the call it was in fails as it would on a
+// broken connection. From then on every wait for the method gives up at
+// once, until the program, at a point where it is in no call of the X
+// library, lets the method go (letGoSilentMethod) as the library lets go
+// one that ended: every input context of it is gone, the toolkit waits for
+// a method to announce itself, and keys are plain keys meanwhile.
+//
+// A method let go whose process still holds its place (stopped, or busy)
+// is asked, through the X server, whether it answers again; once it does
+// (it runs again), it is announced to the X library as if it had just
+// started, and the toolkit takes it up again without a restart.
+//
+// The display is passed opaquely (Xlib's Display*), an event as the
+// toolkit read it (an XEvent*), so callers need no X header.
+
+namespace platform {
+
+// How long the X library waits for an input method's answer before the
+// method counts as one that stopped answering: far longer than a method
+// on a busy machine takes, short enough that the program never seems
+// frozen for good.
+constexpr double METHOD_ANSWER_SECONDS = 3.0;
+
+// Whether a wait for the input method has given up since the method was
+// last let go: the program must let it go at its next chance.
+bool methodStoppedAnswering();
+
+// What letGoSilentMethod found.
+enum class SilentMethod {
+    NONE,       // no method had stopped answering
+    ENDED,      // its process ended (the X server says its window went)
+    STOPPED,    // its process holds its place: stopped, or busy elsewhere
+};
+
+// Lets the method that stopped answering go, as the X library lets go one
+// that ended (its destroy callbacks run: every input context of it is
+// gone, and the toolkit waits for a method to announce itself). Only at a
+// point where the program is in no call of the X library. A method whose
+// process still holds its place is asked from now on whether it answers
+// again (methodAnswersAgain).
+SilentMethod letGoSilentMethod(void* display);
+
+// For each event the toolkit read, before it dispatches it: the answer of a
+// method that was let go and now answers again, which is then announced to
+// the X library as a method just started (the toolkit opens it anew). True
+// when the event was that answer: the toolkit must not see it.
+bool methodAnswersAgain(void* display, void* event);
+
+} // namespace platform
