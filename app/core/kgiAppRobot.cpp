@@ -145,7 +145,7 @@ kgiRobotConnection::MotionCompile kgiApp::robotWriteMotions() {
 }
 
 void kgiApp::robotLinkCommand() {
-    if (robotSession) robotSession->resetImageSum();
+    if (robotSession) robotSession->dropKeptImage();
 }
 
 bool kgiApp::robotWriteSystemData() {

@@ -293,7 +293,7 @@ void kgiRobotSession::forgetWrittenImage()
     // The image kept from Play's last write tells Play whether the board
     // already holds these motions; after a write that did not end written
     // it holds them not, or not surely.
-    link->resetImageSum(CH);
+    link->dropKeptImage(CH);
 }
 
 bool kgiRobotSession::lineDisturbed(uint32_t fault) const
@@ -718,9 +718,9 @@ bool kgiRobotSession::closeLink()
     return true;
 }
 
-void kgiRobotSession::resetImageSum()
+void kgiRobotSession::dropKeptImage()
 {
-    link->resetImageSum(CH);
+    link->dropKeptImage(CH);
 }
 
 bool kgiRobotSession::downloadMotion()

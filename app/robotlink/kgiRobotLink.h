@@ -367,10 +367,10 @@ public:
     // Keeps a copy of the image the last download sent, once it has ended
     // DOWNLOAD_DONE: the board holds that image. False (nothing kept) for a
     // download running or not ended so. Every download started drops the
-    // copy (the board's memory is being written), and so does resetImageSum.
+    // copy (the board's memory is being written), and so does dropKeptImage.
     bool keepWrittenImage(uint32_t ch);
     // Drops the kept image: the next build counts as new.
-    void resetImageSum(uint32_t ch);
+    void dropKeptImage(uint32_t ch);
     // Whether an image is kept.
     bool hasKeptImage(uint32_t ch) const { return keptLength[ch] > 0; }
     // True when data is a usable base image: 21,732 bytes whose length field

@@ -178,7 +178,7 @@ struct Request {
 const std::vector<Request>& requests() {
     static const std::vector<Request> table = {
         {"compileMotion(0)", [](kgiApp& a) { return a.robotWriteMotions() == kgiRobotConnection::MOTION_NEW; }},
-        {"resetImageSum", [](kgiApp& a) { a.robotLinkCommand(); return true; }, false},
+        {"dropKeptImage", [](kgiApp& a) { a.robotLinkCommand(); return true; }, false},
         {"downloadMotion", [](kgiApp& a) { return a.robotWriteSystemData(); }},
         {"playDownloadedMotion(1)", [](kgiApp& a) { return a.robotStartCommand(true); }},
         {"playMotion(4)", [](kgiApp& a) { return a.requestRemocon(4); }},
