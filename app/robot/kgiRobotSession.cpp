@@ -64,7 +64,7 @@ kgiRobotSession::kgiRobotSession() : timeSource(kutClockSeconds)
 
 void kgiRobotSession::init()
 {
-    link = new kgiRobotLink;
+    link = kgiRobotLink::create().release();  // deleted with the session
     messages = new kgiSessionLinkMessages;
     link->setMessages(messages);
     // A port that cannot be opened again is told in the lost link's box.

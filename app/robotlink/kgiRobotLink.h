@@ -40,6 +40,7 @@
 // done, linkBusy, linkLost, Cmd_Skip, robotInfo).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kgiLinkMessages.h"
@@ -217,13 +218,18 @@ public:
         platform::LocalTime (*localTime)();  // the local calendar time
     };
 
+    // Makes a link in storage that comes zeroed from the system (calloc),
+    // so the motion store, the file buffers and the image (nearly all of
+    // its 34 MB) are not written at construction: their pages are only
+    // touched once used. Zeroing them page by page made every switch-on
+    // wait seconds on a busy machine before its first box. Make links this
+    // way; the constructor below is for storage of any other kind.
+    static std::unique_ptr<kgiRobotLink> create();
+    // Zeroes all of the object itself, wherever it stands (new, in place).
     kgiRobotLink();
     ~kgiRobotLink();
-    // The object comes zeroed from the system (calloc), so the motion store
-    // and the image (nearly all of its size) are not written at
-    // construction: their pages are only touched once used. Zeroing them
-    // page by page made every switch-on wait seconds on a busy machine
-    // before its first box. (An object made otherwise is zeroed in full.)
+    // The class's storage is calloc's, handed back with free: create()
+    // relies on it coming zeroed.
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept;
     kgiRobotLink(const kgiRobotLink&) = delete;
@@ -638,6 +644,11 @@ public:
     uint32_t rowPlaybackWait[CHANNELS];
 
 private:
+    // Whether the storage a link is made in is known to be zero: ZEROED
+    // only from create(), whose storage comes from the class's operator new.
+    enum class Storage { ANY, ZEROED };
+    explicit kgiRobotLink(Storage storage);
+
     void installTemplates();
     void buildPacket(const uint8_t* tpl, uint32_t ch, uint8_t* slot);
     uint32_t usedSlots(uint32_t ch) const;
