@@ -654,6 +654,7 @@ private:
     uint32_t usedSlots(uint32_t ch) const;
     void showMessage(const char* title, const char* text);
 
+    // The I/O worker (kgiRobotLinkWorker.cpp).
     void serviceChannel(uint32_t ch);
     void stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall);
     void checkReply(uint32_t ch);
@@ -661,15 +662,18 @@ private:
     void retryOrDrop(uint32_t ch);
     void dropHead(uint32_t ch);
     void advanceRing(uint32_t ch);
+    void settleRefusal(uint32_t ch, uint8_t answer);
+    void storeReply(uint32_t ch);
+    uint32_t quietMicroseconds(uint32_t ch) const;
+    void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
+
+    // The worker when the line misbehaves: noise, strays, late or missing
+    // answers, failed exchanges (kgiRobotLinkFaults.cpp).
     // Ends the exchange as failed (and, with halt, gives the board up).
     // withPacket: the packet in the worker is given up with it (counted as
     // failed); false when the fault came between packets.
     void failExchange(uint32_t ch, uint32_t fault, bool halt, bool withPacket = true);
     void endMachines(uint32_t ch, uint32_t downloadEnd);
-    void settleRefusal(uint32_t ch, uint8_t answer);
-    void storeReply(uint32_t ch);
-    uint32_t quietMicroseconds(uint32_t ch) const;
-    void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
     void settleNoisyValue(uint32_t ch, bool outOfRange);
     // Whether a value of query cmd (mark m) is sent back to the board by
     // the next packet: a value of the information chain before its last.
