@@ -395,7 +395,7 @@ public:
     // is pending (the word is -1 when no read is wanted). A session made
     // only for a remote-control edit, with communication off, does not
     // count.
-    bool hasRemoconIndex() const;
+    bool isRobotComWithoutGroup0Read() const;
     // Sets the session's robot-play flag; answers the value (false without
     // a session).
     bool setRobotSyncFlag(bool on);

@@ -145,7 +145,7 @@ kgiRobotConnection::MotionCompile kgiApp::robotWriteMotions() {
 }
 
 void kgiApp::robotLinkCommand() {
-    if (robotSession) robotSession->resetImageSum();
+    if (robotSession) robotSession->dropKeptImage();
 }
 
 bool kgiApp::robotWriteSystemData() {
@@ -216,7 +216,7 @@ bool kgiApp::restartPoseRead(bool start, int mode) {
     return wasReading;
 }
 
-bool kgiApp::hasRemoconIndex() const {
+bool kgiApp::isRobotComWithoutGroup0Read() const {
     // A session is made without opening it for a remote-control edit
     // (editRemoconEntry) and stays until communication is next switched
     // on: only one that talks to the robot keeps the status line.

@@ -62,7 +62,7 @@ public:
     virtual MotionCompile compileMotion(int toSlot18) = 0;
     // Forgets the image kept from Play's last write (No to Play's
     // question): the next Play writes first.
-    virtual void resetImageSum() = 0;
+    virtual void dropKeptImage() = 0;
     // Writes the compiled motions to the board, the write that Play makes
     // before the robot plays along; true when the board took them. On any
     // other end the session has told why in one box, which also says that

@@ -221,7 +221,7 @@ void kgiRobotJointTable::warnOutOfRange(ksgNode* node, const kgiJointRecord& r) 
     // each), with the box's words, and stays there until the session's next
     // status. Otherwise nothing rewrites that line and the person, who
     // typed or dragged the value, is told in a box.
-    if (app && app->hasRemoconIndex()) {
+    if (app && app->isRobotComWithoutGroup0Read()) {
         app->showRobotStatusNote(text);
         return;
     }

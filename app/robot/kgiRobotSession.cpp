@@ -1,13 +1,15 @@
-// The robot session's lifetime, its idle-pass steps and its commands.
+// The robot session's lifetime, its pacing and waits, its status line, its
+// idle-pass steps and the commands that wait for the link. Beside it: how a
+// failure is told (kgiRobotSessionFailures.cpp), the requests the idle pass
+// carries out (kgiRobotSessionRequests.cpp), the pose
+// (kgiRobotSessionPose.cpp) and the motion code (kgiRobotSessionCode.cpp).
 #include "kgiRobotSession.h"
 
 #include "kgiApp.h"
-#include "kgiCharacter.h"
 #include "kgiCharacterServices.h"
 #include "kgiLangKeys.h"
 #include "kgiLinkMessages.h"
 #include "kgiNarrowString.h"
-#include "kgiRobotJointTable.h"
 #include "kgiRobotGuard.h"
 #include "kgiRobotLink.h"
 #include "kgiWorld.h"
@@ -41,14 +43,6 @@ double kutClockSeconds()
     return kutGetTime();
 }
 
-// Every "%n" of a language text replaced by its value (the text comes from
-// a file: it is never a format string).
-void replaceAll(std::string& text, const std::string& mark, const std::string& value)
-{
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-        text.replace(at, mark.size(), value);
-}
-
 } // namespace
 
 const int kgiRobotSession::DEFAULT_POSE[SERVOS] = {100, 76,  145, 93,  100, 100, 100, 30,
@@ -64,7 +58,7 @@ kgiRobotSession::kgiRobotSession() : timeSource(kutClockSeconds)
 
 void kgiRobotSession::init()
 {
-    link = new kgiRobotLink;
+    link = kgiRobotLink::create().release();  // deleted with the session
     messages = new kgiSessionLinkMessages;
     link->setMessages(messages);
     // A port that cannot be opened again is told in the lost link's box.
@@ -176,219 +170,11 @@ void kgiRobotSession::waitFailed(bool playStopped)
     handleLostLink(playStopped);
 }
 
-void kgiRobotSession::handleLostLink(bool playStopped)
-{
-    // Told once: later passes find nothing new.
-    if (linkFailed) return;
-    linkFailed = 1;
-    // A download the board stopped answering in did not finish.
-    if (downloadRequest == -2) downloadCut = true;
-    downloadRequest = NO_DOWNLOAD;
-    // What was going on is not done: the status line says what (a read, a
-    // write, or else the last command of plain packets), and why as the box
-    // does; never that a read is complete.
-    std::string what = plainFailure();
-    // A read the same fault has ended already (its failure is on the status
-    // line) is what was not done.
-    if (!failedRead.empty() && failedReadFaults == link->faultCount[CH]) what = failedRead;
-    if (poseReadRequest == 10 || poseReadEnding) {
-        poseReadRequest = NO_POSE_READ;
-        poseReadEnding = false;
-        what = languageText(kgiLangKey::ROBOT_COM_Pose_ReadFailed);
-    }
-    infoNotice.clear();
-    if (infoReading || infoState == INFO_READING) {
-        infoReading = 0;
-        if (infoState == INFO_READING) infoState = INFO_NOT_READ;
-        what = languageText(kgiLangKey::ROBOT_COM_Info_NotRead);
-    }
-    if (downloadCut) {
-        what = languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken);
-        forgetWrittenImage();
-    }
-    // Where the fault left the robot: the link either finished the command
-    // the robot was in (what it did is said), or could not know its state
-    // (the robot must be switched off and on).
-    const bool unknown = link->boardUnknown[CH] != 0;
-    std::string done;
-    if (!unknown) {
-        switch (link->repairDone[CH]) {
-        case kgiRobotLink::REPAIR_POSE:
-            if (lastPlain == PLAIN_POSE && what == plainFailure()) what.clear();
-            done = languageText(kgiLangKey::ROBOT_COM_Done_Pose);
-            break;
-        case kgiRobotLink::REPAIR_PLAY:
-            if (lastPlain == PLAIN_PLAY && what == plainFailure()) what.clear();
-            done = languageText(kgiLangKey::ROBOT_COM_Done_Play);
-            break;
-        case kgiRobotLink::REPAIR_HELD: done = languageText(kgiLangKey::ROBOT_COM_Done_Held); break;
-        default: break;
-        }
-    }
-    faultsTold = link->faultCount[CH];
-    failedRead.clear();
-    // Why, from the fault that ended the exchange. What the link did after
-    // a late answer says that the robot answered late already.
-    const uint32_t fault = link->linkFault[CH];
-    std::vector<std::string> causes = faultCauses(fault);
-    if (fault == kgiRobotLink::FAULT_LATE && !done.empty()) causes.clear();
-    failStatus(sentences(sentences(what, done), sentences(causes)));
-    kgiApp* app = kgiApp::instance();
-    if (closing) return;
-    if (app) app->showLessonText(19);
-    // Each on its own line (a box does not wrap its lines). A board that
-    // did not answer says so first, as it always has; otherwise what was
-    // not done comes first. A write comes first either way, as every
-    // other failed write says it ("Motion Download Failed !"), a board
-    // that fell silent in it or was reset included.
-    std::string text;
-    const auto line = [&text](const std::string& l) {
-        if (!l.empty()) text += (text.empty() ? "" : "\n") + l;
-    };
-    if (fault != kgiRobotLink::FAULT_TIMEOUT || downloadCut) line(what);
-    for (const std::string& c : causes) line(c);
-    if (downloadCut) line(cutDownloadLine());
-    line(done);
-    if (playStopped) line(languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted));
-    if (unknown) {
-        line(languageText(kgiLangKey::ROBOT_COM_Restart_Robot));
-        if (link->guardNotSaved)
-            line(guardNotSavedLines());
-        else if (!link->guardKeptAt.empty() && link->guardKeptAt != link->guardFile)
-            line(guardKeptElsewhereLines());
-    }
-    downloadCut = false;
-    showBox(lineDisturbed(fault) ? "Warning - 103" : "Warning - 102", text);
-    // Our box always answers OK, which asks the lesson to start over.
-    if (app) {
-        app->lessonRestart();
-        app->setRobotCommunication(false);
-    }
-}
-
-std::string kgiRobotSession::guardNotSavedLines() const
-{
-    // The file named as the user sees names (code page 932), and why.
-    const int error = link->guardError ? link->guardError : EIO;
-    return languageText(kgiLangKey::ROBOT_COM_Restart_NotSaved) + "\n" + shownPath(link->guardFile) + " (" +
-           std::strerror(error) + ")";
-}
-
-std::string kgiRobotSession::guardKeptElsewhereLines() const
-{
-    // The base directory's file and why it could not be written, then the
-    // user's copy that keeps the record instead.
-    const int error = link->guardError ? link->guardError : EIO;
-    return languageText(kgiLangKey::ROBOT_COM_Restart_KeptElsewhere) + "\n" + shownPath(link->guardFile) + " (" +
-           std::strerror(error) + ")\n" + shownPath(link->guardKeptAt);
-}
-
-std::string kgiRobotSession::shownPath(const std::string& path)
-{
-    return kgiNarrowString::toNarrowText(FX::FXString(path.c_str()));
-}
-
-void kgiRobotSession::forgetWrittenImage()
-{
-    // The image kept from Play's last write tells Play whether the board
-    // already holds these motions; after a write that did not end written
-    // it holds them not, or not surely.
-    link->resetImageSum(CH);
-}
-
-bool kgiRobotSession::lineDisturbed(uint32_t fault) const
-{
-    switch (fault) {
-    case kgiRobotLink::FAULT_BAD_REPLY:
-    case kgiRobotLink::FAULT_STRAY:
-        return true;
-    case kgiRobotLink::FAULT_VALUE:
-        // A servo out of its range is the robot's; noise each time is the line's.
-        return !(link->badValueServo[CH] >= 0 && link->badValueOutOfRange[CH]);
-    default:
-        return false;
-    }
-}
-
-std::vector<std::string> kgiRobotSession::faultCauses(uint32_t fault) const
-{
-    std::vector<std::string> causes;
-    switch (fault) {
-    case kgiRobotLink::FAULT_LATE: causes.push_back(languageText(kgiLangKey::ROBOT_COM_Late_Reply)); break;
-    case kgiRobotLink::FAULT_PORT:
-        // The port could not be opened to switch speed: that is the cause.
-        causes.push_back(languageText(link->reopenFailed[CH] == 9600 ? kgiLangKey::ROBOT_COM_Port_NotReopened
-                                                                     : kgiLangKey::ROBOT_COM_Port_NotOpenedFast));
-        return causes;
-    case kgiRobotLink::FAULT_VALUE:
-        if (!lineDisturbed(fault)) {
-            std::string text = languageText(kgiLangKey::ROBOT_COM_Servo_OutOfRange);
-            replaceAll(text, "%1", std::to_string(link->badValueServo[CH]));
-            replaceAll(text, "%2", std::to_string(link->badValue[CH]));
-            causes.push_back(text);
-            return causes;
-        }
-        causes.push_back(languageText(kgiLangKey::ROBOT_COM_Line_Disturbed));
-        return causes;
-    case kgiRobotLink::FAULT_BAD_REPLY:
-    case kgiRobotLink::FAULT_STRAY: causes.push_back(languageText(kgiLangKey::ROBOT_COM_Line_Disturbed)); return causes;
-    default: causes.push_back(languageText(kgiLangKey::ROBOT_COM_No_Reply)); break;
-    }
-    // After a fault at the transfer speed the way back to 9600 found no port.
-    if (link->reopenFailed[CH] != 0) causes.push_back(languageText(kgiLangKey::ROBOT_COM_Port_NotReopened));
-    return causes;
-}
-
-std::string kgiRobotSession::faultCause(uint32_t fault) const
-{
-    return sentences(faultCauses(fault));
-}
-
-std::string kgiRobotSession::sentences(const std::vector<std::string>& each)
-{
-    std::string all;
-    for (const std::string& one : each) all = sentences(all, one);
-    return all;
-}
-
-std::string kgiRobotSession::sentences(const std::string& first, const std::string& second)
-{
-    if (first.empty()) return second;
-    if (second.empty()) return first;
-    // Code page 932: the trail byte of a double-byte character may look like
-    // ASCII ("！" is 81 49), so the text is walked from its start. Japanese
-    // sentences (double-byte or half-width kana) run on without a blank.
-    bool latin = false;
-    for (size_t i = 0; i < first.size();) {
-        const unsigned char c = static_cast<unsigned char>(first[i]);
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        latin = c < 0x80;
-        i += lead ? 2 : 1;
-    }
-    return first + (latin ? " " : "") + second;
-}
-
-std::string kgiRobotSession::plainFailure() const
-{
-    switch (lastPlain) {
-    case PLAIN_POSE: return languageText(kgiLangKey::ROBOT_COM_Pose_NotSent);
-    case PLAIN_PLAY: return languageText(kgiLangKey::ROBOT_COM_Play_Failed);
-    default: return languageText(kgiLangKey::ROBOT_COM_Me_CommandFailed);
-    }
-}
-
 void kgiRobotSession::beginCommand()
 {
     if (!failHeld) return;
     failHeld = false;
     setStatus("Busy ", "");
-}
-
-std::string kgiRobotSession::cutDownloadLine() const
-{
-    // The board keeps an image only once its last block is in: before any
-    // block went out it surely holds its old motions.
-    return languageText(link->blockSent[CH] ? kgiLangKey::ROBOT_COM_Wr_MayBeWritten : kgiLangKey::ROBOT_COM_Wr_NotWritten);
 }
 
 // --- status and texts ---------------------------------------------------------
@@ -527,71 +313,6 @@ void kgiRobotSession::update()
     }
 }
 
-void kgiRobotSession::tellFailedPackets()
-{
-    if (link->faultCount[CH] == faultsTold) return;
-    faultsTold = link->faultCount[CH];
-    // The information read, the pose read and the download tell their own
-    // end; a reply that did not come in time, and a port that could not be
-    // opened, are the lost link's.
-    const uint32_t fault = link->linkFault[CH];
-    if (link->faultInMachine[CH] || fault == kgiRobotLink::FAULT_TIMEOUT || fault == kgiRobotLink::FAULT_LATE ||
-        fault == kgiRobotLink::FAULT_PORT)
-        return;
-    failStatus(sentences(plainFailure(), faultCause(fault)));
-}
-
-void kgiRobotSession::failRead(const std::string& what)
-{
-    // Told once, with why: when the same fault then loses the link (a late
-    // answer, once the link has finished the board's command), its words
-    // name this read.
-    failedRead = what;
-    failedReadFaults = link->faultCount[CH];
-    failStatus(sentences(what, faultCause(link->linkFault[CH])));
-}
-
-void kgiRobotSession::reportDownloadEnd()
-{
-    const uint32_t result = link->downloadResult[CH];
-    downloadRequest = NO_DOWNLOAD;
-    switch (result) {
-    case kgiRobotLink::DOWNLOAD_DONE: {
-        setStatus("", "Motion Download Complete !");
-        const std::string finish = languageText(kgiLangKey::ROBOT_COM_Me_TransferFinish);
-        showBox(finish, finish);
-        if (kgiApp* app = kgiApp::instance()) app->lessonActionDone();
-        break;
-    }
-    case kgiRobotLink::DOWNLOAD_LOST:
-        // The link marked itself lost; the next update reports it.
-        downloadCut = true;
-        break;
-    default:
-        reportFailedDownload(result);
-        break;
-    }
-}
-
-void kgiRobotSession::reportFailedDownload(uint32_t result, bool playStopped)
-{
-    // The board is there, so this is no lost link. A refusal is told as
-    // one; an answer that did not read (or one other than "!" to the "?")
-    // as a disturbed line. What the robot holds now depends on how far the
-    // transfer got.
-    forgetWrittenImage();
-    const std::string what =
-        result == kgiRobotLink::DOWNLOAD_REJECTED
-            ? languageText(kgiLangKey::ROBOT_COM_Wr_TransferFail)
-            : sentences(languageText(kgiLangKey::ROBOT_COM_Wr_TransferBroken), faultCause(kgiRobotLink::FAULT_BAD_REPLY));
-    const char* held =
-        result == kgiRobotLink::DOWNLOAD_DROPPED ? kgiLangKey::ROBOT_COM_Wr_MayBeWritten : kgiLangKey::ROBOT_COM_Wr_NotWritten;
-    failStatus(what);
-    std::string text = what + "\n" + languageText(held);
-    if (playStopped) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Wr_NotStarted);
-    showBox("Error", text);
-}
-
 bool kgiRobotSession::isWriting() const
 {
     return downloadRequest == -2 || link->download[CH] != 0;
@@ -718,9 +439,9 @@ bool kgiRobotSession::closeLink()
     return true;
 }
 
-void kgiRobotSession::resetImageSum()
+void kgiRobotSession::dropKeptImage()
 {
-    link->resetImageSum(CH);
+    link->dropKeptImage(CH);
 }
 
 bool kgiRobotSession::downloadMotion()
@@ -860,65 +581,6 @@ bool kgiRobotSession::sendCommand53()
     return queued;
 }
 
-void kgiRobotSession::setDownloadRequest(int request)
-{
-    if (request > NO_DOWNLOAD) beginCommand();
-    downloadRequest = request;
-}
-
-void kgiRobotSession::requestPoseRead(int mode)
-{
-    beginCommand();
-    poseReadRequest = mode;
-}
-
-bool kgiRobotSession::stopPoseRead()
-{
-    CallGuard guard(*this);
-    const bool wasRunning = link->stopPoseRead(CH) != 0;
-    if (wasRunning) beginCommand();
-    poseReadEnding = poseReadEnding || wasRunning;
-    poseReadRequest = NO_POSE_READ;
-    infoNotice.clear();
-    stepLink();
-    return wasRunning;
-}
-
-bool kgiRobotSession::startPendingPoseRead()
-{
-    if (link->poseRead[CH] != 0) return false;
-    if (link->startPoseRead(CH, poseReadRequest) != kgiRobotLink::START_OK) return false;
-    poseReadRequest = 10;
-    poseRoundsApplied = 0;
-    stepLink();
-    return true;
-}
-
-bool kgiRobotSession::applyReadPose()
-{
-    // Only the servos of the banks read hold the board's values; the others
-    // hold what was last sent, which the model keeps.
-    const int32_t mode = static_cast<int32_t>(link->poseReadMode[CH]);
-    for (int i = 0; i < SERVOS; ++i)
-        if (kgiRobotLink::poseReadReads(mode, i)) applyServoToJoint(i);
-    setStatus("", "Pose Read Complete !");
-    if (kgiApp* app = kgiApp::instance()) app->redrawAll();
-    return true;
-}
-
-int kgiRobotSession::startMotionDownload(int request)
-{
-    setStatus("", "Motion Downloading...");
-    if (request < 6) {
-        link->buildRemoteFile(static_cast<uint32_t>(request), 0, CH);
-        return link->startDownload(request, 0, CH);
-    }
-    // The base image replaces every motion the board held: the next Play
-    // writes its motions again.
-    forgetWrittenImage();
-    return link->startBaseImageDownload(1, 0, CH);
-}
-
 void kgiRobotSession::showWriteProgress()
 {
     // The link counts the blocks of the running transfer once its first
@@ -929,212 +591,4 @@ void kgiRobotSession::showWriteProgress()
     if (percent == writePercent) return;
     writePercent = percent;
     setStatus("Busy ", "Motion Downloading... " + std::to_string(percent) + "%");
-}
-
-void kgiRobotSession::requestRobotInfo()
-{
-    beginCommand();
-    // A session made only for the remote-control entries has no open channel.
-    if (link->channel[CH].BaudRate == 0) {
-        endInfoRequest(INFO_NOT_READ, "", INFO_NOT_READ_CLOSED);
-        return;
-    }
-    // A held pose read (the teach check) only ends when the user stops it.
-    if (poseReadRequest != NO_POSE_READ) {
-        infoNotice = INFO_NOT_READ_POSE;
-        endInfoRequest(INFO_NOT_READ, "", infoNotice);
-        infoReason = languageText(kgiLangKey::ROBOT_COM_Info_PoseReading);
-        return;
-    }
-    setStatus("", "ROBO Info Reading...");
-    infoState = INFO_READING;
-    infoReason.clear();
-    infoSteps = 0;
-    // The read that opening the link starts is joined and its record shown.
-    // Any other exchange (a download, a pose read being stopped) is waited
-    // for, and then a read of our own runs.
-    infoStarted = link->infoRead[CH] != 0 && link->infoReadFlag[CH] != 2;
-}
-
-void kgiRobotSession::stepInfoRequest(bool stepped)
-{
-    if (infoState != INFO_READING) return;
-    if (stepped) ++infoSteps;
-    if (!infoStarted) {
-        if (link->machinesIdle(CH) && link->startInfoRead(1, CH) == kgiRobotLink::START_OK) {
-            infoStarted = true;
-            infoSteps = 0;
-            setStatus("", "ROBO Info Reading...");
-        } else if (infoSteps > waitLimits.infoRead) {
-            // An exchange that outlasts the limit is busy, not lost: its own
-            // time-outs judge the board.
-            endInfoRequest(INFO_NOT_READ, "", INFO_NOT_READ_BUSY);
-            infoReason = languageText(kgiLangKey::ROBOT_COM_Info_LinkBusy);
-        }
-        return;
-    }
-    if (link->infoRead[CH] == 0) {
-        if (link->infoResult[CH] == kgiRobotLink::EXCHANGE_DONE) {
-            endInfoRequest(INFO_READ, "", "ROBO Info Read Complete !");
-        } else {
-            endInfoRequest(INFO_NOT_READ, "", "");
-            failRead(languageText(kgiLangKey::ROBOT_COM_Info_NotRead));
-        }
-    } else if (infoSteps > waitLimits.infoRead) {
-        infoState = INFO_NOT_READ;
-        waitFailed();
-    }
-}
-
-void kgiRobotSession::endInfoRequest(int state, const std::string& word, const std::string& detail)
-{
-    infoState = state;
-    infoStarted = false;
-    setStatus(word, detail);
-}
-
-const std::uint32_t* kgiRobotSession::robotInfo() const
-{
-    return infoState == INFO_READ ? link->robotInfo[CH] : nullptr;
-}
-
-bool kgiRobotSession::setMotionName(const std::string& name)
-{
-    std::memset(motionName, 0, sizeof motionName);
-    std::memcpy(motionName, name.data(), std::min(name.size(), sizeof motionName));
-    return true;
-}
-
-bool kgiRobotSession::onCommand106()
-{
-    requestFlag106 = 1;
-    return true;
-}
-
-bool kgiRobotSession::onCommand107(int)
-{
-    return true;
-}
-
-bool kgiRobotSession::onCommand108(int)
-{
-    return true;
-}
-
-bool kgiRobotSession::onCommand112(int n)
-{
-    return n == 0;
-}
-
-bool kgiRobotSession::renameSlot(const std::string&, int)
-{
-    return true;
-}
-
-// --- pose ---------------------------------------------------------------------
-
-int kgiRobotSession::boardByte(int value, int servo)
-{
-    if (value >= SERVO_MIN && value <= SERVO_MAX) return value;
-    std::fprintf(stderr, "servo %d: value %d held to %d..%d\n", servo, value, SERVO_MIN, SERVO_MAX);
-    return std::clamp(value, SERVO_MIN, SERVO_MAX);
-}
-
-void kgiRobotSession::sendCurrentPose()
-{
-    if (!currentCharacter()) return;
-    int32_t before[SERVOS];
-    std::copy(std::begin(servoValues), std::end(servoValues), before);
-    changedServoCount = 0;
-    for (int i = 0; i < SERVOS; ++i) servoFromCurrentPose(i);
-    if (changedServoCount == 0) return;
-    beginCommand();
-    lastPlain = PLAIN_POSE;
-    for (int i = 0; i < SERVOS; ++i) link->servo8[CH][i] = static_cast<uint8_t>(boardByte(servoValues[i], i));
-    const int speed = changedServoCount <= 5 ? 15 : 3;
-    const bool queued = link->sendPose(static_cast<uint8_t>(speed), 0, CH) == 1;
-    std::fprintf(stderr, "speed=%d \n", speed);
-    setStatus("", "Pose Request");
-    // A refused pose is sent again by the next update: it must still look
-    // changed then.
-    if (!queued) std::copy(std::begin(before), std::end(before), std::begin(servoValues));
-}
-
-int kgiRobotSession::servoFromCurrentPose(int i)
-{
-    const kgiRobotJointTable& table = *kgiRobotJointTable::instance();
-    const int value = table.servoValue(currentCharacter(), i);
-    if (value != servoValues[i]) ++changedServoCount;
-    servoValues[i] = value;
-    return value;
-}
-
-int kgiRobotSession::servoValueAtTime(int i, float frame)
-{
-    const kgiRobotJointTable& table = *kgiRobotJointTable::instance();
-    const int value = table.servoValueAt(currentCharacter(), i, frame);
-    const int old = servoValues[i];
-    if (value != old) {
-        ++changedServoCount;
-        maxServoDelta = std::max(maxServoDelta, std::abs(old - value));
-    }
-    servoValues[i] = value;
-    return value;
-}
-
-void kgiRobotSession::applyServoToJoint(int i)
-{
-    kgiRobotJointTable& table = *kgiRobotJointTable::instance();
-    const std::string name = table.jointNameByServo(i);
-    if (name == kgiRobotJointTable::NO_JOINT) return;
-    servoValues[i] = link->servo8[CH][i];
-    const kgiJointRecord record = table.findJointByServo(i);
-    table.setJointAngleWithRecord(currentCharacter(), name, kgiRobotJointTable::fromServo(servoValues[i], record),
-                                  record);
-}
-
-int kgiRobotSession::computeSpeed(int maxDelta, float frames)
-{
-    const double ms = double(frames) / double(kgiWorld::instance()->getFps()) * 1000.0 / double(maxDelta);
-    std::fprintf(stderr, "dTime= %g\n", ms);
-    const double level = 60.0 / ms + 1.0;
-    // Held to the board's levels before it becomes an integer: a move of
-    // no time at all is the fastest level, not an undefined conversion.
-    if (!(level >= 1.0)) return 1;
-    if (level >= 15.0) return 15;
-    return static_cast<int>(level);
-}
-
-// --- operations nothing calls -----------------------------------------------------
-
-bool kgiRobotSession::sendPoseAtTime()
-{
-    const int frame = static_cast<int>(playTime);
-    maxServoDelta = 0;
-    for (int i = 0; i < SERVOS; ++i)
-        link->servo8[CH][i] = static_cast<uint8_t>(boardByte(servoValueAtTime(i, float(frame)), i));
-    const int speed = computeSpeed(maxServoDelta, playTime - kgiWorld::instance()->getCurrentTime());
-    return link->sendPose(static_cast<uint8_t>(speed), 0, CH) == 1;
-}
-
-void kgiRobotSession::setServoFromAngle(int i, float angle)
-{
-    if (i < 0 || i >= SERVOS) return;
-    const kgiJointRecord record = kgiRobotJointTable::instance()->findJointByServo(i);
-    const int value = static_cast<int>(angle * record.scale + record.offset);
-    if (value != servoValues[i]) ++changedServoCount;
-    servoValues[i] = value;
-}
-
-void kgiRobotSession::fillPoseAtTime(int values[SERVOS], int frame)
-{
-    maxServoDelta = 0;
-    for (int i = 0; i < SERVOS; ++i) values[i] = servoValueAtTime(i, float(frame));
-    computeSpeed(std::max(maxServoDelta, 1), float(frame) - kgiWorld::instance()->getCurrentTime());
-}
-
-bool kgiRobotSession::addZeroRootKey(int frame)
-{
-    kgiCharacter* c = currentCharacter();
-    return c && kgiRobotJointTable::addNodePoseKey(c->getRoot(), float(frame), 0, 0, 0, 0, 0, 0);
 }

@@ -96,7 +96,7 @@ public:
     void poll() override;
     void update() override;
     MotionCompile compileMotion(int toSlot18) override;
-    void resetImageSum() override;
+    void dropKeptImage() override;
     bool downloadMotion() override;
     bool playDownloadedMotion(bool showMessage) override;
     bool playMotion(int n) override;

@@ -208,6 +208,6 @@ kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
     // ended written, value for value and in length (its time stamp aside).
     // Every write started since (the Options window's, the base image's,
     // another of Play's), every switch-on and No to Play's question
-    // (resetImageSum) has dropped that copy.
+    // (dropKeptImage) has dropped that copy.
     return link->buildRemoteFile(1, 0, CHANNEL) != 0 ? MOTION_NEW : MOTION_HELD;
 }

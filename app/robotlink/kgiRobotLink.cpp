@@ -38,10 +38,6 @@ const RobotBytes ROBOT_BYTES[6] = {
 const int WRITE_BASE_MS = 300;
 const int READ_WAIT_MS = 1;
 
-// The storage the class's operator new handed out last, zeroed; the
-// constructor it was made for knows that its large arrays are zero.
-thread_local const void* zeroedStorage = nullptr;
-
 double defaultSeconds() { return platform::monotonicSeconds(); }
 platform::LocalTime defaultLocalTime() { return platform::localTime(); }
 
@@ -54,7 +50,14 @@ uint32_t kgiRobotLink::Channel::word(int i) const
     return (i >= 0 && i < 12) ? w[i] : 0;
 }
 
-kgiRobotLink::kgiRobotLink()
+std::unique_ptr<kgiRobotLink> kgiRobotLink::create()
+{
+    return std::unique_ptr<kgiRobotLink>(new kgiRobotLink(Storage::ZEROED));
+}
+
+kgiRobotLink::kgiRobotLink() : kgiRobotLink(Storage::ANY) {}
+
+kgiRobotLink::kgiRobotLink(Storage storage)
     : portMapFile(platform::portMapFileName()), baseImageFile("baseimage.bin"),
       statusRepollLimit(STATUS_REPOLL_LIMIT)
 {
@@ -189,10 +192,8 @@ kgiRobotLink::kgiRobotLink()
     std::memset(hxRowBytes, 0xFF, sizeof hxRowBytes);
     tickCount = 0;
 
-    // Zero already when the storage came from operator new.
-    const bool zeroed = zeroedStorage == this;
-    zeroedStorage = nullptr;
-    if (!zeroed) {
+    // Zero already in storage from create().
+    if (storage != Storage::ZEROED) {
         std::memset(fileBuffer, 0, sizeof fileBuffer);
         std::memset(motionStore, 0, sizeof motionStore);
         std::memset(Remo_File_Tbl, 0, sizeof Remo_File_Tbl);
@@ -262,7 +263,6 @@ void* kgiRobotLink::operator new(std::size_t size)
     // as zero until written: calloc hands it out without writing it.
     void* p = std::calloc(1, size);
     if (p == nullptr) throw std::bad_alloc();
-    zeroedStorage = p;
     return p;
 }
 
@@ -282,7 +282,7 @@ kgiRobotLink& kgiRobotLink::getInstance()
     // Heap, not a static object: the link is too large for static storage
     // to be a good idea, and it must close its ports at exit.
     static kgiRobotLink* instance = [] {
-        kgiRobotLink* l = new kgiRobotLink;
+        kgiRobotLink* l = create().release();
         std::atexit([] { getInstance().closeAll(); });
         return l;
     }();

@@ -40,6 +40,7 @@
 // done, linkBusy, linkLost, Cmd_Skip, robotInfo).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kgiLinkMessages.h"
@@ -217,13 +218,18 @@ public:
         platform::LocalTime (*localTime)();  // the local calendar time
     };
 
+    // Makes a link in storage that comes zeroed from the system (calloc),
+    // so the motion store, the file buffers and the image (nearly all of
+    // its 34 MB) are not written at construction: their pages are only
+    // touched once used. Zeroing them page by page made every switch-on
+    // wait seconds on a busy machine before its first box. Make links this
+    // way; the constructor below is for storage of any other kind.
+    static std::unique_ptr<kgiRobotLink> create();
+    // Zeroes all of the object itself, wherever it stands (new, in place).
     kgiRobotLink();
     ~kgiRobotLink();
-    // The object comes zeroed from the system (calloc), so the motion store
-    // and the image (nearly all of its size) are not written at
-    // construction: their pages are only touched once used. Zeroing them
-    // page by page made every switch-on wait seconds on a busy machine
-    // before its first box. (An object made otherwise is zeroed in full.)
+    // The class's storage is calloc's, handed back with free: create()
+    // relies on it coming zeroed.
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept;
     kgiRobotLink(const kgiRobotLink&) = delete;
@@ -367,10 +373,10 @@ public:
     // Keeps a copy of the image the last download sent, once it has ended
     // DOWNLOAD_DONE: the board holds that image. False (nothing kept) for a
     // download running or not ended so. Every download started drops the
-    // copy (the board's memory is being written), and so does resetImageSum.
+    // copy (the board's memory is being written), and so does dropKeptImage.
     bool keepWrittenImage(uint32_t ch);
     // Drops the kept image: the next build counts as new.
-    void resetImageSum(uint32_t ch);
+    void dropKeptImage(uint32_t ch);
     // Whether an image is kept.
     bool hasKeptImage(uint32_t ch) const { return keptLength[ch] > 0; }
     // True when data is a usable base image: 21,732 bytes whose length field
@@ -638,11 +644,17 @@ public:
     uint32_t rowPlaybackWait[CHANNELS];
 
 private:
+    // Whether the storage a link is made in is known to be zero: ZEROED
+    // only from create(), whose storage comes from the class's operator new.
+    enum class Storage { ANY, ZEROED };
+    explicit kgiRobotLink(Storage storage);
+
     void installTemplates();
     void buildPacket(const uint8_t* tpl, uint32_t ch, uint8_t* slot);
     uint32_t usedSlots(uint32_t ch) const;
     void showMessage(const char* title, const char* text);
 
+    // The I/O worker (kgiRobotLinkWorker.cpp).
     void serviceChannel(uint32_t ch);
     void stepIo(uint32_t ch, bool& cont, uint32_t& writesThisCall);
     void checkReply(uint32_t ch);
@@ -650,15 +662,18 @@ private:
     void retryOrDrop(uint32_t ch);
     void dropHead(uint32_t ch);
     void advanceRing(uint32_t ch);
+    void settleRefusal(uint32_t ch, uint8_t answer);
+    void storeReply(uint32_t ch);
+    uint32_t quietMicroseconds(uint32_t ch) const;
+    void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
+
+    // The worker when the line misbehaves: noise, strays, late or missing
+    // answers, failed exchanges (kgiRobotLinkFaults.cpp).
     // Ends the exchange as failed (and, with halt, gives the board up).
     // withPacket: the packet in the worker is given up with it (counted as
     // failed); false when the fault came between packets.
     void failExchange(uint32_t ch, uint32_t fault, bool halt, bool withPacket = true);
     void endMachines(uint32_t ch, uint32_t downloadEnd);
-    void settleRefusal(uint32_t ch, uint8_t answer);
-    void storeReply(uint32_t ch);
-    uint32_t quietMicroseconds(uint32_t ch) const;
-    void storeReplyByte(uint32_t ch, uint8_t kind, uint8_t b);
     void settleNoisyValue(uint32_t ch, bool outOfRange);
     // Whether a value of query cmd (mark m) is sent back to the board by
     // the next packet: a value of the information chain before its last.

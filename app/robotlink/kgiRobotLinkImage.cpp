@@ -159,7 +159,7 @@ int kgiRobotLink::buildRemoteFile(uint32_t flag, uint32_t, uint32_t ch)
 
 bool kgiRobotLink::keepWrittenImage(uint32_t ch)
 {
-    resetImageSum(ch);
+    dropKeptImage(ch);
     // The length the board was sent first (bytesToSend counts down as the
     // blocks go out); what follows it in the last block is padding.
     const uint32_t* img = Remo_File_Tbl[ch];
@@ -171,7 +171,7 @@ bool kgiRobotLink::keepWrittenImage(uint32_t ch)
     return true;
 }
 
-void kgiRobotLink::resetImageSum(uint32_t ch)
+void kgiRobotLink::dropKeptImage(uint32_t ch)
 {
     keptLength[ch] = 0;
     Save_Befor_Send_Sum[ch] = 0;
@@ -200,7 +200,7 @@ int kgiRobotLink::startImageDownload(uint32_t playNumber, uint32_t ch)
 {
     // From the first block on, the board's memory is this image, the old
     // one, or neither.
-    resetImageSum(ch);
+    dropKeptImage(ch);
     padImage(ch);
     playAfterDownload[ch] = playNumber;
     blockRejected[ch] = 0;

@@ -117,7 +117,7 @@ void BM_CompileMotionOf2000Keys(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        r.session->resetImageSum();
+        r.session->dropKeptImage();
         benchmark::DoNotOptimize(r.session->compileMotion(0));
     }
 }

@@ -25,7 +25,7 @@ const double FLOOR_SECONDS_PER_BYTE = 10.0 / 115200.0;
 struct Rig {
     kgiSimBoard board;
     kgiLinkStderrMessages messages;
-    std::unique_ptr<kgiRobotLink> link{new kgiRobotLink};
+    std::unique_ptr<kgiRobotLink> link = kgiRobotLink::create();
     bool ready = false;
 
     Rig()
@@ -149,7 +149,7 @@ BENCHMARK(BM_InfoRead)->Unit(benchmark::kMillisecond);
 void BM_LinkMadeAndDropped(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::unique_ptr<kgiRobotLink> link(new kgiRobotLink);
+        std::unique_ptr<kgiRobotLink> link = kgiRobotLink::create();
         benchmark::DoNotOptimize(link.get());
     }
 }

@@ -178,7 +178,7 @@ struct Request {
 const std::vector<Request>& requests() {
     static const std::vector<Request> table = {
         {"compileMotion(0)", [](kgiApp& a) { return a.robotWriteMotions() == kgiRobotConnection::MOTION_NEW; }},
-        {"resetImageSum", [](kgiApp& a) { a.robotLinkCommand(); return true; }, false},
+        {"dropKeptImage", [](kgiApp& a) { a.robotLinkCommand(); return true; }, false},
         {"downloadMotion", [](kgiApp& a) { return a.robotWriteSystemData(); }},
         {"playDownloadedMotion(1)", [](kgiApp& a) { return a.robotStartCommand(true); }},
         {"playMotion(4)", [](kgiApp& a) { return a.requestRemocon(4); }},
@@ -206,7 +206,7 @@ void requestsWithoutSession() {
     kgiApp& app = *rig.app;
     // Without a session every request is a harmless failure.
     for (const Request& r : requests()) CHILD_CHECK(!r.send(app) || !r.hasResult);
-    CHILD_CHECK(!app.hasRemoconIndex() && app.getRobotInfo() == nullptr &&
+    CHILD_CHECK(!app.isRobotComWithoutGroup0Read() && app.getRobotInfo() == nullptr &&
                 app.robotInfoState() == kgiRobotConnection::INFO_NONE);
     CHILD_CHECK(rig.fakes.session.made == 0);
     // Without an options dialog its forwarders do nothing.
@@ -247,14 +247,14 @@ void requestsWithSession() {
     CHILD_CHECK(app.setRobotMotionName("m", 0) && app.setRobotSlotName("m", 0));
 
     // Request words: a motion name brings its download request; a pose read
-    // of group 0 pending is the one case hasRemoconIndex denies.
+    // of group 0 pending is the one case isRobotComWithoutGroup0Read denies.
     CHILD_CHECK(app.setRobotMotionName("walk", 9) && session.downloadRequest == 9);
     CHILD_CHECK(app.requestMotionDownload(1) && session.downloadRequest == 1);
     session.answer = true;
     CHILD_CHECK(app.restartPoseRead(false, 0) && session.poseReadRequest == kgiRobotConnection::NO_POSE_READ);
-    CHILD_CHECK(app.hasRemoconIndex());
+    CHILD_CHECK(app.isRobotComWithoutGroup0Read());
     app.restartPoseRead(true, 0);
-    CHILD_CHECK(session.poseReadRequest == 0 && !app.hasRemoconIndex());
+    CHILD_CHECK(session.poseReadRequest == 0 && !app.isRobotComWithoutGroup0Read());
     session.info[0] = 77;
     app.requestRobotInfo();
     CHILD_CHECK(app.getRobotInfo() && app.getRobotInfo()[0] == 77);

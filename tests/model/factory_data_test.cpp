@@ -277,7 +277,7 @@ TEST(FactoryData, BoardDefaultPoseIsTheOneTheModelStartsIn)
 {
     // The tool proves its initial values convert to this pose; it must be
     // the pose the link starts every channel with.
-    auto link = std::make_unique<kgiRobotLink>();
+    auto link = kgiRobotLink::create();
     const kgiRobotDesc desc = kgiRobotDesc::doruzavo1();
     for (int ch = 0; ch < kgiRobotLink::CHANNELS; ++ch)
         for (int s = 0; s < kgiRobotLink::SERVOS; ++s)

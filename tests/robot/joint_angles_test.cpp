@@ -237,7 +237,7 @@ void warningWithApplication(SessionState state)
         CHILD_CHECK(rig.app->getRobotSession() == nullptr);
     }
     const bool open = state == SessionState::OPEN;
-    CHILD_CHECK(rig.app->hasRemoconIndex() == open);
+    CHILD_CHECK(rig.app->isRobotComWithoutGroup0Read() == open);
     rig.fakes.options.statusTexts.clear();
     kgiTestJoints::TreeOfJoints tree;
     kgiRobotJointTable table;

@@ -19,7 +19,6 @@
 #include "kgiApp.h"
 #include "kgiAppServices.h"
 #include "kgiCharacter.h"
-#include "kgiGLFrameButtons.h"
 #include "kgiGLTsMgr.h"
 #include "kgiLangKeys.h"
 #include "kgiLessonManager.h"
@@ -33,7 +32,7 @@
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 
-#include "robot_link_window_rig.h"
+#include "play_window_rig.h"
 #include "support/app/kgiAnsweringServices.h"
 #include "support/kgiTestTemp.h"
 #include "support/window/kgiTimeoutAction.h"
@@ -66,7 +65,7 @@ public:
     }
 };
 
-class PlayWithRobotWindow : public kgiRobotLinkWindowRig {
+class PlayWithRobotWindow : public kgiPlayWindowRig {
 protected:
     void SetUp() override
     {
@@ -91,46 +90,6 @@ protected:
     std::string text(const char* key) const { return app->languageText(key).text(); }
     std::string status() const { return options()->widgets().status->getText().text(); }
 
-    // A check of the options window, clicked through its command.
-    void click(FX::FXMenuCheck* check)
-    {
-        check->setCheck(!check->getCheck());
-        options()->handle(check, FXSEL(FX::SEL_COMMAND, check->getSelector()),
-                          reinterpret_cast<void*>(FX::FXuval(check->getCheck())));
-    }
-    // The options window open, communication on (the read that opening
-    // starts through), the robot following the pose.
-    void switchOn()
-    {
-        app->showOptionsDialog(true);
-        ASSERT_NE(options(), nullptr);
-        click(options()->widgets().robotCom);
-        ASSERT_TRUE(app->isRobotCom());
-        ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getLink().infoRead[CH] == 0 && !session()->isInfoReading(); }));
-        click(options()->widgets().poseReflection);
-        ASSERT_TRUE(app->getRobotSyncFlag());
-    }
-    // Nothing is being sent: the pose the robot follows has gone out whole.
-    void waitForQuietLink()
-    {
-        ASSERT_TRUE(kgiTestRunUntil([&] {
-            const kgiRobotLink& l = session()->getLink();
-            return l.machinesIdle(CH) && l.poseWait[CH] == 0 && l.Q_Read[CH] == l.Q_Write[CH] && !l.inFlight[CH];
-        }));
-    }
-    // A key at frame with the left arm at degrees; the play range then
-    // holds every key.
-    void keyAt(int frame, float degrees)
-    {
-        kgiWorld* world = kgiWorld::instance();
-        kgiCharacter* robot = world->getCurrentCharacter();
-        ASSERT_NE(robot, nullptr);
-        kgiRobotJointTable* joints = kgiRobotJointTable::instance();
-        world->setCurrentTime(float(frame));
-        ASSERT_TRUE(joints->setJointAngleByName(robot, joints->jointNameByServo(7), degrees));
-        ASSERT_TRUE(robot->addKey(frame));
-        app->updateTimeline(false);
-    }
     // The remote-control list: entry 1 names `entry`, or is empty.
     void listEntry(const std::string& entry)
     {
@@ -207,17 +166,6 @@ protected:
             if (k == 4) return i;
         }
         return got.size();
-    }
-
-    // The play button, clicked where a person clicks it.
-    void clickPlay()
-    {
-        const kgiGLFrameButtons* buttons = window->getCanvas()->getManager()->getFrameButtons();
-        const int width = 2 * buttons->getHalfWidth() / 3;
-        kgiTestMovePointer(window->getCanvas(), buttons->getGroupX() + width + width / 2,
-                           (buttons->getY() + buttons->getPictureBottom()) / 2);
-        kgiTestPressButton(1);
-        kgiTestReleaseButton(1);
     }
 
     std::unique_ptr<YesToEveryQuestion> services;

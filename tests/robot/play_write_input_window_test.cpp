@@ -13,11 +13,9 @@
 // editor refused what came.
 #include "kgiApp.h"
 #include "kgiCharacter.h"
-#include "kgiGLFrameButtons.h"
 #include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
 #include "kgiOptionsDialog.h"
-#include "kgiRobotJointTable.h"
 #include "kgiRobotLink.h"
 #include "kgiRobotSession.h"
 #include "kgiSimBoard.h"
@@ -25,7 +23,7 @@
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 
-#include "robot_link_window_rig.h"
+#include "play_window_rig.h"
 #include "support/app/kgiAnsweringServices.h"
 #include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
@@ -109,7 +107,7 @@ private:
     int bells = 0;
 };
 
-class PlayWriteInput : public kgiRobotLinkWindowRig {
+class PlayWriteInput : public kgiPlayWindowRig {
 protected:
     void SetUp() override
     {
@@ -128,25 +126,6 @@ protected:
         tearDownRig();
     }
 
-    // A check of the options window, clicked through its command.
-    void click(FX::FXMenuCheck* check)
-    {
-        check->setCheck(!check->getCheck());
-        options()->handle(check, FXSEL(FX::SEL_COMMAND, check->getSelector()),
-                          reinterpret_cast<void*>(FX::FXuval(check->getCheck())));
-    }
-    // A key at frame with the left arm at degrees.
-    void keyAt(int frame, float degrees)
-    {
-        kgiWorld* world = kgiWorld::instance();
-        kgiCharacter* robot = world->getCurrentCharacter();
-        ASSERT_NE(robot, nullptr);
-        kgiRobotJointTable* joints = kgiRobotJointTable::instance();
-        world->setCurrentTime(float(frame));
-        ASSERT_TRUE(joints->setJointAngleByName(robot, joints->jointNameByServo(7), degrees));
-        ASSERT_TRUE(robot->addKey(frame));
-        app->updateTimeline(false);
-    }
     // Canvas pixels of frame f in the time line's lower row, where a click
     // sets the current time.
     void timeRowPoint(int f, int& x, int& y) const
@@ -156,17 +135,6 @@ protected:
         x = line.columnOf(f) + line.getPixelsPerFrame() / 2;
         y = (keyBottom + line.getY() + line.getHeight()) / 2;
     }
-    // The play button, clicked where a person clicks it.
-    void clickPlay()
-    {
-        const kgiGLFrameButtons* buttons = window->getCanvas()->getManager()->getFrameButtons();
-        const int width = 2 * buttons->getHalfWidth() / 3;
-        kgiTestMovePointer(window->getCanvas(), buttons->getGroupX() + width + width / 2,
-                           (buttons->getY() + buttons->getPictureBottom()) / 2);
-        kgiTestPressButton(1);
-        kgiTestReleaseButton(1);
-    }
-
     std::unique_ptr<kgiAnsweringServices> services;
 };
 
@@ -177,21 +145,12 @@ TEST_P(PlayWriteInput, AKeyAndAClickDuringTheWriteAreRefusedWithABeep)
 
     // Communication on (the read that opening starts through), the robot
     // following the pose, two keys to write.
-    app->showOptionsDialog(true);
-    ASSERT_NE(options(), nullptr);
-    click(options()->widgets().robotCom);
-    ASSERT_TRUE(app->isRobotCom());
-    ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getLink().infoRead[CH] == 0 && !session()->isInfoReading(); }));
-    click(options()->widgets().poseReflection);
-    ASSERT_TRUE(app->getRobotSyncFlag());
+    ASSERT_NO_FATAL_FAILURE(switchOn());
     ASSERT_NO_FATAL_FAILURE(keyAt(0, 0.0f));
     ASSERT_NO_FATAL_FAILURE(keyAt(60, 30.0f));
     kgiWorld* world = kgiWorld::instance();
     world->setCurrentTime(0.0f);
-    ASSERT_TRUE(kgiTestRunUntil([&] {
-        const kgiRobotLink& l = session()->getLink();
-        return l.machinesIdle(CH) && l.poseWait[CH] == 0 && l.Q_Read[CH] == l.Q_Write[CH] && !l.inFlight[CH];
-    }));
+    ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
     const std::vector<float> keys = world->getCurrentCharacter()->getKeyTimes();
     services->answers = {true};  // the robot is held: write
 

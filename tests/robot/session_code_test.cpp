@@ -171,7 +171,7 @@ TEST_F(SessionCode, CompileMotionStoresSlot32AndAnswersWhetherTheBoardHoldsTheIm
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW) << "built, never written";
     ASSERT_NO_FATAL_FAILURE(written());
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_HELD) << "the motion written last";
-    session->resetImageSum();
+    session->dropKeptImage();
     EXPECT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW) << "the image forgotten: written again";
     EXPECT_EQ(session->compileMotion(1), kgiRobotConnection::MOTION_NEW);
     EXPECT_EQ(link.slotLength[1][17], 88 + 27 + 5 - 89);

@@ -22,7 +22,7 @@ public:
 
 inline std::unique_ptr<kgiRobotLink> makeLink(RecordingMessages* messages)
 {
-    std::unique_ptr<kgiRobotLink> link(new kgiRobotLink);
+    std::unique_ptr<kgiRobotLink> link = kgiRobotLink::create();
     link->setMessages(messages);
     return link;
 }

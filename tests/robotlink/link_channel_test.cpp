@@ -211,7 +211,7 @@ TEST_F(ChannelTest, APortIsOneProgramsInThisProcessAndAnother)
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        kgiRobotLink* second = new kgiRobotLink;
+        kgiRobotLink* second = kgiRobotLink::create().release();
         second->portMapFile = link->portMapFile;
         const bool refused = openOther(*second) == kgiRobotLink::OPEN_PORT_BUSY && second->portError[CH] == EBUSY;
         std::_Exit(refused ? 0 : 1);
@@ -240,9 +240,9 @@ TEST_F(ChannelTest, APortIsOneProgramsInThisProcessAndAnother)
 
 TEST(LinkObject, StartsEmptyWhereverItsStorageComesFrom)
 {
-    // Made by new, its storage comes zeroed and the motion store, the file
-    // buffer and the image are left unwritten; made in storage that holds
-    // other bytes, they are zeroed. Either way a link starts empty.
+    // Made by create(), its storage comes zeroed and the motion store, the
+    // file buffer and the image are left unwritten; made in storage that
+    // holds other bytes, they are zeroed. Either way a link starts empty.
     const auto empty = [](const kgiRobotLink& l) {
         const auto zero = [](const void* p, size_t n) {
             const uint8_t* b = static_cast<const uint8_t*>(p);
@@ -252,7 +252,7 @@ TEST(LinkObject, StartsEmptyWhereverItsStorageComesFrom)
                zero(l.motionStore[0], sizeof l.motionStore[0]) &&
                zero(l.motionStore[kgiRobotLink::CHANNELS - 1], sizeof l.motionStore[0]);
     };
-    std::unique_ptr<kgiRobotLink> made(new kgiRobotLink);
+    std::unique_ptr<kgiRobotLink> made = kgiRobotLink::create();
     EXPECT_TRUE(empty(*made));
     made->fileBuffer[1][7] = 1;
     made->motionStore[3][31][65535] = 1;

@@ -119,7 +119,7 @@ TEST_F(ImageTest, OnlyTheKeptImageValueForValueIsHeld)
     const uint32_t later[6] = {26, 3, 9, 14, 6, 7};
     // The motion built and written whole: the link keeps the image sent.
     const auto written = [&] {
-        link->resetImageSum(CH);
+        link->dropKeptImage(CH);
         link->setClock(kgiRobotLink::Clock{fixedSeconds, fixedLocalTime});
         ASSERT_NO_FATAL_FAILURE(motion(VALUES, {}));
         ASSERT_EQ(1, link->buildRemoteFile(1, 0, CH));
@@ -159,9 +159,9 @@ TEST_F(ImageTest, OnlyTheKeptImageValueForValueIsHeld)
     for (int i = 16; i <= link->imageLength[CH] - 17; ++i) sum += at(i);
     EXPECT_EQ(sum, link->Befor_Send_Sum[CH]);
 
-    // The copy goes with resetImageSum, and with every download started.
+    // The copy goes with dropKeptImage, and with every download started.
     ASSERT_NO_FATAL_FAILURE(written());
-    link->resetImageSum(CH);
+    link->dropKeptImage(CH);
     EXPECT_FALSE(link->hasKeptImage(CH));
     EXPECT_EQ(0, link->Save_Befor_Send_Sum[CH]);
     EXPECT_EQ(1, link->buildRemoteFile(1, 0, CH));

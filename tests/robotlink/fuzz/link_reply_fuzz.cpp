@@ -305,9 +305,9 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Quiet quiet;
-    static kgiRobotLink* pristine = new kgiRobotLink;
+    static kgiRobotLink* pristine = kgiRobotLink::create().release();
     static kgiRobotLink* link = [] {
-        kgiRobotLink* l = new kgiRobotLink;
+        kgiRobotLink* l = kgiRobotLink::create().release();
         l->setMessages(&quiet);
         l->setClock(kgiRobotLink::Clock{noSeconds, fixedTime});
         l->portMapFile.clear();  // COM1 is the default device, the in-memory port

@@ -187,7 +187,7 @@ public:
     void update() override { ++state.updates; }
     // MOTION_NEW when the state answers true, else MOTION_NO_KEYS.
     MotionCompile compileMotion(int toSlot18) override;
-    void resetImageSum() override { state.record.add("resetImageSum"); }
+    void dropKeptImage() override { state.record.add("dropKeptImage"); }
     bool downloadMotion() override;
     bool playDownloadedMotion(bool showMessage) override;
     bool playMotion(int n) override;
