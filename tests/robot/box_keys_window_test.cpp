@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,6 +163,10 @@ void workInBox(FX::FXWindow* box, const char* key, LetGo letGo, Seen& seen) {
     kgiTestSettle();
     seen.stayedAfterLettingGo = box->shown();
     if (!seen.stayedAfterLettingGo) return;
+    // A person's next press comes tens of milliseconds after the release
+    // at the least; a press in the release's own millisecond is how the
+    // server marks a repeat.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     tap(key);
     seen.answeredByTheNextPress = kgiTestRunUntil([&] { return !box->shown(); });
 }
@@ -306,8 +311,8 @@ TEST_P(BoxKeys, TheKeyLimitsBoxAfterSpaceAnswersTheNextSpaceAndNotTheOneThatOpen
             std::unique_ptr<NoRepeat> stroke(letGo == LetGo::ONCE_IT_SHOWS ? new NoRepeat("space") : nullptr);
             NextBox box([&](FX::FXWindow* b) { workInBox(b, "space", letGo, seen); });
             // The box runs in the press's handler.
-                    kgiTestKeyDown("space");
-                    kgiTestKeyUp("space");
+            kgiTestKeyDown("space");
+            kgiTestKeyUp("space");
             EXPECT_TRUE(box.ran) << "no box";
         }
         EXPECT_EQ(seen.caption, "Warning - 153");
