@@ -323,10 +323,11 @@ TEST_P(KeyboardFocus, ABoxAskedForBelongsToTheWindowItWasAskedInAndStandsAboveTh
             seen.owner = transientFor(box);
             if (FX::FXWindow* ok = childSending(box, FX::FXMessageBox::ID_CLICKED_OK)) clickMiddle(ok);
         };
+        // Cancelled once the wait for it to show has had its time.
         rescue.action = [] { cancelShown(FXMETACLASS(FX::FXMessageBox)); };
         app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
         app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, rescueAfterWaits(1));
         EXPECT_TRUE(kgiTestRunUntil([&] { return returned; }));
         app->removeTimeout(&open, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&inside, kgiTimeoutAction::ID_FIRE);

@@ -237,10 +237,11 @@ TEST_P(KeyboardFocus, ABoxTheProgramOpensByItselfLeavesTheKeysInTheOtherProgram)
         if (FX::FXWindow* ok = childSending(box, FX::FXMessageBox::ID_CLICKED_OK)) clickMiddle(ok);
         closed = kgiTestRunUntil([&] { return !box->shown(); });
     };
+    // Cancelled once its three waits (shown, typed, closed) have had their time.
     rescue.action = [] { cancelShown(FXMETACLASS(FX::FXMessageBox)); };
     app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
     app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
-    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, rescueAfterWaits(3));
     EXPECT_TRUE(kgiTestRunUntil([&] { return returned; })) << "the box never returned";
     app->removeTimeout(&open, kgiTimeoutAction::ID_FIRE);
     app->removeTimeout(&inside, kgiTimeoutAction::ID_FIRE);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,10 +154,11 @@ protected:
     }
 
     // Presses `key` (with Control when ctrl) and, once the box it opens
-    // runs its modal loop on the screen, runs `inside` in that loop. The
-    // caption of the box; empty when none showed (a box still open 30 s
-    // on is cancelled). With `hold` the key stays down until `inside`
-    // lets it go (or the box has gone).
+    // runs its modal loop on the screen, runs `inside` in that loop;
+    // `inside` waits twice at the most. The caption of the box; empty when
+    // none showed (a box still open once those waits and the one for the
+    // box to show have had their time is cancelled). With `hold` the key
+    // stays down until `inside` lets it go (or the box has gone).
     std::string pressAndWorkInBox(const char* key, bool ctrl, const std::function<void(FX::FXWindow*)>& inside,
                                   bool hold = false) {
         std::string caption;
@@ -177,7 +179,7 @@ protected:
                 box->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
         };
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, rescueAfterWaits(1 + 2));
         if (ctrl) kgiTestKeyDown("Control_L");
         if (hold)
             kgiTestKeyDown(key);
@@ -226,8 +228,10 @@ protected:
     // Chooses the menu entry that sends `command` with the pointer (its
     // title, then the entry) and, once the modal window of that kind it
     // opens runs its loop and is on the screen with the keys, runs `inside`
-    // in that loop, as a user works in it. A window still open long after
-    // every wait of `inside` has given up is cancelled. Whether it showed.
+    // in that loop, as a user works in it; `inside` waits twice at the
+    // most. A window still open once every wait has had its time (those
+    // two, and the two for the window to show and take the keys) is
+    // cancelled. Whether it showed.
     [[nodiscard]] bool chooseAndWorkIn(int command, const FX::FXMetaClass* kind, const std::function<void(FX::FXWindow*)>& inside) {
         FX::FXMenuTitle* title = titleOf(command);
         FX::FXMenuCaption* entry = main->findMenuEntry(command);
@@ -255,7 +259,7 @@ protected:
         clickMiddle(title);
         if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, RESCUE_MS);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, rescueAfterWaits(2 + 2));
         // The window's modal loop runs in the release's handler.
         clickMiddle(entry);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
@@ -272,13 +276,21 @@ protected:
         EXPECT_TRUE(focused) << "the window did not take the keys";
         return focused;
     }
-    // A window still open then was waited for in vain: cancelled, once the
-    // waits in it have told what they missed.
-    static constexpr FX::FXuint RESCUE_MS = 2 * KGI_TEST_WAIT.count();
+    // The guard against a window a failed test leaves open: after `waits`
+    // waits of the test while it shows (KGI_TEST_WAIT each at the most),
+    // and that time once more for the program's own work. A window still
+    // open then was waited for in vain: it is cancelled once every wait in
+    // it has told what it missed, so the guard only ends a hang and never
+    // decides a verdict, however slow the machine.
+    static constexpr FX::FXuint rescueAfterWaits(size_t waits) {
+        return static_cast<FX::FXuint>((waits + 1) * KGI_TEST_WAIT.count());
+    }
 
     // As chooseAndWorkIn, for a command whose dialog may show again: the
-    // steps run one per showing, in turn (each closes its showing).
-    // Whether every step ran.
+    // steps run one per showing, in turn (each closes its showing, and
+    // none waits). Past the waits for every showing, the guard cancels a
+    // showing left open, and again each second, as the dialog may come
+    // back. Whether every step ran.
     [[nodiscard]] bool chooseAndWorkInEach(int command, const FX::FXMetaClass* kind,
                              const std::vector<std::function<void(FX::FXWindow*)>>& steps) {
         FX::FXMenuTitle* title = titleOf(command);
@@ -306,7 +318,7 @@ protected:
         clickMiddle(title);
         if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, RESCUE_MS);
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, rescueAfterWaits(2 * steps.size()));
         clickMiddle(entry);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
