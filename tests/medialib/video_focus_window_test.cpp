@@ -27,9 +27,10 @@ void doubleClickMiddle(const FX::FXWindow* w) {
     }
 }
 
-// A box owned by `owner` shown while the test runs `inside` in its modal
-// loop, once it is on the screen; a box still open 30 s on is closed.
-// Whether it showed.
+// A box owned by `owner` shown while the test runs `inside` (which does not
+// wait) in its modal loop, once it is on the screen; a box still open once
+// the wait for it to show has had its time, and that time once more, is
+// closed. Whether it showed.
 [[nodiscard]] bool showBoxAndWorkIn(kgiApp* app, FX::FXWindow* owner, const std::function<void()>& inside) {
     FX::FXMessageBox box(owner, "Warning", "The robot does not answer.", nullptr, FX::MBOX_OK);
     bool shown = false;
@@ -44,7 +45,7 @@ void doubleClickMiddle(const FX::FXWindow* w) {
     };
     rescue.action = [&] { box.handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr); };
     app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
-    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, 30000);
+    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, static_cast<FX::FXuint>(2 * KGI_TEST_WAIT.count()));
     box.execute(FX::PLACEMENT_OWNER);
     app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
     app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);

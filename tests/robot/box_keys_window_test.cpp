@@ -109,6 +109,14 @@ struct Seen {
     bool answeredByTheNextPress = false;
 };
 
+// The guard against a box or dialog a failed test leaves open: it fires
+// once every wait of the test while one shows has had its time
+// (KGI_TEST_WAIT each: the file dialog's first showing, the box's, the
+// three of workInBox in it, the dialog's second showing), and that time
+// once more for the program's own work. It only ends a hang and never
+// decides a verdict, however slow the machine.
+constexpr FX::FXuint RESCUE_MS = static_cast<FX::FXuint>(7 * KGI_TEST_WAIT.count());
+
 // Runs `inside` in the modal loop of the next message box, once the box is
 // on the screen. A box still open long after every wait of `inside` has
 // given up is cancelled, so that the test ends.
@@ -129,8 +137,7 @@ public:
                 box->handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
         };
         kgiTestApp()->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
-        kgiTestApp()->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE,
-                                 static_cast<FX::FXuint>(2 * KGI_TEST_WAIT.count()));
+        kgiTestApp()->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, RESCUE_MS);
     }
     ~NextBox() {
         kgiTestApp()->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
@@ -251,7 +258,7 @@ protected:
         clickMiddle(title);
         if (!kgiTestRunUntil([&] { return viewable(entry); })) return false;
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 50);
-        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, static_cast<FX::FXuint>(2 * KGI_TEST_WAIT.count()));
+        app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, RESCUE_MS);
         clickMiddle(entry);
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);

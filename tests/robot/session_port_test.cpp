@@ -1,8 +1,10 @@
 // Switching communication on while another program holds the robot's
-// serial port in a way the port's own lock does not show: the serial
-// tools' lock file that a terminal program keeps, the exclusive flag alone
-// (which does not stop root), or the port simply open. The simulated board
-// in its own thread, another program in a child process.
+// serial port: a second editor, which the port's own lock refuses, and the
+// ways that lock does not show: the serial tools' lock file that a terminal
+// program keeps, the exclusive flag alone (which does not stop root), or
+// the port simply open. The simulated board in its own thread, another
+// program in a child process.
+#include "robot/session_fault_rig.h"
 #include "robot/session_fixture_test.h"
 
 #include "kgiOtherProgram.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -21,6 +24,7 @@
 
 namespace {
 
+using kgiTestSession::SessionFaultRig;
 using kgiTestSession::SessionFixture;
 
 std::string readAll(const std::string& path)
@@ -143,6 +147,35 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
         EXPECT_TRUE(session->closeLink());
         for (const std::string& l : lockFiles) EXPECT_FALSE(std::ifstream(l).good()) << l << " stays";
     }
+}
+
+TEST_F(SessionFaultRig, ASecondProgramOnThePortIsRefusedAndTheFirstGoesOn)
+{
+    // Two editors on one board: the second one's switch-on, while the
+    // first reads the robot's information, is refused with the port and
+    // that another program uses it. No byte of it reaches the board, no
+    // restart record is written, and the first one's read ends with the
+    // board's values.
+    ASSERT_TRUE(switchOn());
+    std::unique_ptr<kgiRobotSession> second = newSession();
+    ASSERT_TRUE(kgiPointPortAt(second->getLink(), 1, board.devicePath()));
+    second->getLink().guardFile = guardFile;
+    EXPECT_FALSE(second->openLink());
+    EXPECT_EQ(second->getLink().portError[CH], EBUSY);
+    EXPECT_EQ(asking.captions, std::vector<std::string>{"Warning - 101"});
+    EXPECT_EQ(asking.texts, std::vector<std::string>{"ROBOT_COM_Port_InUse [COM No = 1]\n" + board.devicePath()});
+    EXPECT_EQ(second->statusText(), "[Open Fail] : ROBOT_COM_Port_InUse");
+    EXPECT_EQ(second->getLink().wireOut[CH], 0u);
+    second.reset();
+    asking.captions.clear();
+    asking.texts.clear();
+    ASSERT_TRUE(updateUntil([this] { return idle() && !session->isInfoReading(); }));
+    EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
+    EXPECT_EQ(linkRecord(), boardRecord());
+    EXPECT_EQ(board.bytesIn(), link().wireOut[CH]) << "every byte the board took came from the first";
+    EXPECT_TRUE(board.outOfPlaceLog().empty()) << ::testing::PrintToString(board.outOfPlaceLog());
+    EXPECT_TRUE(asking.texts.empty()) << ::testing::PrintToString(asking.texts);
+    EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
 }
 
 } // namespace
