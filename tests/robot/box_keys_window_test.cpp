@@ -17,6 +17,7 @@
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 
+#include "keyboard_focus_rig.h"
 #include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
 
@@ -39,21 +40,13 @@ namespace {
 using Ids = kgiMainCommandIds;
 namespace fs = std::filesystem;
 
-FX::FXWindow* shownWindow(const FX::FXMetaClass* kind) {
-    for (FX::FXWindow* w = kgiTestApp()->getRootWindow()->getFirst(); w; w = w->getNext())
-        if (w->isMemberOf(kind) && w->shown()) return w;
-    return nullptr;
-}
-
-bool viewable(const FX::FXWindow* w) { return w && w->id() && !kgiTestGrab(w).empty(); }
-
-void clickAt(const FX::FXWindow* widget, int x, int y) {
-    kgiTestMovePointer(widget, x, y);
-    kgiTestPressButton(1);
-    kgiTestReleaseButton(1);
-}
-
-void clickMiddle(const FX::FXWindow* widget) { clickAt(widget, widget->getWidth() / 2, widget->getHeight() / 2); }
+// The keyboard tests' own helpers: windows found as a person sees them,
+// clicks as a person makes them.
+using kgiTestKeyboard::clickAt;
+using kgiTestKeyboard::clickMiddle;
+using kgiTestKeyboard::MainWindowDeleter;
+using kgiTestKeyboard::shownWindow;
+using kgiTestKeyboard::viewable;
 
 // A person's key stroke: down, the program takes it in, up.
 void tap(const char* key) {
@@ -177,13 +170,6 @@ void workInBox(FX::FXWindow* box, const char* key, LetGo letGo, Seen& seen) {
     tap(key);
     seen.answeredByTheNextPress = kgiTestRunUntil([&] { return !box->shown(); });
 }
-
-struct MainWindowDeleter {
-    void operator()(kgiTimesheetWindow* w) const {
-        delete w;
-        if (kgiTestApp()) kgiTestApp()->flush(true);
-    }
-};
 
 class BoxKeys : public ::testing::TestWithParam<kgiTestWm> {
 protected:
