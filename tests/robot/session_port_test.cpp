@@ -27,19 +27,6 @@ namespace {
 using kgiTestSession::SessionFaultRig;
 using kgiTestSession::SessionFixture;
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string lockText(long pid)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%10ld\n", pid);
-    return text;
-}
-
 class SessionPortClaim : public SessionFixture {
 protected:
     static constexpr uint32_t CH = kgiRobotSession::CHANNEL;
@@ -101,7 +88,7 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
         ASSERT_EQ(other.next(), 'y');
         const long keeper = c.hold == STALE_LOCK_FILE ? kgiOtherProgram::endedProcess() : other.pid();
         if (c.hold == LOCK_FILE || c.hold == STALE_LOCK_FILE)
-            for (const std::string& l : lockFiles) std::ofstream(l) << lockText(keeper);
+            for (const std::string& l : lockFiles) std::ofstream(l) << kgiLockFileText(keeper);
         services.captions.clear();
         services.texts.clear();
         kgiSimBoard::keepPace();
@@ -119,7 +106,7 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
             EXPECT_EQ(board.bytesIn(), before) << "nothing reaches the board";
             EXPECT_FALSE(kgiRobotGuard::isSet(session->getLink().guardFile)) << "no restart record";
             if (c.hold == LOCK_FILE) {
-                for (const std::string& l : lockFiles) EXPECT_EQ(readAll(l), lockText(keeper)) << "its lock file stays";
+                for (const std::string& l : lockFiles) EXPECT_EQ(kgiFileText(l), kgiLockFileText(keeper)) << "its lock file stays";
             }
             if (c.hold == EXCLUSIVE_FLAG) {
                 const int look = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -143,7 +130,7 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
         EXPECT_TRUE(kgiTestWaitUntil([&] { return session->getLink().infoRead[CH] == 0 && !session->isInfoReading(); },
                                      [&] { session->update(); }));
         EXPECT_EQ(session->getStatusDetail(), "ROBO Info Read Complete !") << session->statusText();
-        for (const std::string& l : lockFiles) EXPECT_EQ(readAll(l), lockText(::getpid())) << l;
+        for (const std::string& l : lockFiles) EXPECT_EQ(kgiFileText(l), kgiLockFileText(::getpid())) << l;
         EXPECT_TRUE(session->closeLink());
         for (const std::string& l : lockFiles) EXPECT_FALSE(std::ifstream(l).good()) << l << " stays";
     }

@@ -39,21 +39,6 @@ struct Folder {
     Folder& operator=(const Folder&) = delete;
 };
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A lock file's content in the usual form: the number in ten places, right
-// aligned, and a newline.
-std::string lockText(long pid)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%10ld\n", pid);
-    return text;
-}
-
 class PortClaimTest : public BoardFixture {
 protected:
     void SetUp() override
@@ -101,14 +86,14 @@ TEST_F(PortClaimTest, ALockFileOfALivingProgramRefusesThePortAndAStaleOneIsTaken
     };
     const Case cases[] = {
         {"no lock file", "", "", false},
-        {"a living program's", "device", lockText(terminal.pid()), true},
-        {"a living program's under the link's name", "LCK..robot", lockText(terminal.pid()), true},
+        {"a living program's", "device", kgiLockFileText(terminal.pid()), true},
+        {"a living program's under the link's name", "LCK..robot", kgiLockFileText(terminal.pid()), true},
         {"a living program's in the short form", "device", std::to_string(terminal.pid()) + "\n", true},
         // A file that names no process may be one its writer is about to
         // fill in.
         {"one that names no process", "device", "\n", true},
-        {"one whose program has ended", "device", lockText(ended), false},
-        {"one of this process's own, left from before", "device", lockText(::getpid()), false},
+        {"one whose program has ended", "device", kgiLockFileText(ended), false},
+        {"one of this process's own, left from before", "device", kgiLockFileText(::getpid()), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,12 +109,12 @@ TEST_F(PortClaimTest, ALockFileOfALivingProgramRefusesThePortAndAStaleOneIsTaken
             board.serve(0, 0);
             EXPECT_EQ(board.bytesIn(), before) << "nothing reaches the board";
             for (const std::string& f : folders)
-                EXPECT_EQ(readAll(f + "/" + name), c.content) << "the other program's file stays as it was";
+                EXPECT_EQ(kgiFileText(f + "/" + name), c.content) << "the other program's file stays as it was";
         } else {
             ASSERT_EQ(opened, 0);
             for (const std::string& f : folders) {
                 const std::string path = f + "/" + lockName;
-                EXPECT_EQ(readAll(path), lockText(::getpid())) << path;
+                EXPECT_EQ(kgiFileText(path), kgiLockFileText(::getpid())) << path;
                 struct stat st;
                 ASSERT_EQ(::stat(path.c_str(), &st), 0);
                 EXPECT_EQ(st.st_mode & 0777, 0644u) << "every program may read it";

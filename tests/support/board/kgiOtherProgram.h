@@ -10,8 +10,11 @@
 // platform's serial calls (the parent may run threads).
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -93,3 +96,19 @@ private:
     pid_t child = -1;
     int heard = -1;
 };
+
+// A lock file's content in the serial tools' usual form: the process
+// number in ten places, right aligned, and a newline.
+inline std::string kgiLockFileText(long pid)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
+
+// A file's whole content; empty when it cannot be read.
+inline std::string kgiFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
