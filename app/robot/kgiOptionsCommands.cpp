@@ -10,6 +10,7 @@
 #include "kgiCharacter.h"
 #include "kgiCharacterServices.h"
 #include "kgiCollisionCheck.h"
+#include "kgiCommandWindow.h"
 #include "kgiKeyUndo.h"
 #include "kgiLangKeys.h"
 #include "kgiModelBuilder.h"
@@ -395,6 +396,9 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
     if (app) {
         app->setCurrentFile(std::string());
         app->updateTimeline(false);
+        // The sample from its start, as a motion opened is shown.
+        if (kgiCommandWindow* mainWindow = app->getMainWindow())
+            mainWindow->showMotionStart();
     }
     world->setCurrentTime(0.0f);
     frameCount = kgiOptionsData::frameCount(world->getLastKeyTime());

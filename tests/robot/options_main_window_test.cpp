@@ -1,7 +1,11 @@
 // The Options window beside the real main window on the factory robot: a
-// servo value typed into Joint Values is a pose edit as a drag is.
+// servo value typed into Joint Values is a pose edit as a drag is, and a
+// motion begun or loaded (File > New, Open Motion..., Samples > Load) is
+// shown on the time line from its start.
 #include "robot/robot_files_window_fixture.h"
 
+#include "kgiGLPlaybackBar.h"
+#include "kgiGLScroller.h"
 #include "kgiOptionsData.h"
 #include "kgiOptionsDialog.h"
 
@@ -224,6 +228,48 @@ TEST_F(TypedJointValue, ARefusedValueOrTheValueShownIsNoEdit)
         send(W::ID_NEW);
         EXPECT_TRUE(services->boxes.empty()) << services->boxes.front();
         EXPECT_TRUE(keys().empty()) << "New did not start a new motion";
+    }
+}
+
+class RulersAfterLoad : public OptionsOnMainWindow {};
+
+// However far the key ruler was scrolled, New, Open Motion... and Samples >
+// Load show the motion from frame 0: its keys, play range and current time
+// in sight, every row of the time line on the same window.
+TEST_F(RulersAfterLoad, NewOpenAndSampleLoadShowTheMotionFromItsStart)
+{
+    kgiGLTsMgr* rows = window->getCanvas()->getManager();
+    kgiGLScroller* scroller = rows->getScroller();
+    kgiGLFrameline* line = rows->getFrameLine();
+    struct Case {
+        const char* command;
+        const char* shot;  // the time line's picture, when the motion has a key at 0
+    } cases[] = {{"New", nullptr}, {"Open Motion...", "rulers_after_open"}, {"Samples > Load", "rulers_after_sample"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        // A middle click far along the scroller takes the key ruler there.
+        const int px = scroller->getX() + scroller->getWidth() - 20;
+        const int py = scroller->getY() + scroller->getHeight() / 2;
+        rows->onMouse(kgiGLWidget::BUTTON_MIDDLE, kgiGLWidget::ACTION_PRESS, -1, px, py);
+        rows->onMouse(kgiGLWidget::BUTTON_MIDDLE, kgiGLWidget::ACTION_RELEASE, -1, px, py);
+        ASSERT_GT(line->getFirst(), 100) << "the ruler did not scroll";
+        // Paging moves the scroller's bar and the overview as well.
+        window->getCanvas()->pageForward();
+        ASSERT_GT(scroller->getFirst(), 0);
+
+        replaceMotion(c.command);
+        EXPECT_EQ(world->getCurrentTime(), 0.0f);
+        EXPECT_EQ(line->getFirst(), 0);
+        EXPECT_EQ(scroller->getValue(), 0);
+        EXPECT_EQ(scroller->getFirst(), 0);
+        EXPECT_EQ(rows->getPlaybackBar()->getFirst(), 0);
+        EXPECT_EQ(rows->getOverviewLine()->getFirst(), 0);
+        if (c.shot) {
+            ASSERT_FALSE(keys().empty());
+            EXPECT_EQ(keys().front(), 0.0f);
+            const kgiTestImage shot = showTimeline(c.shot);
+            EXPECT_GT(redInKeyCell(shot, 0), 80) << "the key at frame 0 is not on screen";
+        }
     }
 }
 
