@@ -47,6 +47,9 @@ public:
     // Refreshes the time line from the current character; with lessonCheck
     // the lesson's permission is asked first (kgiApp::updateTimeline).
     virtual void refreshTimeline(bool lessonCheck) { (void)lessonCheck; }
+    // The time line scrolled back to frame 0, where a motion begun or
+    // loaded starts (its keys, range and current time in sight).
+    virtual void showMotionStart() {}
     // The window's time-line canvas; null for a window without one.
     virtual FX::FXWindow* timelineCanvas() { return nullptr; }
     // The start folders of the window's file dialogs: timesheets and poses.

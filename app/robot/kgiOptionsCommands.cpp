@@ -10,6 +10,7 @@
 #include "kgiCharacter.h"
 #include "kgiCharacterServices.h"
 #include "kgiCollisionCheck.h"
+#include "kgiCommandWindow.h"
 #include "kgiKeyUndo.h"
 #include "kgiLangKeys.h"
 #include "kgiModelBuilder.h"
@@ -26,7 +27,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace FX;
@@ -289,10 +293,32 @@ long kgiOptionsDialog::onCmdJointValue(FXObject* sender, FXSelector, void*)
     w.valueFields[static_cast<size_t>(row)]->handle(this, FXSEL(SEL_COMMAND, ID_GETREALVALUE), &value);
     kgiRobotJointTable* table = kgiRobotJointTable::instance();
     const kgiJointRecord record = table->findJoint(node->getName());
+    // The value the field shows for the joint, entered again, is no edit:
+    // the joint stays where it is (it may lie between two servo steps) and
+    // nothing is asked about before New.
+    std::string shown;
+    if (kgiOptionsData::servoText(table->getJointAngle(node), record, shown) &&
+        value == std::strtod(shown.c_str(), nullptr)) {
+        redrawAll();
+        return 1;
+    }
+    // Like a drag in the 3D view, a value taken is a pose edit: the pose
+    // before it goes into the character's pose history. A refused value,
+    // or one that leaves the joint's matrix as it was, records nothing.
+    kgiCharacter* character = kgiWorld::instance()->findCharacterOfNode(node);
+    std::unique_ptr<kgiPoseUndoEntry> before;
+    if (character != nullptr && character->getRoot() != nullptr)
+        before.reset(new kgiPoseUndoEntry(character->getRoot()));
+    const kmlMatrix4 local = node->getLocal();
     // The inverse of the servo text: single precision, as the board's
     // conversion. A value past the limits is refused with its message.
     const float angle = (static_cast<float>(value) - record.offset) / record.scale;
-    table->applyJointAngle(node, angle, record, 0.0f);
+    const bool taken = table->applyJointAngle(node, angle, record, 0.0f);
+    const kmlMatrix4 now = node->getLocal();
+    const float* a = local;
+    const float* b = now;
+    if (taken && before && std::memcmp(a, b, 16 * sizeof(float)) != 0)
+        character->getPoseUndo().add(before.release());
     // The field shows the joint's servo value again.
     redrawAll();
     return 1;
@@ -370,6 +396,9 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
     if (app) {
         app->setCurrentFile(std::string());
         app->updateTimeline(false);
+        // The sample from its start, as a motion opened is shown.
+        if (kgiCommandWindow* mainWindow = app->getMainWindow())
+            mainWindow->showMotionStart();
     }
     world->setCurrentTime(0.0f);
     frameCount = kgiOptionsData::frameCount(world->getLastKeyTime());

@@ -184,7 +184,9 @@ public:
     // Rewrites the motor-name file from the name fields (silently nothing
     // when it cannot be replaced).
     long onCmdMotorName(FX::FXObject* sender, FX::FXSelector sel, void* data);
-    // The sending row's joint from the typed servo value, limit margin 0.
+    // The sending row's joint from the typed servo value, limit margin 0;
+    // a value taken is a pose edit (one pose undo entry), a refused one or
+    // the value the field shows changes nothing.
     long onCmdJointValue(FX::FXObject* sender, FX::FXSelector sel, void* data);
     // The part holding the sending row's joint highlighted, or no part.
     long onFocusInJoint(FX::FXObject* sender, FX::FXSelector sel, void* data);

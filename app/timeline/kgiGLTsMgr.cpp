@@ -324,6 +324,20 @@ void kgiGLTsMgr::goToEnd() {
     overviewFollowsScroller();
 }
 
+void kgiGLTsMgr::showStart() {
+    if (scroller) {
+        scroller->setFirst(0);
+        scroller->setValue(0);
+        followScroller();
+    } else {
+        // Without the scroller the rows below it still share one window.
+        if (frameLine) frameLine->moveWindowTo(0);
+        if (playbackBar) playbackBar->setFirst(0);
+        if (mediaBar) mediaBar->setFirst(0);
+    }
+    placeFrameButtons();
+}
+
 void kgiGLTsMgr::addMediaBar(int track) {
     kgiMediaTracks* media = kgiWorld::instance()->getMediaTracks();
     const kgiMediaTrackInfo* info = media && track >= 0 && track < media->getTrackCount() ? media->getTrackInfo(track) : nullptr;

@@ -79,6 +79,11 @@ public:
     void pageBack();
     void goToStart();
     void goToEnd();
+    // Every row's window back to frame 0, as a motion begun or loaded is
+    // shown: the lower line, the playback bar, the media bar, the
+    // scroller's thumb and bar, and the overview. The paging keys above
+    // move only the scroller's bar and the overview, never the lower line.
+    void showStart();
     // A bar for media track `track`'s placement below the rows; none when
     // the track has no placement. Replaces a bar that exists.
     void addMediaBar(int track);

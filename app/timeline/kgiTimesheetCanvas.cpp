@@ -302,6 +302,12 @@ void kgiTimesheetCanvas::goToEnd() {
     host()->redrawTimeline();
 }
 
+void kgiTimesheetCanvas::showStart() {
+    if (!manager) return;
+    manager->showStart();
+    host()->redrawTimeline();
+}
+
 void kgiTimesheetCanvas::zoom() {
     if (manager) manager->zoom();
 }

@@ -76,6 +76,8 @@ public:
     void pageBack();
     void goToStart();
     void goToEnd();
+    // Every ruler back to frame 0 (kgiGLTsMgr::showStart), then a redraw.
+    void showStart();
     void zoom();
     void addMediaBar(int track);
     void removeMediaBar();

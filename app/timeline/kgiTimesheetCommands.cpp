@@ -195,6 +195,9 @@ bool kgiTimesheetWindow::newProject() {
         world->setFrameRange(0.0f, 10.0f);
         world->setCurrentTime(0.0f);
         if (canvas) canvas->updateWidgets();
+        // The rulers kept the old motion's scroll: a motion opened after it
+        // (that runs through here too) showed no key, range or current time.
+        showMotionStart();
         application->resetCanvasViews(true);
         if (application->isCourseTimerOn()) application->getCourseFile();
         application->redrawAll();

@@ -421,6 +421,10 @@ const FX::FXString& kgiTimesheetWindow::label(const char* key) const {
 
 FX::FXWindow* kgiTimesheetWindow::timelineCanvas() { return canvas; }
 
+void kgiTimesheetWindow::showMotionStart() {
+    if (canvas) canvas->showStart();
+}
+
 void kgiTimesheetWindow::setStartFolders(const std::string& timesheetFolder, const std::string& poseFolder) {
     lastTimesheetFolder = timesheetFolder.c_str();
     lastPoseFolder = poseFolder.c_str();

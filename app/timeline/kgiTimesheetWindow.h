@@ -70,6 +70,9 @@ public:
     // plays; unlocked, the lesson hears of the action first. Nothing
     // changes without a current character.
     void refreshTimeline(bool lessonCheck) override;
+    // Every ruler of the canvas back to frame 0 (kgiGLTsMgr::showStart),
+    // then a redraw of the time line.
+    void showMotionStart() override;
 
     // A timesheet loaded as a new character that becomes the current one:
     // the joint table's records and limits, the default pose, evaluated at
@@ -80,8 +83,9 @@ public:
     bool loadTimesheet(const std::string& path, bool keepCurrent);
     // The new-project command: refused ("Warning - 141", false) while
     // robot communication is on; else every character and media track
-    // removed and the model's factory timesheet loaded (true, whether or
-    // not the load succeeded). It asks nothing: the commands that run it
+    // removed and the model's factory timesheet loaded, once loaded shown
+    // from frame 0 on the time line (true, whether or not the load
+    // succeeded). It asks nothing: the commands that run it
     // ask first (mayDiscardEdits).
     bool newProject();
 

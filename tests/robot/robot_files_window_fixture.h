@@ -2,7 +2,8 @@
 // The robot's motion, pose and script files as a user reaches them: the
 // real main window on the factory robot with the program's joint table,
 // its File and Pose commands answered by scripted file dialogs, and every
-// box recorded (and each question answered yes).
+// box recorded (each question answered from a script, yes once it is
+// empty).
 #include "support/kgiTestTemp.h"
 #include "kgiTimesheetCanvas.h"
 #include "kgiTimesheetWindow.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,7 @@ class RecordingServices : public kgiAppServices {
 public:
     explicit RecordingServices(const kgiApp& app) : kgiAppServices(app) {}
     std::vector<std::string> boxes;
+    std::deque<bool> answers;
     void showMessage(const std::string& caption, const std::string& text) override
     {
         boxes.push_back(caption + "|" + text);
@@ -49,7 +52,11 @@ public:
     bool askYesNo(const std::string& caption, const std::string& text) override
     {
         boxes.push_back(caption + "|" + text);
-        return true;
+        if (answers.empty())
+            return true;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
     }
 };
 
