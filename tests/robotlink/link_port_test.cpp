@@ -39,6 +39,13 @@ struct Folder {
     Folder& operator=(const Folder&) = delete;
 };
 
+// A lock file's content as older programs write it: the process number
+// as a binary int in this machine's byte order.
+std::string binaryLockFileText(int pid)
+{
+    return std::string(reinterpret_cast<const char*>(&pid), sizeof pid);
+}
+
 class PortClaimTest : public BoardFixture {
 protected:
     void SetUp() override
@@ -83,17 +90,23 @@ TEST_F(PortClaimTest, ALockFileOfALivingProgramRefusesThePortAndAStaleOneIsTaken
         const char* name;     // the lock file's name: the device's or the link's
         std::string content;  // empty: no lock file
         bool refused;
+        long keeper;          // the process a refusing file names, as the link tells it
     };
     const Case cases[] = {
-        {"no lock file", "", "", false},
-        {"a living program's", "device", kgiLockFileText(terminal.pid()), true},
-        {"a living program's under the link's name", "LCK..robot", kgiLockFileText(terminal.pid()), true},
-        {"a living program's in the short form", "device", std::to_string(terminal.pid()) + "\n", true},
+        {"no lock file", "", "", false, 0},
+        {"a living program's", "device", kgiLockFileText(terminal.pid()), true, terminal.pid()},
+        {"a living program's under the link's name", "LCK..robot", kgiLockFileText(terminal.pid()), true,
+         terminal.pid()},
+        {"a living program's in the short form", "device", std::to_string(terminal.pid()) + "\n", true,
+         terminal.pid()},
+        {"a living program's in the binary form", "device", binaryLockFileText(terminal.pid()), true, terminal.pid()},
         // A file that names no process may be one its writer is about to
-        // fill in.
-        {"one that names no process", "device", "\n", true},
-        {"one whose program has ended", "device", kgiLockFileText(ended), false},
-        {"one of this process's own, left from before", "device", kgiLockFileText(::getpid()), false},
+        // fill in: it is named, for the person to remove.
+        {"one that names no process", "device", "\n", true, 0},
+        {"one of four bytes that name no process", "device", binaryLockFileText(-1), true, 0},
+        {"one whose program has ended", "device", kgiLockFileText(ended), false, 0},
+        {"one in the binary form whose program has ended", "device", binaryLockFileText(ended), false, 0},
+        {"one of this process's own, left from before", "device", kgiLockFileText(::getpid()), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,12 +119,15 @@ TEST_F(PortClaimTest, ALockFileOfALivingProgramRefusesThePortAndAStaleOneIsTaken
         if (c.refused) {
             EXPECT_EQ(opened, kgiRobotLink::OPEN_PORT_BUSY);
             EXPECT_EQ(link->portError[CH], EBUSY);
+            EXPECT_EQ(link->portLockFile[CH], folders[0] + "/" + name) << "the file that refused it";
+            EXPECT_EQ(link->portLockKeeper[CH], c.keeper);
             board.serve(0, 0);
             EXPECT_EQ(board.bytesIn(), before) << "nothing reaches the board";
             for (const std::string& f : folders)
                 EXPECT_EQ(kgiFileText(f + "/" + name), c.content) << "the other program's file stays as it was";
         } else {
             ASSERT_EQ(opened, 0);
+            EXPECT_EQ(link->portLockFile[CH], "");
             for (const std::string& f : folders) {
                 const std::string path = f + "/" + lockName;
                 EXPECT_EQ(kgiFileText(path), kgiLockFileText(::getpid())) << path;
