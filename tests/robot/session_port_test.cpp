@@ -168,12 +168,13 @@ TEST_F(SessionPortOpen, ADeviceThatDoesNotOpenIsToldWithItsPathAndTheSystemsReas
     // "Warning - 101" and the status line name the device and say why it
     // did not open: a device that is not there (unplugged, the wrong port
     // number) reads otherwise than one the user may not use, which is told
-    // as such. The editor of a user without access runs in a child
-    // process that has given up root.
+    // as such. The device is nobody's to open; root opens it all the same,
+    // so as root the editor runs in a child process that has given up root.
     std::string slave;
     const int master = platform::openPseudoTerminal(&slave);
     ASSERT_NE(master, platform::NO_SERIAL_HANDLE);
-    ASSERT_EQ(::chmod(slave.c_str(), 0600), 0) << "root's alone";
+    ASSERT_EQ(::chmod(slave.c_str(), 0), 0);
+    const bool root = ::geteuid() == 0;
     struct Case {
         const char* what;
         std::string device;
@@ -183,7 +184,7 @@ TEST_F(SessionPortOpen, ADeviceThatDoesNotOpenIsToldWithItsPathAndTheSystemsReas
     };
     const Case cases[] = {
         {"a device that is not there", folder.path + "/ttyUSB9", false, ENOENT, ""},
-        {"a device this user may not use", slave, true, EACCES, "\nROBOT_COM_Port_NoAccess"},
+        {"a device this user may not use", slave, root, EACCES, "\nROBOT_COM_Port_NoAccess"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -174,6 +174,7 @@ TEST_F(PortClaimTest, AnotherUsersProgramWithOnlyTheExclusiveFlagRefusesThePortW
     // powers to look into another user's processes (root in a container
     // that leaves them out): the flag, with a process it could not look
     // into, is then all that shows the holder, and the port is refused.
+    if (::geteuid() != 0) GTEST_SKIP() << "only root opens past the exclusive flag and can give up its powers";
     const std::string device = board.devicePath();
     kgiOtherProgram holder([&](const std::function<void(char)>& say) {
         const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
