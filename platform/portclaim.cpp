@@ -27,37 +27,27 @@ std::string resolvedPath(const std::string& path)
     return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// The process number a lock file holds: ASCII digits, blanks around them
-// (the usual form is "%10d\n"). 0 when the content names no process (empty,
-// or anything else), -1 when there is no such file.
+// The process number the lock file at path holds (serialLockKeeper); 0
+// when it names none or cannot be read, -1 when there is no such file.
 long lockKeeper(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? -1 : 0;
-    char text[64];
-    ssize_t n;
-    do {
-        n = ::read(fd, text, sizeof text - 1);
-    } while (n < 0 && errno == EINTR);
+    // A lock file holds eleven bytes at most; anything that fills the
+    // buffer is no lock file's content.
+    char content[64];
+    size_t size = 0;
+    while (size < sizeof content) {
+        const ssize_t n = ::read(fd, content + size, sizeof content - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += static_cast<size_t>(n);
+    }
     ::close(fd);
-    if (n <= 0)
-        return 0;
-    text[n] = '\0';
-    const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p < '0' || *p > '9')
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long pid = std::strtol(p, &end, 10);
-    if (errno != 0 || pid <= 0 || pid > INT_MAX)
-        return 0;
-    for (; *end != '\0'; ++end)
-        if (*end != ' ' && *end != '\t' && *end != '\n' && *end != '\r')
-            return 0;
-    return pid;
+    return size < sizeof content ? serialLockKeeper(content, size) : 0;
 }
 
 // Whether the keeper a lock file names still runs. A file that names no
@@ -99,6 +89,36 @@ int writeLockFile(const std::string& path)
 
 } // namespace
 
+long serialLockKeeper(const char* content, size_t size)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t i = 0;
+    while (i < size && blank(content[i]))
+        ++i;
+    const size_t firstDigit = i;
+    long pid = 0;
+    while (i < size && content[i] >= '0' && content[i] <= '9') {
+        pid = pid * 10 + (content[i] - '0');
+        if (pid > INT_MAX)
+            return 0;
+        ++i;
+    }
+    size_t end = i;
+    while (end < size && (blank(content[end]) || content[end] == '\n' || content[end] == '\r'))
+        ++end;
+    if (i > firstDigit && end == size)
+        return pid;
+    // The binary form: exactly one int in this machine's byte order. A
+    // process number fits in 22 bits, so its int has a zero byte and is
+    // never also text of the form above.
+    if (size == sizeof(int)) {
+        int binary;
+        std::memcpy(&binary, content, sizeof binary);
+        return binary > 0 ? binary : 0;
+    }
+    return 0;
+}
+
 std::vector<std::string> serialLockFolders()
 {
     std::vector<std::string> folders;
@@ -129,29 +149,38 @@ std::vector<std::string> serialLockNames(const std::string& device)
 }
 
 int takeSerialLockFiles(const std::string& device, const std::vector<std::string>& folders,
-                        std::vector<std::string>* written)
+                        std::vector<std::string>* written, std::string* keptFile, long* keeper)
 {
     std::vector<std::string> mine;
     const std::vector<std::string> names = serialLockNames(device);
-    const auto refuse = [&mine] {
-        for (const std::string& path : mine)
-            ::unlink(path.c_str());
+    const auto refuse = [&mine, keptFile, keeper](const std::string& path, long number) {
+        for (const std::string& file : mine)
+            ::unlink(file.c_str());
+        if (keptFile)
+            *keptFile = path;
+        if (keeper)
+            *keeper = number;
         return EBUSY;
     };
+    if (keptFile)
+        keptFile->clear();
+    if (keeper)
+        *keeper = 0;
     for (const std::string& folder : folders) {
         for (size_t i = 1; i < names.size(); ++i) {
-            const long keeper = lockKeeper(folder + "/" + names[i]);
-            if (keeper != -1 && keeperLives(keeper))
-                return refuse();
+            const std::string path = folder + "/" + names[i];
+            const long number = lockKeeper(path);
+            if (number != -1 && keeperLives(number))
+                return refuse(path, number);
         }
         const std::string path = folder + "/" + names[0];
         // A stale file is removed and the name taken; another program may
         // do the same meanwhile, and whichever writes first keeps it.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const long keeper = lockKeeper(path);
-            if (keeper != -1) {
-                if (keeperLives(keeper))
-                    return refuse();
+            const long number = lockKeeper(path);
+            if (number != -1) {
+                if (keeperLives(number))
+                    return refuse(path, number);
                 if (::unlink(path.c_str()) != 0 && errno != ENOENT)
                     break;  // a stale file this process may not remove: passed over
             }

@@ -96,8 +96,9 @@ std::string openedPath(int fd)
 
 } // namespace
 
-int serialOpen(const std::string& device, unsigned baud, int* error)
+int serialOpen(const std::string& device, unsigned baud, int* error, SerialLockHolder* lockHolder)
 {
+    if (lockHolder) *lockHolder = SerialLockHolder();
     speed_t code;
     if (device.empty() || !speedCode(baud, &code)) {
         if (error) *error = EINVAL;
@@ -122,7 +123,13 @@ int serialOpen(const std::string& device, unsigned baud, int* error)
         return NO_SERIAL_HANDLE;
     }
     const std::vector<std::string> lockFolders = serialLockFolders();
-    if (heldElsewhere(fd) || takeSerialLockFiles(device, lockFolders, nullptr) != 0) {
+    std::string lockFile;
+    long keeper = 0;
+    if (heldElsewhere(fd) || takeSerialLockFiles(device, lockFolders, nullptr, &lockFile, &keeper) != 0) {
+        if (lockHolder) {
+            lockHolder->file = lockFile;
+            lockHolder->keeper = keeper;
+        }
         if (error) *error = EBUSY;
         ::close(fd);
         return NO_SERIAL_HANDLE;

@@ -19,6 +19,15 @@ const int NO_SERIAL_HANDLE = -1;
 
 enum class SerialStatus { ok, badArgument, failed, unsupported };
 
+// The lock file that made serialOpen refuse a port (EBUSY), so that the
+// person can be told which program holds it or which file to remove.
+// file is empty when something else refused it (the port's lock, another
+// process with it open, the exclusive flag).
+struct SerialLockHolder {
+    std::string file;
+    long keeper = 0;  // the process number it names; 0: none, or unreadable
+};
+
 // Opens device for exclusive use (O_NOCTTY, O_CLOEXEC, O_NONBLOCK), takes
 // an exclusive advisory lock on it (flock, which holds against root too,
 // and against a second open in the same process), makes sure no other
@@ -29,8 +38,11 @@ enum class SerialStatus { ok, badArgument, failed, unsupported };
 // 1200 to 230400), flushes pending input and clears DTR where the device
 // has one. Returns the descriptor, or NO_SERIAL_HANDLE with *error (when
 // given) set to errno: EBUSY when another program (or another open of this
-// one) holds the port. A refused open leaves the holder's port as it was.
-int serialOpen(const std::string& device, unsigned baud, int* error = nullptr);
+// one) holds the port, then with *lockHolder (when given) naming the lock
+// file that refused it; EACCES, ENOENT... from the system's open. A
+// refused open leaves the holder's port as it was.
+int serialOpen(const std::string& device, unsigned baud, int* error = nullptr,
+               SerialLockHolder* lockHolder = nullptr);
 
 // Changes the speed of a port from serialOpen without letting it go: the
 // descriptor, its lock, the exclusive flag and the lock file all stay.

@@ -15,7 +15,6 @@
 #include "kgiWorld.h"
 #include "kutPath.h"
 #include "kutTime.h"
-#include "platform/portmap.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -406,17 +405,35 @@ bool kgiRobotSession::openLink()
     std::snprintf(number, sizeof number, " [COM No = %d]", port);
     // Why stays in view after the box, as a failure does.
     failHeld = true;
+    const std::string device = shownPath(link->portDevice[CH]);
     if (opened == kgiRobotLink::OPEN_PORT_BUSY) {
         // Another program (another editor) holds the port: nothing was
-        // written to it, and its exchange goes on undisturbed.
+        // written to it, and its exchange goes on undisturbed. A lock file
+        // that refused it is named, with the process it names, or as one
+        // that names none, which the person removes once nothing uses the
+        // port.
         const std::string inUse = languageText(kgiLangKey::ROBOT_COM_Port_InUse);
-        setStatus("Open Fail", inUse);
-        showBox("Warning - 101", inUse + number + "\n" +
-                                     shownPath(platform::serialDevicePath(static_cast<unsigned>(port), link->portMapFile)));
+        const std::string& lockFile = link->portLockFile[CH];
+        const long keeper = link->portLockKeeper[CH];
+        std::string text = inUse + number + "\n" + device;
+        if (!lockFile.empty() && keeper > 0)
+            text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_LockKept) + "\n" + shownPath(lockFile) +
+                    " (PID " + std::to_string(keeper) + ")";
+        else if (!lockFile.empty())
+            text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_LockUnnamed) + "\n" + shownPath(lockFile);
+        setStatus("Open Fail", lockFile.empty() ? inUse : inUse + " (" + shownPath(lockFile) + ")");
+        showBox("Warning - 101", text);
     } else {
+        // The system's reason with the device: a device that is not there
+        // (unplugged, a wrong port number) reads otherwise than one this
+        // user may not open.
+        const int error = link->portError[CH] ? link->portError[CH] : EIO;
+        const std::string reason = std::strerror(error);
         const std::string noOpen = languageText(kgiLangKey::ROBOT_COM_No_Open);
-        setStatus("Open Fail", noOpen);
-        showBox("Warning - 101", noOpen + number);
+        std::string text = noOpen + number + "\n" + (device.empty() ? reason : device + " (" + reason + ")");
+        if (error == EACCES || error == EPERM) text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_NoAccess);
+        setStatus("Open Fail", noOpen + " (" + (device.empty() ? reason : device + ": " + reason) + ")");
+        showBox("Warning - 101", text);
     }
     if (app) app->lessonRestart();
     return false;

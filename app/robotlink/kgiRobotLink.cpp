@@ -225,6 +225,7 @@ kgiRobotLink::kgiRobotLink(Storage storage)
     std::memset(rowPlaybackWait, 0, sizeof rowPlaybackWait);
 
     std::memset(portError, 0, sizeof portError);
+    std::memset(portLockKeeper, 0, sizeof portLockKeeper);
     for (int ch = 0; ch < CHANNELS; ++ch) {
         portHandle[ch] = NO_HANDLE;
         badValueServo[ch] = -1;
@@ -402,11 +403,17 @@ int kgiRobotLink::openPort(uint32_t port, uint32_t baudRate, uint32_t ch)
     // A handle still held is released first so that it can never leak.
     closePort(ch);
     portError[ch] = ENODEV;
-    std::string device = platform::serialDevicePath(port, portMapFile);
+    portLockFile[ch].clear();
+    portLockKeeper[ch] = 0;
+    const std::string device = platform::serialDevicePath(port, portMapFile);
+    portDevice[ch] = device;
     if (device.empty()) return 1;
     int error = 0;
-    int fd = platform::serialOpen(device, baudRate, &error);
+    platform::SerialLockHolder holder;
+    int fd = platform::serialOpen(device, baudRate, &error, &holder);
     portError[ch] = error;
+    portLockFile[ch] = holder.file;
+    portLockKeeper[ch] = holder.keeper;
     if (fd == platform::NO_SERIAL_HANDLE) return 1;
     portHandle[ch] = fd;
     return 0;

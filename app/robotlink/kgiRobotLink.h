@@ -252,7 +252,8 @@ public:
     // link cannot know its state, and nothing is written to it until the
     // record is cleared (kgiRobotGuard::clear). 4 (OPEN_PORT_BUSY): another
     // program (or another link) holds the port; nothing was written to it.
-    // portError says why the port did not open.
+    // portError says why the port did not open, portDevice which device
+    // it was, portLockFile and portLockKeeper which lock file refused it.
     int openChannel(uint8_t ch, uint8_t port, uint8_t boardType, uint8_t bufferMode,
                     uint8_t robotType, uint32_t baudRate, uint32_t readInfo);
     // Opens a closed channel's port again at baudRate (the download's speed
@@ -275,7 +276,8 @@ public:
     void closeAll();
     static constexpr int OPEN_PORT_BUSY = 4;
     // 0 opened; 1 not (portError holds the system's reason: EBUSY when
-    // another holds the port).
+    // another holds the port; portDevice, portLockFile and portLockKeeper
+    // say where).
     int openPort(uint32_t port, uint32_t baudRate, uint32_t ch);
     void closePort(uint32_t ch);
     // Writes count bytes within 300 ms + 1 ms per byte; non-zero when every
@@ -428,6 +430,12 @@ public:
     int portHandle[CHANNELS];
     // The system's reason the channel's port last failed to open (0: none).
     int32_t portError[CHANNELS];
+    // The device the channel's port last led to (empty: the port number
+    // names none); when a lock file refused it (portError EBUSY), that
+    // file and the process number it names (0: none), else empty and 0.
+    std::string portDevice[CHANNELS];
+    std::string portLockFile[CHANNELS];
+    long portLockKeeper[CHANNELS];
     int32_t readResult[CHANNELS];
     int32_t writeResult[CHANNELS];
     uint32_t bytesRead[CHANNELS];

@@ -202,12 +202,14 @@ void failedOpen()
     kgiAppRig rig(false);
     kgiApp& app = *rig.app;
     app.setMakers(sessionMaker(false));
-    pointCom1At(rig.base, (rig.base / "no_such_device").string());
+    const std::string missing = (rig.base / "no_such_device").string();
+    pointCom1At(rig.base, missing);
     Boxes boxes;
     kgiCharacterServices::install(&boxes);
     app.setRobotCommunication(true);
     CHILD_CHECK(!app.isRobotCom() && app.getRobotSession() == nullptr);
-    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]"});
+    CHILD_CHECK(boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]\n" + missing +
+                                                        " (No such file or directory)"});
 
     // In a lesson the failed open shows the notice of step 19 and asks the
     // lesson to start over; the open is not the step's action.
@@ -239,9 +241,10 @@ void statusAfterClosing()
 
     // A failed open: closed at once, with why, as the box says it, in view
     // after the box and still after the next pass.
-    pointCom1At(base, (base / "no_such_device").string());
+    const std::string missing = (base / "no_such_device").string();
+    pointCom1At(base, missing);
     app.setRobotCommunication(true);
-    const std::string openFailed = "[Open Fail] : ROBOT_COM_No_Open";
+    const std::string openFailed = "[Open Fail] : ROBOT_COM_No_Open (" + missing + ": No such file or directory)";
     CHILD_CHECK(!app.isRobotCom() && !status.empty() && status.back() == openFailed);
     app.idleTick();
     CHILD_CHECK(status.back() == openFailed);
@@ -258,7 +261,8 @@ void statusAfterClosing()
     const size_t closedAt = status.size();
     app.idleTick();
     CHILD_CHECK(status.size() == closedAt);
-    CHILD_CHECK(r.boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]"});
+    CHILD_CHECK(r.boxes.shown == std::vector<std::string>{"Warning - 101: ROBOT_COM_No_Open [COM No = 1]\n" + missing +
+                                                          " (No such file or directory)"});
     board.stop();
 }
 

@@ -3,22 +3,26 @@
 // ways that lock does not show: the serial tools' lock file that a terminal
 // program keeps, the exclusive flag alone (which does not stop root), or
 // the port simply open. The simulated board in its own thread, another
-// program in a child process.
+// program in a child process. And a port whose device does not open at
+// all: not there, or not this user's to use.
 #include "robot/session_fault_rig.h"
 #include "robot/session_fixture_test.h"
 
 #include "kgiOtherProgram.h"
 #include "kgiRobotGuard.h"
 #include "platform/portclaim.h"
+#include "platform/serial.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,7 +66,11 @@ protected:
 
 TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101AndNothingIsSent)
 {
-    enum Hold { LOCK_FILE, STALE_LOCK_FILE, EXCLUSIVE_FLAG, OPEN };
+    // A lock file that refuses the port is named in the box, with the
+    // process it names (in the usual text form or the binary int of older
+    // programs), or as one to remove when it names none.
+    enum Hold { LOCK_FILE, BINARY_LOCK_FILE, UNNAMED_LOCK_FILE, STALE_LOCK_FILE, STALE_BINARY_LOCK_FILE,
+                EXCLUSIVE_FLAG, OPEN };
     struct Case {
         const char* what;
         Hold hold;
@@ -70,15 +78,19 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
     };
     const Case cases[] = {
         {"keeps the lock file (a terminal program)", LOCK_FILE, true},
+        {"keeps the lock file in the binary form (an older program)", BINARY_LOCK_FILE, true},
+        {"has left a lock file that names no process", UNNAMED_LOCK_FILE, true},
         {"has ended and left its lock file", STALE_LOCK_FILE, false},
+        {"has ended and left its lock file in the binary form", STALE_BINARY_LOCK_FILE, false},
         {"holds the port with only the exclusive flag", EXCLUSIVE_FLAG, true},
         {"has the port open, no flag, no lock", OPEN, true},
     };
     const std::string device = board.devicePath();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool lockFile = c.hold != EXCLUSIVE_FLAG && c.hold != OPEN;
         kgiOtherProgram other([&](const std::function<void(char)>& say) {
-            if (c.hold == LOCK_FILE || c.hold == STALE_LOCK_FILE) {
+            if (lockFile) {
                 say('y');  // its lock file: below
                 return;
             }
@@ -86,9 +98,14 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
             say(fd >= 0 && (c.hold != EXCLUSIVE_FLAG || ::ioctl(fd, TIOCEXCL) == 0) ? 'y' : 'n');
         });
         ASSERT_EQ(other.next(), 'y');
-        const long keeper = c.hold == STALE_LOCK_FILE ? kgiOtherProgram::endedProcess() : other.pid();
-        if (c.hold == LOCK_FILE || c.hold == STALE_LOCK_FILE)
-            for (const std::string& l : lockFiles) std::ofstream(l) << kgiLockFileText(keeper);
+        const bool stale = c.hold == STALE_LOCK_FILE || c.hold == STALE_BINARY_LOCK_FILE;
+        const int keeper = stale ? kgiOtherProgram::endedProcess() : other.pid();
+        std::string content = kgiLockFileText(keeper);
+        if (c.hold == BINARY_LOCK_FILE || c.hold == STALE_BINARY_LOCK_FILE)
+            content.assign(reinterpret_cast<const char*>(&keeper), sizeof keeper);
+        if (c.hold == UNNAMED_LOCK_FILE) content = "locked\n";
+        if (lockFile)
+            for (const std::string& l : lockFiles) std::ofstream(l) << content;
         services.captions.clear();
         services.texts.clear();
         kgiSimBoard::keepPace();
@@ -98,15 +115,23 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
         const bool on = session->openLink();
         EXPECT_EQ(on, !c.refused);
         if (c.refused) {
+            std::string told = "ROBOT_COM_Port_InUse [COM No = 1]\n" + device;
+            std::string status = "[Open Fail] : ROBOT_COM_Port_InUse";
+            if (lockFile) {
+                told += c.hold == UNNAMED_LOCK_FILE
+                            ? "\nROBOT_COM_Port_LockUnnamed\n" + lockFiles[0]
+                            : "\nROBOT_COM_Port_LockKept\n" + lockFiles[0] + " (PID " + std::to_string(keeper) + ")";
+                status += " (" + lockFiles[0] + ")";
+            }
             EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 101"});
-            EXPECT_EQ(services.texts, std::vector<std::string>{"ROBOT_COM_Port_InUse [COM No = 1]\n" + device});
-            EXPECT_EQ(session->statusText(), "[Open Fail] : ROBOT_COM_Port_InUse");
+            EXPECT_EQ(services.texts, std::vector<std::string>{told});
+            EXPECT_EQ(session->statusText(), status);
             EXPECT_EQ(session->getLink().wireOut[CH], 0u);
             kgiSimBoard::keepPace();
             EXPECT_EQ(board.bytesIn(), before) << "nothing reaches the board";
             EXPECT_FALSE(kgiRobotGuard::isSet(session->getLink().guardFile)) << "no restart record";
-            if (c.hold == LOCK_FILE) {
-                for (const std::string& l : lockFiles) EXPECT_EQ(kgiFileText(l), kgiLockFileText(keeper)) << "its lock file stays";
+            if (lockFile) {
+                for (const std::string& l : lockFiles) EXPECT_EQ(kgiFileText(l), content) << "its lock file stays";
             }
             if (c.hold == EXCLUSIVE_FLAG) {
                 const int look = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -134,6 +159,53 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
         EXPECT_TRUE(session->closeLink());
         for (const std::string& l : lockFiles) EXPECT_FALSE(std::ifstream(l).good()) << l << " stays";
     }
+}
+
+using SessionPortOpen = SessionFixture;
+
+TEST_F(SessionPortOpen, ADeviceThatDoesNotOpenIsToldWithItsPathAndTheSystemsReason)
+{
+    // "Warning - 101" and the status line name the device and say why it
+    // did not open: a device that is not there (unplugged, the wrong port
+    // number) reads otherwise than one the user may not use, which is told
+    // as such. The device is nobody's to open; root opens it all the same,
+    // so as root the editor runs in a child process that has given up root.
+    std::string slave;
+    const int master = platform::openPseudoTerminal(&slave);
+    ASSERT_NE(master, platform::NO_SERIAL_HANDLE);
+    ASSERT_EQ(::chmod(slave.c_str(), 0), 0);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::string device;
+        bool asNobody;
+        int error;
+        std::string advice;  // after the device's line
+    };
+    const Case cases[] = {
+        {"a device that is not there", folder.path + "/ttyUSB9", false, ENOENT, ""},
+        {"a device this user may not use", slave, root, EACCES, "\nROBOT_COM_Port_NoAccess"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.captions.clear();
+        services.texts.clear();
+        std::unique_ptr<kgiRobotSession> session = newSession();
+        ASSERT_TRUE(kgiPointPortAt(session->getLink(), 1, c.device));
+        ASSERT_EQ(::chmod(session->getLink().portMapFile.c_str(), 0644), 0) << "every user reads the port map";
+        const auto switchOn = [&] {
+            if (c.asNobody && !kgiBecomeNobody()) return std::string("(root could not be given up)");
+            const bool on = session->openLink();
+            std::string seen = on ? "on" : "off";
+            for (size_t i = 0; i < services.texts.size(); ++i) seen += "|" + services.captions[i] + ": " + services.texts[i];
+            return seen + "|" + session->statusText();
+        };
+        const std::string reason = std::strerror(c.error);
+        EXPECT_EQ(c.asNobody ? kgiAnswerOfChild(switchOn) : switchOn(),
+                  "off|Warning - 101: ROBOT_COM_No_Open [COM No = 1]\n" + c.device + " (" + reason + ")" + c.advice +
+                      "|[Open Fail] : ROBOT_COM_No_Open (" + c.device + ": " + reason + ")");
+    }
+    ::close(master);
 }
 
 TEST_F(SessionFaultRig, ASecondProgramOnThePortIsRefusedAndTheFirstGoesOn)

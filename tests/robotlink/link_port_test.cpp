@@ -1,6 +1,7 @@
 // The port is the link's from the channel's open to its close: the serial
-// tools' lock file that it keeps and respects, and the change of speed in
-// the middle of a write, which lets no other program in.
+// tools' lock file that it keeps and respects, another program's exclusive
+// flag where that is all that shows it, and the change of speed in the
+// middle of a write, which lets no other program in.
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -8,8 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +42,30 @@ struct Folder {
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 };
+
+// A lock file's content as older programs write it: the process number
+// as a binary int in this machine's byte order.
+std::string binaryLockFileText(int pid)
+{
+    return std::string(reinterpret_cast<const char*>(&pid), sizeof pid);
+}
+
+// Takes from the calling process (a child: there is no way back) the
+// powers to read any file and to look into any process, as root has it
+// in a container that leaves them out; it stays root otherwise, and
+// still opens a device past another's exclusive flag. False when the
+// system did not allow it.
+bool dropPowersToLookEverywhere()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3];
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_SYS_PTRACE}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
 
 class PortClaimTest : public BoardFixture {
 protected:
@@ -83,17 +111,23 @@ TEST_F(PortClaimTest, ALockFileOfALivingProgramRefusesThePortAndAStaleOneIsTaken
         const char* name;     // the lock file's name: the device's or the link's
         std::string content;  // empty: no lock file
         bool refused;
+        long keeper;          // the process a refusing file names, as the link tells it
     };
     const Case cases[] = {
-        {"no lock file", "", "", false},
-        {"a living program's", "device", kgiLockFileText(terminal.pid()), true},
-        {"a living program's under the link's name", "LCK..robot", kgiLockFileText(terminal.pid()), true},
-        {"a living program's in the short form", "device", std::to_string(terminal.pid()) + "\n", true},
+        {"no lock file", "", "", false, 0},
+        {"a living program's", "device", kgiLockFileText(terminal.pid()), true, terminal.pid()},
+        {"a living program's under the link's name", "LCK..robot", kgiLockFileText(terminal.pid()), true,
+         terminal.pid()},
+        {"a living program's in the short form", "device", std::to_string(terminal.pid()) + "\n", true,
+         terminal.pid()},
+        {"a living program's in the binary form", "device", binaryLockFileText(terminal.pid()), true, terminal.pid()},
         // A file that names no process may be one its writer is about to
-        // fill in.
-        {"one that names no process", "device", "\n", true},
-        {"one whose program has ended", "device", kgiLockFileText(ended), false},
-        {"one of this process's own, left from before", "device", kgiLockFileText(::getpid()), false},
+        // fill in: it is named, for the person to remove.
+        {"one that names no process", "device", "\n", true, 0},
+        {"one of four bytes that name no process", "device", binaryLockFileText(-1), true, 0},
+        {"one whose program has ended", "device", kgiLockFileText(ended), false, 0},
+        {"one in the binary form whose program has ended", "device", binaryLockFileText(ended), false, 0},
+        {"one of this process's own, left from before", "device", kgiLockFileText(::getpid()), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,12 +140,15 @@ TEST_F(PortClaimTest, ALockFileOfALivingProgramRefusesThePortAndAStaleOneIsTaken
         if (c.refused) {
             EXPECT_EQ(opened, kgiRobotLink::OPEN_PORT_BUSY);
             EXPECT_EQ(link->portError[CH], EBUSY);
+            EXPECT_EQ(link->portLockFile[CH], folders[0] + "/" + name) << "the file that refused it";
+            EXPECT_EQ(link->portLockKeeper[CH], c.keeper);
             board.serve(0, 0);
             EXPECT_EQ(board.bytesIn(), before) << "nothing reaches the board";
             for (const std::string& f : folders)
                 EXPECT_EQ(kgiFileText(f + "/" + name), c.content) << "the other program's file stays as it was";
         } else {
             ASSERT_EQ(opened, 0);
+            EXPECT_EQ(link->portLockFile[CH], "");
             for (const std::string& f : folders) {
                 const std::string path = f + "/" + lockName;
                 EXPECT_EQ(kgiFileText(path), kgiLockFileText(::getpid())) << path;
@@ -127,6 +164,52 @@ TEST_F(PortClaimTest, ALockFileOfALivingProgramRefusesThePortAndAStaleOneIsTaken
         }
         for (const std::string& f : folders) std::remove((f + "/" + name).c_str());
     }
+}
+
+TEST_F(PortClaimTest, AnotherUsersProgramWithOnlyTheExclusiveFlagRefusesThePortWhenItsProcessCannotBeLookedInto)
+{
+    // Another user's terminal program has the port open with the exclusive
+    // flag set; it neither locks the port nor keeps a lock file. The
+    // editor runs as root, which opens past the flag, but without the
+    // powers to look into another user's processes (root in a container
+    // that leaves them out): the flag, with a process it could not look
+    // into, is then all that shows the holder, and the port is refused.
+    if (::geteuid() != 0) GTEST_SKIP() << "only root opens past the exclusive flag and can give up its powers";
+    const std::string device = board.devicePath();
+    kgiOtherProgram holder([&](const std::function<void(char)>& say) {
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        say(fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0 && kgiBecomeNobody() ? 'y' : 'n');
+    });
+    ASSERT_EQ(holder.next(), 'y');
+    struct stat st;
+    ASSERT_EQ(::stat(device.c_str(), &st), 0);
+    const uint64_t before = board.bytesIn();
+    kgiOtherProgram editor([&](const std::function<void(char)>& say) {
+        // The premise: the holder does not show among the processes.
+        bool complete = true;
+        if (!dropPowersToLookEverywhere() || platform::deviceOpenElsewhere(st.st_rdev, &complete) || complete) {
+            say('s');
+            return;
+        }
+        const int opened = openChannel();
+        say(opened == kgiRobotLink::OPEN_PORT_BUSY && link->portError[CH] == EBUSY ? 'R' : opened == 0 ? 'O' : 'F');
+    });
+    EXPECT_EQ(editor.next(), 'R') << "O: opened beside the holder; s: the holder could be seen, nothing tested";
+    editor.end();
+    board.serve(0, 0);
+    EXPECT_EQ(board.bytesIn(), before) << "nothing reaches the board";
+    for (const std::string& f : folders) EXPECT_FALSE(fs::exists(f + "/" + lockName)) << "no lock file of the editor's";
+    const int look = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int exclusive = 0;
+    EXPECT_TRUE(look >= 0 && ::ioctl(look, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) << "its flag stays";
+    if (look >= 0) ::close(look);
+    // With the holder gone, root that sees every process takes the port
+    // past the flag the pseudo-terminal keeps.
+    holder.end();
+    ASSERT_EQ(openChannel(), 0);
+    ASSERT_LT(stepUntil([this] { return link->infoRead[CH] == 0 && settled(); }, 400), 400);
+    EXPECT_EQ(link->infoResult[CH], kgiRobotLink::EXCHANGE_DONE);
+    ASSERT_EQ(link->closeChannel(CH), 0);
 }
 
 TEST_F(PortClaimTest, AProgramTryingThePortAtEachChangeOfSpeedOfAWriteIsRefusedAndTheWriteIsStored)

@@ -39,8 +39,9 @@ void kgiFakeSerial::reset()
 
 namespace platform {
 
-int serialOpen(const std::string&, unsigned baud, int* error)
+int serialOpen(const std::string&, unsigned baud, int* error, SerialLockHolder* lockHolder)
 {
+    if (lockHolder) *lockHolder = SerialLockHolder();
     if (port.open) {
         // Opened for exclusive use, as the real port is.
         if (error) *error = 16;  // EBUSY

@@ -14,8 +14,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,4 +113,61 @@ inline std::string kgiFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The user "nobody": no access to root's devices, files or processes.
+const uid_t KGI_NOBODY = 65534;
+
+// Makes the calling process (a child: there is no way back) a program of
+// user nobody, with no groups, as a program another user started. A
+// change of user leaves a process undumpable, and its /proc files root's;
+// it is made dumpable again, so that they are its user's, as they are for
+// a program that user started. False when the system did not allow it.
+inline bool kgiBecomeNobody()
+{
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(KGI_NOBODY, KGI_NOBODY, KGI_NOBODY) != 0 ||
+        ::setresuid(KGI_NOBODY, KGI_NOBODY, KGI_NOBODY) != 0)
+        return false;
+    ::prctl(PR_SET_DUMPABLE, 1);
+    return ::geteuid() == KGI_NOBODY;
+}
+
+// What run returns, run in a child process of its own (which may change
+// what it is allowed without touching the test's process). The child is
+// a copy of the test's process: start it only while that has no other
+// thread, and let run say what it saw rather than assert (an assertion in
+// the child is lost with it). When the child ends without returning (a
+// crash), the answer says so.
+inline std::string kgiAnswerOfChild(const std::function<std::string()>& run)
+{
+    int told[2];
+    if (::pipe(told) != 0) return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[0]);
+        const std::string answer = run();
+        for (size_t done = 0; done < answer.size();) {
+            const ssize_t n = ::write(told[1], answer.data() + done, answer.size() - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    std::string answer;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = child > 0 ? ::read(told[0], buffer, sizeof buffer) : 0;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(told[0]);
+    int status = 0;
+    if (child > 0)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return answer + "(the child process ended without answering: status " + std::to_string(status) + ")";
+    return answer;
 }
