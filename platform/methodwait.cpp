@@ -65,12 +65,10 @@ struct State {
     // The methods the library asked for, the latest last, each window once.
     std::vector<Method> methods;
     // The question whether a method let go answers again, from a window
-    // of the display it was asked on, and the method asked while its
-    // answer is awaited.
+    // of the display it was asked on.
     Display* askingDisplay = nullptr;
     Window askingWindow = None;
     bool asking = false;
-    Method asked{None, None};
     // From the announcement of a method that answered again until the
     // next event: meanwhile the toolkit takes it up (opens it, and the
     // fields make their contexts).
@@ -103,13 +101,15 @@ void remember(Display* d, Atom selection)
     if (owner == None)
         return;
     State& s = state();
-    std::vector<Method>& methods = s.methods;
-    // A window never seen is a method that started since: whatever its
-    // predecessors cost is forgotten.
-    if (std::none_of(methods.begin(), methods.end(), [owner](const Method& m) { return m.window == owner; })) {
+    // Asked outside a take-up, the library opens a method that announced
+    // itself (one that started): whatever an earlier one cost is
+    // forgotten. (A window's id says nothing here: the X server gives a
+    // new method's window the id of an ended one's.)
+    if (!s.takingUp) {
         s.failedTakeUps = 0;
         s.askLater = false;
     }
+    std::vector<Method>& methods = s.methods;
     methods.erase(std::remove_if(methods.begin(), methods.end(), [owner](const Method& m) { return m.window == owner; }),
                   methods.end());
     methods.push_back(Method{selection, owner});
@@ -211,7 +211,10 @@ int waitForMethod(Display* d, XEvent* ev, Predicate expected, XPointer arg)
 // The method the library asked for last whose window still holds its
 // selection: a process that did not end (stopped, or busy) is asked
 // whether it answers again. The question costs no wait: a method that
-// stays stopped never answers it, and nothing waits for the answer.
+// stays stopped never answers it, and nothing waits for the answer. It is
+// asked anew each time, also while an earlier question is unanswered: that
+// one may have gone to a method that ended since (whose successor's window
+// can have the same id), and a method that answers both is taken up once.
 void askWhetherItAnswers(Display* d)
 {
     State& s = state();
@@ -219,11 +222,6 @@ void askWhetherItAnswers(Display* d)
     for (auto m = s.methods.rbegin(); m != s.methods.rend(); ++m) {
         if (XGetSelectionOwner(d, m->selection) != m->window)
             continue;
-        // Asked already: its answer comes once it runs. A question to a
-        // method that ended meanwhile is never answered, and this one is
-        // asked anew.
-        if (s.asking && s.askingDisplay == d && s.asked.window == m->window)
-            return;
         if (s.askingWindow == None || s.askingDisplay != d) {
             s.askingDisplay = d;
             XSetWindowAttributes none{};
@@ -237,7 +235,6 @@ void askWhetherItAnswers(Display* d)
         XConvertSelection(d, m->selection, transport, transport, s.askingWindow, CurrentTime);
         XFlush(d);
         s.asking = true;
-        s.asked = *m;
         return;
     }
 }
@@ -328,12 +325,15 @@ bool methodAnswersAgain(void* display, void* event)
     }
     if (s.askLater && d != nullptr && Clock::now() >= s.askAt)
         askWhetherItAnswers(d);
-    if (!s.asking || d == nullptr || d != s.askingDisplay || ev == nullptr || ev->type != SelectionNotify ||
+    if (d == nullptr || d != s.askingDisplay || ev == nullptr || ev->type != SelectionNotify ||
         ev->xselection.requestor != s.askingWindow)
         return false;
-    s.asking = false;
     if (ev->xselection.property != None)
         XDeleteProperty(d, s.askingWindow, ev->xselection.property);
+    // The answer to a question asked before the one that took the method up.
+    if (!s.asking)
+        return true;
+    s.asking = false;
     s.takingUp = true;
     // As the X server tells the library that the list of methods changed:
     // the toolkit's wait for a method (its instantiate callback) opens it.

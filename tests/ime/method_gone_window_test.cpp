@@ -42,8 +42,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class Gone {
-    KILLED,             // the method's process killed
-    STOPPED,            // the method's process stopped, and later let go on
+    KILLED,               // the method's process killed
+    STOPPED,              // the method's process stopped, and later let go on
     STOPPED_THEN_KILLED,  // stopped until the program let it go, then killed
 };
 
@@ -105,6 +105,11 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The window through which the input method is known on the display.
+Window methodWindow(Display* dpy) {
+    return XGetSelectionOwner(dpy, XInternAtom(dpy, "@server=uim", False));
+}
+
 // A click into the other text widget moves the focus there: the program
 // answers it.
 bool answersAClick(Panel& panel) {
@@ -144,6 +149,12 @@ void methodGoesWhileKeysAreOnTheirWay(const std::vector<Gone>& rounds) {
     for (size_t r = 0; r < rounds.size(); ++r) {
         const Gone how = rounds[r];
         round = "round " + std::to_string(r + 1);
+        // A method that ends here is followed by one in its place at the X
+        // server, with its window ids, as on a desktop where nothing else
+        // connects meanwhile: the test's own connection is made before.
+        Display* look = how == Gone::STOPPED_THEN_KILLED ? XOpenDisplay(nullptr) : nullptr;
+        fail(how != Gone::STOPPED_THEN_KILLED || look != nullptr, "a connection of the test's own");
+        const Window wentWindow = look ? methodWindow(look) : None;
         {
             Burst burst("kakikukekokakikukekokakikukeko", 6, how == Gone::KILLED);
             burst.start();
@@ -166,6 +177,10 @@ void methodGoesWhileKeysAreOnTheirWay(const std::vector<Gone>& rounds) {
         }
         if (how != Gone::STOPPED)
             fail(kgiImeStartServer(), "a new method started");
+        if (look) {
+            fail(methodWindow(look) == wentWindow, "the new method's window with the old one's id");
+            XCloseDisplay(look);
+        }
         fail(panel->win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel->field; }),
              "the field taking the method again");
         fail(panel->compose("aruku", U"あるく"), "the method composing again");
@@ -314,8 +329,8 @@ private:
                 XNextEvent(dpy, &ev);
                 if (ev.type == SelectionRequest) {
                     const XSelectionRequestEvent& r = ev.xselectionrequest;
-                    const Answer* a = r.target == locales     ? &answers["LOCALES"]
-                                      : r.target == transport ? &answers["TRANSPORT"]
+                    const Answer* a = r.target == locales     ? &answers.at("LOCALES")
+                                      : r.target == transport ? &answers.at("TRANSPORT")
                                                               : nullptr;
                     note(r.target == locales ? 'L' : r.target == transport ? 'T' : '?');
                     XEvent reply{};
