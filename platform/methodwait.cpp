@@ -69,8 +69,15 @@ struct State {
     Display* askingDisplay = nullptr;
     Window askingWindow = None;
     bool asking = false;
-    // When the last method that answered again was announced.
-    Clock::time_point announced{};
+    // From the announcement of a method that answered again until the
+    // next event: meanwhile the toolkit takes it up (opens it, and the
+    // fields make their contexts).
+    bool takingUp = false;
+    // Take-ups in a row during which the method stopped answering, and the
+    // question put off because of them until askAt.
+    int failedTakeUps = 0;
+    bool askLater = false;
+    Clock::time_point askAt{};
 };
 
 State& state()
@@ -79,16 +86,30 @@ State& state()
     return s;
 }
 
-// A method that answered again and went silent within this was not worth
-// taking up again: it waits until it announces itself.
+// A method that answers the question whether it answers again but not its
+// take-up (its process runs, its protocol hangs) would, asked again at
+// once, hold the program three seconds in every round, without a key
+// typed. After such a take-up the question waits this long, twice as long
+// after each further one in a row (up to MAX_RETAKE_PAUSE), and is asked
+// with the first event after that.
 constexpr std::chrono::seconds RETAKE_PAUSE{30};
+constexpr std::chrono::seconds MAX_RETAKE_PAUSE{8 * 60};
 
 void remember(Display* d, Atom selection)
 {
     const Window owner = XGetSelectionOwner(d, selection);
     if (owner == None)
         return;
-    std::vector<Method>& methods = state().methods;
+    State& s = state();
+    // Asked outside a take-up, the library opens a method that announced
+    // itself (one that started): whatever an earlier one cost is
+    // forgotten. (A window's id says nothing here: the X server gives a
+    // new method's window the id of an ended one's.)
+    if (!s.takingUp) {
+        s.failedTakeUps = 0;
+        s.askLater = false;
+    }
+    std::vector<Method>& methods = s.methods;
     methods.erase(std::remove_if(methods.begin(), methods.end(), [owner](const Method& m) { return m.window == owner; }),
                   methods.end());
     methods.push_back(Method{selection, owner});
@@ -189,12 +210,15 @@ int waitForMethod(Display* d, XEvent* ev, Predicate expected, XPointer arg)
 
 // The method the library asked for last whose window still holds its
 // selection: a process that did not end (stopped, or busy) is asked
-// whether it answers again.
+// whether it answers again. The question costs no wait: a method that
+// stays stopped never answers it, and nothing waits for the answer. It is
+// asked anew each time, also while an earlier question is unanswered: that
+// one may have gone to a method that ended since (whose successor's window
+// can have the same id), and a method that answers both is taken up once.
 void askWhetherItAnswers(Display* d)
 {
     State& s = state();
-    if (s.asking || Clock::now() - s.announced < RETAKE_PAUSE)
-        return;
+    s.askLater = false;
     for (auto m = s.methods.rbegin(); m != s.methods.rend(); ++m) {
         if (XGetSelectionOwner(d, m->selection) != m->window)
             continue;
@@ -270,9 +294,21 @@ SilentMethod letGoSilentMethod(void* display)
     s.methods.erase(std::remove_if(s.methods.begin(), s.methods.end(),
                                    [d](const Method& m) { return XGetSelectionOwner(d, m.selection) != m.window; }),
                     s.methods.end());
+    const bool duringTakeUp = s.takingUp;
+    s.takingUp = false;
     if (!holdsItsPlace)
         return SilentMethod::ENDED;
-    askWhetherItAnswers(d);
+    if (duringTakeUp) {
+        std::chrono::seconds pause = RETAKE_PAUSE;
+        for (int i = 0; i < s.failedTakeUps && pause < MAX_RETAKE_PAUSE; ++i)
+            pause *= 2;
+        pause = std::min(pause, MAX_RETAKE_PAUSE);
+        ++s.failedTakeUps;
+        s.askLater = true;
+        s.askAt = Clock::now() + pause;
+    } else {
+        askWhetherItAnswers(d);
+    }
     return SilentMethod::STOPPED;
 }
 
@@ -281,13 +317,24 @@ bool methodAnswersAgain(void* display, void* event)
     State& s = state();
     Display* d = static_cast<Display*>(display);
     const XEvent* ev = static_cast<const XEvent*>(event);
-    if (!s.asking || d == nullptr || d != s.askingDisplay || ev == nullptr || ev->type != SelectionNotify ||
+    // The take-up ran its course with the event before: the method
+    // answered all through it.
+    if (s.takingUp && !s.silent) {
+        s.takingUp = false;
+        s.failedTakeUps = 0;
+    }
+    if (s.askLater && d != nullptr && Clock::now() >= s.askAt)
+        askWhetherItAnswers(d);
+    if (d == nullptr || d != s.askingDisplay || ev == nullptr || ev->type != SelectionNotify ||
         ev->xselection.requestor != s.askingWindow)
         return false;
-    s.asking = false;
     if (ev->xselection.property != None)
         XDeleteProperty(d, s.askingWindow, ev->xselection.property);
-    s.announced = Clock::now();
+    // The answer to a question asked before the one that took the method up.
+    if (!s.asking)
+        return true;
+    s.asking = false;
+    s.takingUp = true;
     // As the X server tells the library that the list of methods changed:
     // the toolkit's wait for a method (its instantiate callback) opens it.
     XEvent news{};

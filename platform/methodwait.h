@@ -17,7 +17,13 @@
 // A method let go whose process still holds its place (stopped, or busy)
 // is asked, through the X server, whether it answers again; once it does
 // (it runs again), it is announced to the X library as if it had just
-// started, and the toolkit takes it up again without a restart.
+// started, and the toolkit takes it up again without a restart. So each
+// time it is let go, however soon after it was taken up; asking costs no
+// wait, so one that stays stopped costs nothing more. Only a method that
+// answers that question but stops answering while it is taken up (its
+// process runs, its protocol hangs) is asked again after a pause, half a
+// minute and longer each time it does so in a row: asked at once, it
+// would hold the program three seconds in every round by itself.
 //
 // The display is passed opaquely (Xlib's Display*), an event as the
 // toolkit read it (an XEvent*), so callers need no X header.
@@ -45,14 +51,17 @@ enum class SilentMethod {
 // that ended (its destroy callbacks run: every input context of it is
 // gone, and the toolkit waits for a method to announce itself). Only at a
 // point where the program is in no call of the X library. A method whose
-// process still holds its place is asked from now on whether it answers
-// again (methodAnswersAgain).
+// process still holds its place is asked whether it answers again
+// (methodAnswersAgain): at once, or after the pause above when it stopped
+// answering while it was taken up.
 SilentMethod letGoSilentMethod(void* display);
 
 // For each event the toolkit read, before it dispatches it: the answer of a
 // method that was let go and now answers again, which is then announced to
 // the X library as a method just started (the toolkit opens it anew). True
-// when the event was that answer: the toolkit must not see it.
+// when the event was that answer: the toolkit must not see it. The take-up
+// lasts until the next event; a question put off is asked with the first
+// event after its pause.
 bool methodAnswersAgain(void* display, void* event);
 
 } // namespace platform

@@ -137,7 +137,13 @@ bool launchServer()
     }
     if (server < 0)
         return false;
-    Display* dpy = XOpenDisplay(nullptr);
+    // One connection for every start, open for good. The X server gives a
+    // new client the lowest free client slot, and with it the ids of its
+    // windows: a connection opened between a server's end and the next
+    // one's start would take the ended server's slot, and the new server
+    // would never get the old one's window ids, as it does on a desktop
+    // where nothing else connects meanwhile.
+    static Display* const dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr)
         return false;
     bool up = false;
@@ -157,7 +163,6 @@ bool launchServer()
                                            }
                                        },
                                        std::chrono::seconds(60));
-    XCloseDisplay(dpy);
     if (!up)
         ADD_FAILURE() << "uim-xim " << (over ? "ended" : "did not start") << " on "
                       << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");

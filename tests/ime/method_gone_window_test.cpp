@@ -5,8 +5,11 @@
 //   takes the keys typed meanwhile and after as plain keys;
 // - once a method is there again (a new one started, or the stopped one let
 //   go on) the field composes with it, and the text committed lands once;
+//   so again each time the method goes, however soon after it came back;
 // - a termination signal sent while keys are on their way to a stopped
-//   method ends the program within a few seconds.
+//   method ends the program within a few seconds;
+// - a method that runs but hangs whenever the program takes it up is not
+//   taken up over and over: asked again only after a pause.
 #include "kgiApp.h"
 
 #include "core/child_process_test.h"
@@ -16,14 +19,19 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace FX;
@@ -34,8 +42,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum class Gone {
-    KILLED,   // the method's process killed
-    STOPPED,  // the method's process stopped, and later let go on
+    KILLED,               // the method's process killed
+    STOPPED,              // the method's process stopped, and later let go on
+    STOPPED_THEN_KILLED,  // stopped until the program let it go, then killed
 };
 
 // Keys typed from a connection of their own at a fast typist's pace, 11 a
@@ -96,6 +105,11 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The window through which the input method is known on the display.
+Window methodWindow(Display* dpy) {
+    return XGetSelectionOwner(dpy, XInternAtom(dpy, "@server=uim", False));
+}
+
 // A click into the other text widget moves the focus there: the program
 // answers it.
 bool answersAClick(Panel& panel) {
@@ -105,7 +119,11 @@ bool answersAClick(Panel& panel) {
     return panel.win.runUntil([&] { return panel.text->hasFocus(); });
 }
 
-void methodGoesWhileKeysAreOnTheirWay(Gone how) {
+// The method goes while keys are on their way to it, once for each of
+// `rounds` in turn: each time the program lets it go, the field takes plain
+// keys, and once a method is there again (a new one started, or the
+// stopped one let go on) it composes with it.
+void methodGoesWhileKeysAreOnTheirWay(const std::vector<Gone>& rounds) {
     // A child that the method holds for good is ended, and the test sees
     // it; the method held by the test runs again and ends with it.
     std::signal(SIGALRM, [](int) {
@@ -114,9 +132,10 @@ void methodGoesWhileKeysAreOnTheirWay(Gone how) {
     });
     ::alarm(static_cast<unsigned>(10 * std::chrono::duration_cast<std::chrono::seconds>(KGI_TEST_WAIT).count()));
     kgiApp* app = kgiImeTestApp();
-    auto fail = [](bool ok, const char* what) {
+    std::string round = "before the first round";
+    auto fail = [&round](bool ok, const char* what) {
         if (!ok) {
-            std::fprintf(stderr, "check failed: %s\n", what);
+            std::fprintf(stderr, "check failed (%s): %s\n", round.c_str(), what);
             kgiImeHoldServer(false);
             kgiImeRemoveServer();
             std::_Exit(1);
@@ -127,32 +146,49 @@ void methodGoesWhileKeysAreOnTheirWay(Gone how) {
     panel->focus(panel->field, true);
     fail(panel->compose("nihon", U"にほn"), "the method composing");
 
-    // The method goes while keys are on their way to it.
-    {
-        Burst burst("kakikukekokakikukekokakikukeko", 6, how == Gone::KILLED);
-        burst.start();
-        fail(panel->win.runUntil([&] { return burst.stopped(); }), "the method stopped");
-        fail(answersAClick(*panel), "a click answered while the method is gone");
-        fail(panel->win.runUntil([&] { return burst.done(); }), "the keys typed");
-        burst.join();
-    }
-    fail(panel->win.runUntil([&] { return !app->hasInputMethod(); }), "the method let go");
-    panel->field->setFocus();
-    panel->field->setText("");
-    kgiImeType("xyz");
-    fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyz"; }), "plain keys typed into the field");
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        const Gone how = rounds[r];
+        round = "round " + std::to_string(r + 1);
+        // A method that ends here is followed by one in its place at the X
+        // server, with its window ids, as on a desktop where nothing else
+        // connects meanwhile: the test's own connection is made before.
+        Display* look = how == Gone::STOPPED_THEN_KILLED ? XOpenDisplay(nullptr) : nullptr;
+        fail(how != Gone::STOPPED_THEN_KILLED || look != nullptr, "a connection of the test's own");
+        const Window wentWindow = look ? methodWindow(look) : None;
+        {
+            Burst burst("kakikukekokakikukekokakikukeko", 6, how == Gone::KILLED);
+            burst.start();
+            fail(panel->win.runUntil([&] { return burst.stopped(); }), "the method stopped");
+            fail(answersAClick(*panel), "a click answered while the method is gone");
+            fail(panel->win.runUntil([&] { return burst.done(); }), "the keys typed");
+            burst.join();
+        }
+        fail(panel->win.runUntil([&] { return !app->hasInputMethod(); }), "the method let go");
+        panel->field->setFocus();
+        panel->field->setText("");
+        kgiImeType("xyz");
+        fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyz"; }), "plain keys typed into the field");
 
-    // A method there again: a new one, or the stopped one let go on.
-    if (how == Gone::KILLED)
-        fail(kgiImeStartServer(), "a new method started");
-    else
-        kgiImeHoldServer(false);
-    fail(panel->win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel->field; }),
-         "the field taking the method again");
-    fail(panel->compose("aruku", U"あるく"), "the method composing again");
-    kgiTestKey("Return");
-    fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyzあるく"; }), "the text committed");
-    fail(count(textOf(panel->field), "あるく") == 1, "the text committed once");
+        // A method there again: a new one, or the stopped one let go on.
+        switch (how) {
+        case Gone::KILLED: break;
+        case Gone::STOPPED: kgiImeHoldServer(false); break;
+        case Gone::STOPPED_THEN_KILLED: kgiImeKillServer(); break;
+        }
+        if (how != Gone::STOPPED)
+            fail(kgiImeStartServer(), "a new method started");
+        if (look) {
+            fail(methodWindow(look) == wentWindow, "the new method's window with the old one's id");
+            XCloseDisplay(look);
+        }
+        fail(panel->win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel->field; }),
+             "the field taking the method again");
+        fail(panel->compose("aruku", U"あるく"), "the method composing again");
+        kgiTestKey("Return");
+        fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyzあるく"; }), "the text committed");
+        fail(count(textOf(panel->field), "あるく") == 1, "the text committed once");
+    }
+    round = "after the rounds";
 
     // A termination signal while keys are on their way to a stopped method.
     {
@@ -182,6 +218,237 @@ void methodGoesWhileKeysAreOnTheirWay(Gone how) {
     kgiImeRemoveServer();
 }
 
+// A method whose process runs but whose protocol hangs: it takes the
+// real method's place (its selection, its announcement) and answers the X
+// server's questions about itself (its locales, its transports) as the
+// real one answered them, but never a program's connection to it. What it
+// was asked, in order: 'L' its locales, 'T' its transports, 'C' a
+// connection.
+class DeafMethod {
+public:
+    DeafMethod() = default;
+    ~DeafMethod() { stop(); }
+    DeafMethod(const DeafMethod&) = delete;
+    DeafMethod& operator=(const DeafMethod&) = delete;
+
+    // Asks the real method, which runs, its answers.
+    bool learn() {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (dpy == nullptr) return false;
+        const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+        const Atom selection = XInternAtom(dpy, SELECTION, False);
+        bool ok = true;
+        for (const char* name : {"LOCALES", "TRANSPORT"}) {
+            const Atom target = XInternAtom(dpy, name, False);
+            XConvertSelection(dpy, selection, target, target, w, CurrentTime);
+            XEvent ev{};
+            bool got = false;
+            ok = ok && kgiTestWaitUntil([&] { return got; },
+                                        [&] {
+                                            XSync(dpy, False);
+                                            got = XCheckTypedWindowEvent(dpy, w, SelectionNotify, &ev);
+                                            if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                        });
+            Answer a;
+            unsigned char* data = nullptr;
+            unsigned long count = 0, after = 0;
+            ok = ok && ev.xselection.property == target &&
+                 XGetWindowProperty(dpy, w, target, 0, 4096, True, AnyPropertyType, &a.type, &a.format, &count,
+                                    &after, &data) == Success &&
+                 data != nullptr && a.format == 8 && count > 0;
+            if (ok) a.bytes.assign(data, data + count);
+            if (data) XFree(data);
+            answers[name] = a;
+        }
+        XCloseDisplay(dpy);
+        return ok;
+    }
+
+    // Takes the method's place and announces itself, as a method that
+    // starts does; true once it has.
+    bool start() {
+        thread = std::thread([this] { serve(); });
+        return kgiTestWaitUntil([&] { return ready || failed; },
+                                [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }) &&
+               ready;
+    }
+
+    void stop() {
+        running = false;
+        if (thread.joinable()) thread.join();
+    }
+
+    // What it was asked so far, all that the X server had sent it before
+    // this call among it.
+    std::string asked() {
+        const int before = synced;
+        syncWanted = true;
+        if (!kgiTestWaitUntil([&] { return synced != before; },
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }))
+            return "(no answer)";
+        std::lock_guard<std::mutex> lock(mutex);
+        return log;
+    }
+
+private:
+    static constexpr const char* SELECTION = "@server=uim";
+    struct Answer {
+        Atom type = None;
+        int format = 8;
+        std::vector<unsigned char> bytes;
+    };
+
+    void serve() {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (dpy == nullptr) {
+            failed = true;
+            return;
+        }
+        const Window root = DefaultRootWindow(dpy);
+        const Window w = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+        const Atom selection = XInternAtom(dpy, SELECTION, False);
+        const Atom locales = XInternAtom(dpy, "LOCALES", False);
+        const Atom transport = XInternAtom(dpy, "TRANSPORT", False);
+        const Atom connect = XInternAtom(dpy, "_XIM_XCONNECT", False);
+        XSetSelectionOwner(dpy, selection, w, CurrentTime);
+        if (XGetSelectionOwner(dpy, selection) != w) {
+            failed = true;
+            XCloseDisplay(dpy);
+            return;
+        }
+        // The announcement: the list of methods on the root window changes.
+        XChangeProperty(dpy, root, XInternAtom(dpy, "XIM_SERVERS", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&selection), 1);
+        XSync(dpy, False);
+        ready = true;
+        while (running) {
+            const bool syncing = syncWanted.exchange(false);
+            if (syncing) XSync(dpy, False);
+            while (XPending(dpy) > 0) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == SelectionRequest) {
+                    const XSelectionRequestEvent& r = ev.xselectionrequest;
+                    const Answer* a = r.target == locales     ? &answers.at("LOCALES")
+                                      : r.target == transport ? &answers.at("TRANSPORT")
+                                                              : nullptr;
+                    note(r.target == locales ? 'L' : r.target == transport ? 'T' : '?');
+                    XEvent reply{};
+                    reply.xselection.type = SelectionNotify;
+                    reply.xselection.display = dpy;
+                    reply.xselection.requestor = r.requestor;
+                    reply.xselection.selection = r.selection;
+                    reply.xselection.target = r.target;
+                    reply.xselection.property = a ? r.property : None;
+                    reply.xselection.time = r.time;
+                    if (a)
+                        XChangeProperty(dpy, r.requestor, r.property, a->type, a->format, PropModeReplace,
+                                        a->bytes.data(), static_cast<int>(a->bytes.size()));
+                    XSendEvent(dpy, r.requestor, False, NoEventMask, &reply);
+                    XFlush(dpy);
+                } else if (ev.type == ClientMessage && ev.xclient.message_type == connect) {
+                    note('C');
+                }
+            }
+            if (syncing) ++synced;
+            pollfd connection{ConnectionNumber(dpy), POLLIN, 0};
+            poll(&connection, 1, 10);
+        }
+        XDestroyWindow(dpy, w);
+        XCloseDisplay(dpy);
+    }
+
+    void note(char c) {
+        std::lock_guard<std::mutex> lock(mutex);
+        log += c;
+    }
+
+    std::map<std::string, Answer> answers;
+    std::thread thread;
+    std::atomic<bool> running{true};
+    std::atomic<bool> ready{false};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> syncWanted{false};
+    std::atomic<int> synced{0};
+    std::mutex mutex;
+    std::string log;
+};
+
+// Keys typed from a connection of their own, one a second, as a person
+// types on while waiting for the method.
+class SlowTypist {
+public:
+    SlowTypist() : thread([this] { type(); }) {}
+    ~SlowTypist() {
+        running = false;
+        thread.join();
+    }
+    SlowTypist(const SlowTypist&) = delete;
+    SlowTypist& operator=(const SlowTypist&) = delete;
+
+private:
+    void type() {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (dpy == nullptr) return;
+        const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym("a"));
+        while (running) {
+            XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+            XFlush(dpy);
+            for (int i = 0; i < 20 && running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XCloseDisplay(dpy);
+    }
+
+    std::atomic<bool> running{true};
+    std::thread thread;
+};
+
+void aMethodThatHangsWhileTakenUpIsNotAskedAgainAtOnce() {
+    std::signal(SIGALRM, [](int) { _exit(2); });
+    ::alarm(static_cast<unsigned>(10 * std::chrono::duration_cast<std::chrono::seconds>(KGI_TEST_WAIT).count()));
+    kgiApp* app = kgiImeTestApp();
+    auto fail = [](bool ok, const std::string& what) {
+        if (!ok) {
+            std::fprintf(stderr, "check failed: %s\n", what.c_str());
+            kgiImeRemoveServer();
+            std::_Exit(1);
+        }
+    };
+    fail(app != nullptr, "the application with its input method");
+    auto* panel = new Panel;
+    panel->focus(panel->field, true);
+    DeafMethod deaf;
+    fail(deaf.learn(), "the method's answers about itself");
+    kgiImeKillServer();
+    fail(panel->win.runUntil([&] { return !app->hasInputMethod(); }), "the method gone");
+
+    // The toolkit opens the method that announced itself (it stalls), the
+    // program asks whether it answers again (it does at once) and takes it
+    // up (it stalls again).
+    fail(deaf.start(), "the deaf method announced");
+    fail(panel->win.runUntil([&] { return count(deaf.asked(), "C") == 2; }),
+         "opened, and taken up once: " + deaf.asked());
+    // Once the program has let it go again, it takes typed keys plain, and
+    // has not asked the method again.
+    panel->field->setText("");
+    kgiImeType("xyz");
+    fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyz"; }), "plain keys typed into the field");
+    fail(deaf.asked() == "LTCTLTC", "asked nothing more at once: " + deaf.asked());
+
+    // After half a minute the program asks again, with the next key typed,
+    // and takes it up once more.
+    {
+        SlowTypist typist;
+        fail(panel->win.runUntil([&] { return count(deaf.asked(), "C") == 3; },
+                                 std::chrono::seconds(30) + KGI_TEST_WAIT),
+             "asked and taken up again later: " + deaf.asked());
+        fail(deaf.asked() == "LTCTLTCTLTC", "asked and taken up again later: " + deaf.asked());
+    }
+    deaf.stop();
+    kgiImeRemoveServer();
+}
+
 } // namespace
 
 TEST(ImeGone, AMethodKilledWhileKeysAreOnTheirWayCostsAFewSecondsAndANewOneIsTaken)
@@ -190,14 +457,34 @@ TEST(ImeGone, AMethodKilledWhileKeysAreOnTheirWayCostsAFewSecondsAndANewOneIsTak
         if (kgiTestEnvRequired()) FAIL() << "no test locales or display";
         GTEST_SKIP() << "no test locales or display";
     }
-    EXPECT_IN_CHILD([] { methodGoesWhileKeysAreOnTheirWay(Gone::KILLED); });
+    EXPECT_IN_CHILD([] { methodGoesWhileKeysAreOnTheirWay({Gone::KILLED}); });
 }
 
-TEST(ImeGone, AMethodStoppedWhileKeysAreOnTheirWayCostsAFewSecondsAndIsTakenAgainWhenItRuns)
+TEST(ImeGone, AMethodStoppedWhileKeysAreOnTheirWayCostsAFewSecondsAndIsTakenAgainEachTimeItRuns)
 {
     if (!kgiImeLocalesBuilt() || !hasDisplay()) {
         if (kgiTestEnvRequired()) FAIL() << "no test locales or display";
         GTEST_SKIP() << "no test locales or display";
     }
-    EXPECT_IN_CHILD([] { methodGoesWhileKeysAreOnTheirWay(Gone::STOPPED); });
+    // Three stalls in a row, each soon after the method was taken up again.
+    EXPECT_IN_CHILD([] { methodGoesWhileKeysAreOnTheirWay({Gone::STOPPED, Gone::STOPPED, Gone::STOPPED}); });
+}
+
+TEST(ImeGone, AStoppedMethodKilledAfterItWasLetGoGivesWayToANewOneTakenAgainWhenItRuns)
+{
+    if (!kgiImeLocalesBuilt() || !hasDisplay()) {
+        if (kgiTestEnvRequired()) FAIL() << "no test locales or display";
+        GTEST_SKIP() << "no test locales or display";
+    }
+    // The first method ends while the program waits to hear from it again.
+    EXPECT_IN_CHILD([] { methodGoesWhileKeysAreOnTheirWay({Gone::STOPPED_THEN_KILLED, Gone::STOPPED}); });
+}
+
+TEST(ImeGone, AMethodThatHangsWhileItIsTakenUpIsAskedAgainOnlyAfterAPause)
+{
+    if (!kgiImeLocalesBuilt() || !hasDisplay()) {
+        if (kgiTestEnvRequired()) FAIL() << "no test locales or display";
+        GTEST_SKIP() << "no test locales or display";
+    }
+    EXPECT_IN_CHILD([] { aMethodThatHangsWhileTakenUpIsNotAskedAgainAtOnce(); });
 }
