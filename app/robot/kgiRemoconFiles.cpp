@@ -245,9 +245,16 @@ bool kgiRobotSession::writeRemoconListEntry(int i, const std::string& name, int 
     std::string before;
     const std::string text = listTextWith(listPath, i, name, &before);
     // The list first: the file a line named goes only once the list no
-    // longer names it, and a list that cannot be written is told with
-    // every file kept.
-    if (!kgiReplaceFileWith(listPath, text)) return false;
+    // longer names it. A line the user edits (mode 1 or 2, from the
+    // Options window) that cannot be written is told, every file kept; the
+    // system entry's line a download writes (mode 0) is bookkeeping after
+    // the download has been told, and fails quietly as it always has.
+    platform::ReplaceFile list;
+    int error = 0;
+    if (!kgiWriteAside(list, listPath, text, error) || !list.commit()) {
+        if (mode != 0) kgiTellNotWritten(listPath, error ? error : list.lastError());
+        return false;
+    }
     if (mode == 1) {
         const std::string fileName = entryFileName(nameAfterColon(before));
         if (!fileName.empty()) std::remove((kutAppendPath(folder, fileName) + ".obc").c_str());
