@@ -293,8 +293,8 @@ TEST_F(FactoryFiles, APathThatIsNoFileToReadIsRefusedWithItsReason)
             services.texts.clear();
             EXPECT_FALSE(r.read(path(c.name)));
             EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
-            EXPECT_EQ(services.texts,
-                      std::vector<std::string>{std::string(kgiLangKey::Er_Robot_File) + "\n" + path(c.name) + c.reason});
+            const std::string refused = std::string(kgiLangKey::Er_Robot_File) + "\n" + path(c.name) + c.reason;
+            EXPECT_EQ(services.texts, std::vector<std::string>{refused});
         }
     }
     EXPECT_TRUE(keys().empty());

@@ -96,9 +96,14 @@ protected:
         for (const fs::path& p : {fs::path(folder.path), base, base / "remocon", base / "store", base / "settings"})
             EXPECT_EQ(chmod(p.c_str(), 0777), 0) << p;
         int out[2];
-        EXPECT_EQ(pipe(out), 0);
+        if (pipe(out) != 0)
+            return "no pipe to the child";
         const pid_t child = fork();
-        EXPECT_NE(child, -1);
+        if (child == -1) {
+            close(out[0]);
+            close(out[1]);
+            return "no child";
+        }
         if (child == 0) {
             close(out[0]);
             const bool dropped =
@@ -172,7 +177,8 @@ TEST_F(ReadOnlyFiles, EveryWriterKeepsAFileItsUserMayNotWriteAndSaysWhy)
         {"the settings", "settings/settings.txt", nullptr,
          [this] {
              int error = 0;
-             const bool saved = kgiSettingsFile::save((base / "settings/settings.txt").string(), kgiSettings{}, &error);
+             const std::string path = (base / "settings/settings.txt").string();
+             const bool saved = kgiSettingsFile::save(path, kgiSettings{}, &error);
              return told(saved) + "\nerror " + std::strerror(error);
          },
          "false\nerror " + denied},
@@ -205,7 +211,7 @@ TEST_F(ReadOnlyFiles, EveryWriterKeepsAFileItsUserMayNotWriteAndSaysWhy)
         if (root) {
             EXPECT_EQ(st.st_uid, USER);
         }
-        // The next row starts from a folder of its own kind again.
+        // The next row starts from the folders as they were set up.
         chmod((base / c.readOnly).c_str(), 0644);
         fs::remove(base / c.readOnly);
         if (c.link)
