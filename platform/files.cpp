@@ -20,6 +20,21 @@ bool pathExists(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
+int unreadableReason(const std::string& path)
+{
+    struct stat st;
+    if (path.empty())
+        return ENOENT;
+    if (stat(path.c_str(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    // For the effective user, as the open itself asks.
+    if (faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
 bool makeDirectory(const std::string& path)
 {
     if (path.empty())
@@ -143,6 +158,15 @@ bool ReplaceFile::open(const std::string& target)
     // Nor is a folder ever replaced: the rename would fail at the end.
     if (exists && S_ISDIR(st.st_mode)) {
         error = EISDIR;
+        return false;
+    }
+    // The rename asks only the folder's permission, so a file the saver
+    // may not write (made read-only by its owner, or another user's) would
+    // be replaced all the same: its own permission is asked first, for the
+    // effective user as the write itself would be (root passes). Through a
+    // link this is the file the link leads to.
+    if (exists && faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = errno;
         return false;
     }
     // The temporary file's name is short and owes nothing to the target's,

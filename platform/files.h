@@ -19,6 +19,13 @@ bool pathExists(const std::string& path);
 // that name does not.
 bool makeDirectory(const std::string& path);
 
+// Why the path cannot be read as a file, asked without opening it (a
+// named pipe would wait for a writer): the errno of a path that does not
+// lead to an entry or may not be read (ENOENT, ELOOP, EACCES), EISDIR for
+// a folder (which opens here, but reads nothing); 0 for a file the process
+// may read. A link counts as the entry it leads to.
+int unreadableReason(const std::string& path);
+
 // What the symbolic link at `path` holds (the name it leads to, as the
 // link has it); empty when path is no link. For a message that says where
 // a link leads.
@@ -46,9 +53,11 @@ public:
     // Creates the temporary file beside `target` (beside the file it leads
     // to, for a link); false when the folder cannot take it, when the file
     // system refuses the target's name (ENAMETOOLONG), when the target is
-    // a folder (EISDIR) or a link that leads to nothing (ENOENT) or loops
-    // (ELOOP), all asked first. An existing target lends its owner and
-    // group (where the process may set them) and its permission bits.
+    // a folder (EISDIR), a file the process may not write (EACCES: a
+    // read-only file stays so even in a folder the process may write) or a
+    // link that leads to nothing (ENOENT) or loops (ELOOP), all asked
+    // first. An existing target lends its owner and group (where the
+    // process may set them) and its permission bits.
     bool open(const std::string& target);
 
     // The stream to write to; null unless open() succeeded.

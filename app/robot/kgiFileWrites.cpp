@@ -38,16 +38,22 @@ bool kgiReplaceFileWith(const std::string& path, const std::string& text)
     return true;
 }
 
+std::string kgiFileReason(const std::string& path, int error)
+{
+    std::string reason = std::strerror(error ? error : EIO);
+    // A link is read and written through to the file it leads to: where
+    // that is explains a reason that the link's own folder does not.
+    const std::string leadsTo = platform::linkContent(path);
+    if (!leadsTo.empty())
+        reason += ": the link leads to " + kgiNarrowString::toNarrowText(FX::FXString(leadsTo.c_str()));
+    return reason;
+}
+
 void kgiTellNotWritten(const std::string& path, int error)
 {
     kgiCharacterServices& services = kgiCharacterServices::current();
     // The path is shown in the box's code page; the file keeps its bytes.
     const std::string shown = kgiNarrowString::toNarrowText(FX::FXString(path.c_str()));
-    std::string reason = std::strerror(error ? error : EIO);
-    // A link is written through to the file it leads to: where that is
-    // explains a reason that the link's own folder does not.
-    const std::string leadsTo = platform::linkContent(path);
-    if (!leadsTo.empty())
-        reason += ": the link leads to " + kgiNarrowString::toNarrowText(FX::FXString(leadsTo.c_str()));
-    services.showMessage("Error", services.text(kgiLangKey::Er_File_Write) + "\n" + shown + "\n(" + reason + ")");
+    services.showMessage("Error", services.text(kgiLangKey::Er_File_Write) + "\n" + shown + "\n(" +
+                                      kgiFileReason(path, error) + ")");
 }

@@ -2,8 +2,9 @@
 // How the robot files reach the disk: each file is written beside its
 // target and renamed over it only when all of it is out, and a file that
 // could not be written is told in an "Error" box with its path and the
-// system's reason (no such folder, no permission, disk full, a name longer
-// than the file system takes). An earlier file of that name is kept. A
+// system's reason (no such folder, no permission, also a read-only file in
+// a folder that may be written, disk full, a name longer than the file
+// system takes). An earlier file of that name is kept. A
 // symbolic link is written through to the file it leads to and stays a
 // link; one that leads to nothing is refused, and the box says where it
 // leads.
@@ -23,3 +24,8 @@ bool kgiReplaceFileWith(const std::string& path, const std::string& text);
 
 // The "Error" box that says the file at path was not written, and why.
 void kgiTellNotWritten(const std::string& path, int error);
+
+// The system's reason for error (an errno value; 0 counts as EIO), and for
+// a path that is a symbolic link, where the link leads: the text a box
+// shows in brackets after the path.
+std::string kgiFileReason(const std::string& path, int error);

@@ -73,13 +73,6 @@ std::string nameAfterColon(const std::string& line)
     return {};
 }
 
-bool writeFile(const std::string& path, const std::string& text)
-{
-    platform::ReplaceFile file;
-    int error = 0;
-    return kgiWriteAside(file, path, text, error) && file.commit();
-}
-
 // The list file's text with line i set to `name`: the first 32 lines of
 // the file at listPath, a line it lacks being an empty entry, so the list
 // always keeps 32. `before`, when given, gets the old line i (empty without
@@ -251,11 +244,22 @@ bool kgiRobotSession::writeRemoconListEntry(int i, const std::string& name, int 
     if (folder.empty() || listLine(i, name).size() > size_t(LINE_BYTES)) return false;
     std::string before;
     const std::string text = listTextWith(listPath, i, name, &before);
+    // The list first: the file a line named goes only once the list no
+    // longer names it. A line the user edits (mode 1 or 2, from the
+    // Options window) that cannot be written is told, every file kept; the
+    // system entry's line a download writes (mode 0) is bookkeeping after
+    // the download has been told, and fails quietly as it always has.
+    platform::ReplaceFile list;
+    int error = 0;
+    if (!kgiWriteAside(list, listPath, text, error) || !list.commit()) {
+        if (mode != 0) kgiTellNotWritten(listPath, error ? error : list.lastError());
+        return false;
+    }
     if (mode == 1) {
         const std::string fileName = entryFileName(nameAfterColon(before));
         if (!fileName.empty()) std::remove((kutAppendPath(folder, fileName) + ".obc").c_str());
     }
-    return writeFile(listPath, text);
+    return true;
 }
 
 bool kgiRobotSession::loadRemoconFile(int j, const std::string& name)

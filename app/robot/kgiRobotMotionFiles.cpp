@@ -4,7 +4,8 @@
 // Every reader takes a line as text of bounded length and keys or sets
 // nothing from a part it cannot read whole. Each reads the whole file
 // before it changes anything: a file of which no line reads is refused
-// with an "Error" box naming it, and a file of which some lines do not
+// with an "Error" box naming it (and saying why, for a folder or a file
+// that does not open), and a file of which some lines do not
 // read loads the others and then says how many were skipped and the number
 // of the first. Every writer writes beside its target and replaces it only
 // when all of the file is out.
@@ -22,6 +23,7 @@
 #include "kgiWorld.h"
 #include "ksgNode.h"
 #include "kutPath.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -199,10 +201,16 @@ std::string shownPath(const std::string& path)
 }
 
 // A file of which no line reads (or that does not open): nothing changed.
+// A path that is no file to read (a folder, also one reached through a
+// link, a file that may not be read, a link to nothing) adds the system's
+// reason and where a link leads, as a failed write does.
 void refuseFile(const std::string& path)
 {
     kgiCharacterServices& services = kgiCharacterServices::current();
-    services.showMessage("Error", services.text(kgiLangKey::Er_Robot_File) + "\n" + shownPath(path));
+    std::string text = services.text(kgiLangKey::Er_Robot_File) + "\n" + shownPath(path);
+    if (const int reason = platform::unreadableReason(path))
+        text += "\n(" + kgiFileReason(path, reason) + ")";
+    services.showMessage("Error", text);
 }
 
 void replaceAll(std::string& text, const std::string& mark, const std::string& by)

@@ -176,7 +176,8 @@ public:
     // Compiles the whole motion into entry file `name`.obc and lists it as
     // entry i (0..31).
     bool saveRemoconMotion(int i, const std::string& name);
-    // Sets list line i to name; mode 1 first deletes the file the line named.
+    // Sets list line i to name; mode 1 then deletes the file the line named
+    // (only once the list is written). Modes 1 and 2 tell a failure.
     bool writeRemoconListEntry(int i, const std::string& name, int mode);
     // Reads entry file `name`.obc into link motion slot j + 1.
     bool loadRemoconFile(int j, const std::string& name);

@@ -192,9 +192,10 @@ TEST(PlatformFiles, AReplacedFileKeepsItsOwnerGroupAndModeWhereTheSaverMaySetThe
     // Another user's file (nobody, 65534), written as it is named and
     // through a link of the saver's own: the file keeps its owner, group
     // and permission bits, the set-group bit among them (a change of owner
-    // clears it unless the bits come after). A saver who may not give the
-    // file away (nobody saving 4242's file in a folder open to all) still
-    // saves it: the file is then the saver's, with its mode kept.
+    // clears it unless the bits come after). A saver who may write the file
+    // but not give it away (nobody saving 4242's file, open to all, in a
+    // folder open to all) still saves it: the file is then the saver's,
+    // with its mode kept.
     const uid_t other = 65534;
     struct Case {
         const char* what;
@@ -207,7 +208,7 @@ TEST(PlatformFiles, AReplacedFileKeepsItsOwnerGroupAndModeWhereTheSaverMaySetThe
         {"as it is named", false, 0660, false, other},
         {"through a link", true, 0640, false, other},
         {"with the set-group bit", false, 02750, false, other},
-        {"by a saver who may not give it away", false, 0664, true, other},
+        {"by a saver who may not give it away", false, 0666, true, other},
     };
     std::vector<std::string> skipped;
     for (const Case& c : cases) {
@@ -265,5 +266,95 @@ TEST(PlatformFiles, AReplacedFileKeepsItsOwnerGroupAndModeWhereTheSaverMaySetThe
         if (skipped.size() == std::size(cases))
             GTEST_SKIP() << all;
         std::printf("rows skipped:%s\n", all.c_str());
+    }
+}
+
+TEST(PlatformFiles, AFileTheSaverMayNotWriteIsKeptWithItsReason)
+{
+    // A folder the saver may write; in it the file, made read-only by its
+    // owner or another user's, named as it is or through a link of the
+    // saver's own. The rename needs only the folder's permission: the
+    // file's own is what must refuse the save. Root may write any file, and
+    // so replaces a read-only one as before, its mode kept.
+    const bool root = geteuid() == 0;
+    // The saver: nobody in a child process when the test runs as root,
+    // else this process's user.
+    const uid_t saver = root ? 65534 : geteuid();
+    enum Owner { SAVER, OTHER };
+    enum Saver { USER, ROOT };
+    struct Case {
+        const char* what;
+        mode_t mode;
+        Owner owner;
+        bool throughLink;
+        Saver by;
+        int error;  // 0: written
+    };
+    const Case cases[] = {
+        {"a read-only file of the saver's own", 0444, SAVER, false, USER, EACCES},
+        {"the same through the saver's link", 0444, SAVER, true, USER, EACCES},
+        {"another user's file that others may read", 0644, OTHER, false, USER, EACCES},
+        {"a file of the saver's own", 0644, SAVER, false, USER, 0},
+        {"a link to a file of the saver's own", 0600, SAVER, true, USER, 0},
+        {"a read-only file saved by root", 0444, SAVER, false, ROOT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!root && (c.owner == OTHER || c.by == ROOT)) {
+            std::printf("row skipped: %s: not root\n", c.what);
+            continue;
+        }
+        kgiTestDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        const std::string file = dir.file("walk.mdm");
+        writeText(file, "old");
+        const uid_t owner = c.owner == SAVER ? saver : 4242;
+        if (root) {
+            ASSERT_EQ(chown(file.c_str(), owner, owner), 0);
+        }
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        const std::string named = c.throughLink ? dir.file("link.mdm") : file;
+        if (c.throughLink) {
+            ASSERT_EQ(symlink("walk.mdm", named.c_str()), 0);
+            if (root) {
+                ASSERT_EQ(lchown(named.c_str(), saver, saver), 0);
+            }
+        }
+        // 0 when written, else the reason (an errno value); 255: the child
+        // could not become the saver.
+        const auto save = [&named]() -> int {
+            platform::ReplaceFile f;
+            if (f.open(named) && std::fputs("new", f.stream()) >= 0 && f.commit())
+                return 0;
+            return f.lastError() > 0 && f.lastError() < 255 ? f.lastError() : 254;
+        };
+        int outcome = 0;
+        if (root && c.by == USER) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                const bool dropped = setgroups(0, nullptr) == 0 && setresgid(saver, saver, saver) == 0 &&
+                                     setresuid(saver, saver, saver) == 0;
+                std::_Exit(dropped ? save() : 255);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            outcome = WEXITSTATUS(status);
+            ASSERT_NE(outcome, 255) << "the child could not become the saver";
+        } else {
+            outcome = save();
+        }
+        EXPECT_EQ(outcome, c.error) << std::strerror(outcome);
+        EXPECT_EQ(readText(file), c.error ? "old" : "new");
+        struct stat st;
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << "the file keeps its mode";
+        EXPECT_EQ(st.st_uid, root ? owner : saver);
+        if (c.throughLink) {
+            EXPECT_EQ(platform::linkContent(named), "walk.mdm") << "the link stays a link";
+        }
+        EXPECT_EQ(entryCount(dir.path()), c.throughLink ? 2 : 1) << "no temporary file is left";
     }
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -252,6 +253,51 @@ TEST_F(FactoryFiles, ASaveThroughALinkWritesItsFileAndKeepsTheLink)
     }
     // Nothing but the links in the link's folder: no temporary file left.
     EXPECT_EQ(std::distance(fs::directory_iterator(path("motion")), fs::directory_iterator()), 4);
+}
+
+TEST_F(FactoryFiles, APathThatIsNoFileToReadIsRefusedWithItsReason)
+{
+    // A folder is no file to read, also one a link leads to (the open
+    // dialog finds "linked.mdm" for a typed "linked"): each reader says so
+    // with the path, as a save there does. A file that opens but has no
+    // line that reads is refused as before, with no reason to add.
+    fs::create_directories(path("store/walk.mdm"));
+    fs::create_directories(path("folder.mdm"));
+    fs::create_directory_symlink("store/walk.mdm", path("linked.mdm"));
+    fs::create_symlink("gone/walk.mdm", path("lost.mdm"));
+    std::ofstream(path("empty.mdm")) << "\n";
+    struct Case {
+        const char* name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"folder.mdm", std::string("\n(") + std::strerror(EISDIR) + ")"},
+        {"linked.mdm", std::string("\n(") + std::strerror(EISDIR) + ": the link leads to store/walk.mdm)"},
+        {"lost.mdm", std::string("\n(") + std::strerror(ENOENT) + ": the link leads to gone/walk.mdm)"},
+        {"empty.mdm", ""},
+    };
+    struct Reader {
+        const char* what;
+        std::function<bool(const std::string&)> read;
+    };
+    const Reader readers[] = {
+        {"Open Motion", [this](const std::string& p) { return table.checkMotionMdm(p); }},
+        {"Append Motion", [this](const std::string& p) { return table.importMotionMdm(p, 0); }},
+        {"Load Pose", [this](const std::string& p) { return table.importPoseMdp(p, true); }},
+        {"Import", [this](const std::string& p) { return table.importPellScript(p); }},
+    };
+    for (const Case& c : cases) {
+        for (const Reader& r : readers) {
+            SCOPED_TRACE(std::string(r.what) + " " + c.name);
+            services.captions.clear();
+            services.texts.clear();
+            EXPECT_FALSE(r.read(path(c.name)));
+            EXPECT_EQ(services.captions, std::vector<std::string>{"Error"});
+            const std::string refused = std::string(kgiLangKey::Er_Robot_File) + "\n" + path(c.name) + c.reason;
+            EXPECT_EQ(services.texts, std::vector<std::string>{refused});
+        }
+    }
+    EXPECT_TRUE(keys().empty());
 }
 
 // --- pose files ---
