@@ -27,6 +27,8 @@ constexpr int MODE = 1;
 constexpr int FINAL_STEP = 5;
 constexpr int OPTION_BUTTON = 8;
 const kgiTestImage::Rgb PALE_YELLOW{255, 255, 204};
+// How long the introduction is waited for (see the test).
+constexpr kgiTestWaitLimit INTRODUCTION_WAIT = std::chrono::minutes(5);
 
 using Walk = kgiLessonWalk;
 
@@ -69,8 +71,11 @@ TEST_P(LessonMessageUnderWm, TheInstructionsStayAboveTheProgramsWindowsAndNeverT
     app.setMakers(makers);
     ASSERT_TRUE(walk.start(MODE));
     ASSERT_NE(dynamic_cast<kgiMsgWindowHost*>(app.getMsgWindowHost()), nullptr);
-    // The introduction's pages, each spoken for real, then step 1.
-    ASSERT_TRUE(walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, std::chrono::seconds(60)));
+    // The introduction's pages, each spoken for real, then step 1. The
+    // speech is synthesised and heard in real time: a few seconds on a
+    // quiet machine, past a minute beside three busy loops a core. The
+    // limit only guards against a hang.
+    ASSERT_TRUE(walk.idleUntil([&] { return walk.step() == 1 && walk.waiting(); }, INTRODUCTION_WAIT));
 
     FX::FXWindow* message = shellOfClass(app, "kgiMsgDlg");
     ASSERT_NE(message, nullptr) << "the plug-in's window";

@@ -70,7 +70,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         app->showOptionsDialog(true);
         ASSERT_NE(options(), nullptr);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return visible(options()->widgets().robotTab); }));
+        // The Robot Communication page, opened with a click on its tab once
+        // the window is on the screen: a window manager places and maps it
+        // in its own time, and a click before then goes to whatever lies
+        // there meanwhile.
+        ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestOnScreen(options()->widgets().robotTab); }));
         kgiTestFocus(options());
         click(options()->widgets().robotTab);
         ASSERT_TRUE(kgiTestRunUntil([&] { return visible(options()->widgets().robotCom); }));

@@ -148,10 +148,11 @@ protected:
     {
         return kgiTestRunUntil([&] { return session() && link().infoRead[CH] == 0 && !session()->isInfoReading(); });
     }
-    // The robot tab's page, opened with a click on its tab.
+    // The robot tab's page, opened with a click on its tab once the window
+    // is on the screen (a window manager maps it in its own time).
     static void openRobotTab(kgiOptionsDialog* d)
     {
-        EXPECT_TRUE(kgiTestRunUntil([&] { return visible(d->widgets().robotTab); }));
+        EXPECT_TRUE(kgiTestRunUntil([&] { return kgiTestOnScreen(d->widgets().robotTab); }));
         kgiTestFocus(d);
         clickAt(d->widgets().robotTab, 10, 5);
         EXPECT_TRUE(kgiTestRunUntil([&] { return visible(d->widgets().robotInfo); })) << "the robot tab";

@@ -278,9 +278,13 @@ TEST_F(MainWindowKeys, HeldCtrlZThroughTheServerUndoesOnceAndHeldRightSteps) {
     kgiTestKeyUp("Control_L");
     EXPECT_TRUE(kgiTestRunUntil([&] { return keys().size() == 3; })) << "the next press undoes the next step";
 
+    // Right held until the server's repeats have stepped on past frame 2
+    // (a program that stepped once per press would stay at 1), however
+    // late a busy server repeats.
     world->setCurrentTime(0);
-    hold("Right", 1500);
-    EXPECT_GT(world->getCurrentTime(), 2.0f) << "a step per repeat";
+    kgiTestKeyDown("Right");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() > 2.0f; })) << "a step per repeat";
+    kgiTestKeyUp("Right");
 }
 
 TEST_F(MainWindowKeys, SpaceAddsAKeyWithItsSoundAndFrameRange) {

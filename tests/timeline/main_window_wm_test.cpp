@@ -14,9 +14,12 @@
 #include "kgiCharacter.h"
 #include "kgiWorld.h"
 
+#include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <functional>
@@ -256,5 +259,40 @@ TEST_P(MainWindowUnderWm, ThePointerRestingOnTheZoomButtonShowsItsTip) {
 }
 
 KGI_BOTH_WAYS(MainWindowUnderWm);
+
+// A person clicks in a new window once it is on the screen. A window
+// manager frames, places and maps it in its own time, later on a busy
+// machine: here the manager is held back (stopped) while the program shows
+// a dialog over the main window, and let go from a toolkit timeout while
+// the test's click waits for the dialog. The click lands in the dialog,
+// not in whatever lay at its place before the manager had put it there.
+TEST(MainWindowUnderOpenbox, AClickInAWindowTheManagerIsSlowToShowLandsInIt) {
+    KGI_REQUIRE_WINDOW_MANAGER(kgiTestWm::OPENBOX);
+    MainWindowPtr main = openMainWindow();
+    ASSERT_TRUE(kgiTestRunUntil([&] { return onScreen(main.get()); }));
+    const pid_t manager = kgiTestWindowManagerProcess();
+    ASSERT_GT(manager, 0);
+    std::unique_ptr<FX::FXDialogBox> dialog(
+        new FX::FXDialogBox(main.get(), "Slow", FX::DECOR_TITLE | FX::DECOR_BORDER, 0, 0, 240, 120));
+    auto* check = new FX::FXCheckButton(dialog.get(), "Take it", nullptr, 0,
+                                        FX::CHECKBUTTON_NORMAL | FX::LAYOUT_FILL_X | FX::LAYOUT_FILL_Y);
+    dialog->create();
+
+    // The manager goes on however the test ends.
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{manager};
+    ASSERT_EQ(kill(manager, SIGSTOP), 0);
+    kgiTimeoutAction letGo;
+    letGo.action = [manager] { kill(manager, SIGCONT); };
+    kgiTestApp()->addTimeout(&letGo, kgiTimeoutAction::ID_FIRE, 300);
+    dialog->show(FX::PLACEMENT_OWNER);
+    kgiTestMovePointer(check, check->getWidth() / 2, check->getHeight() / 2);
+    kgiTestPressButton(1);
+    kgiTestReleaseButton(1);
+    EXPECT_TRUE(kgiTestRunUntil([&] { return check->getCheck() == TRUE; })) << "the click did not land in the dialog";
+    kgiTestApp()->removeTimeout(&letGo, kgiTimeoutAction::ID_FIRE);
+}
 
 } // namespace

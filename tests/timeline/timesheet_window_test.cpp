@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -499,19 +500,33 @@ TEST(kgiTimesheetWindow, ALockedPaneDoesNotOpen) {
 // Drives the idle task from toolkit timeouts: 500 ms with nothing to do,
 // playback started from a timeout until it has had a few passes (looked at
 // every 100 ms, however long that takes: a pass draws both windows, which a
-// sanitizer build on a busy machine may take long over; KGI_TEST_WAIT only
-// guards against a hang), 500 ms quiet again.
+// sanitizer build on a busy machine may take long over), then, 500 ms after
+// playback stopped, until the loop is found at rest: no pass queued. A
+// fallback pass that came due with the look (a loaded machine runs late
+// timeouts together) is let run first; a loop that keeps asking for passes
+// is never found at rest. Each span's real length is kept, so that a pace
+// not exceeded holds on any machine. KGI_TEST_WAIT only guards against a
+// hang.
 class kgiIdleWindowsProbe : public FXObject {
     FXDECLARE(kgiIdleWindowsProbe)
 public:
     enum { ID_PLAY = 1, ID_STOP, ID_END };
+    using Clock = std::chrono::steady_clock;
+    // Starts the quiet span; playback comes after `quietMs`.
+    void begin(FXuint quietMs) {
+        kgiApp* app = kgiApp::instance();
+        startPasses = app->getIdlePasses();
+        quietStart = Clock::now();
+        app->addTimeout(this, ID_PLAY, quietMs);
+    }
     long onPlay(FXObject*, FXSelector, void*) {
         kgiApp* app = kgiApp::instance();
         quietPasses = app->getIdlePasses() - startPasses;
+        quietMs = msSince(quietStart);
         kgiWorld::instance()->setPlaying(true);
         queuedOnPlay = app->hasChore(app, kgiApp::ID_IDLE);
         playStart = app->getIdlePasses();
-        giveUp = std::chrono::steady_clock::now() + KGI_TEST_WAIT;
+        giveUp = Clock::now() + KGI_TEST_WAIT;
         app->addTimeout(this, ID_STOP, 100);
         return 1;
     }
@@ -523,24 +538,35 @@ public:
         queuedWhilePlaying = app->hasChore(app, kgiApp::ID_IDLE) ||
                              (app->hasTimeout(app, kgiApp::ID_IDLE_TIMEOUT) &&
                               app->remainingTimeout(app, kgiApp::ID_IDLE_TIMEOUT) <= kgiApp::PLAYBACK_PASS_MS);
-        if (playPasses < 3 && std::chrono::steady_clock::now() < giveUp) {
+        if (playPasses < 3 && Clock::now() < giveUp) {
             app->addTimeout(this, ID_STOP, 100);
             return 1;
         }
         kgiWorld::instance()->setPlaying(false);
         stopPasses = app->getIdlePasses();
+        stopStart = Clock::now();
+        giveUp = stopStart + KGI_TEST_WAIT;
         app->addTimeout(this, ID_END, 500);
         return 1;
     }
     long onEnd(FXObject*, FXSelector, void*) {
         kgiApp* app = kgiApp::instance();
         afterPasses = app->getIdlePasses() - stopPasses;
+        afterMs = msSince(stopStart);
         queuedAfter = app->hasChore(app, kgiApp::ID_IDLE);
+        if (queuedAfter && Clock::now() < giveUp) {
+            app->addTimeout(this, ID_END, 10);
+            return 1;
+        }
         app->exit(0);
         return 1;
     }
+    static double msSince(Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    }
     long startPasses = 0, quietPasses = 0, playStart = 0, playPasses = 0, stopPasses = 0, afterPasses = 0;
-    std::chrono::steady_clock::time_point giveUp;
+    double quietMs = 0.0, afterMs = 0.0;
+    Clock::time_point quietStart, stopStart, giveUp;
     bool queuedOnPlay = false;
     bool queuedWhilePlaying = false;
     bool queuedAfter = true;
@@ -568,19 +594,21 @@ TEST(kgiTimesheetWindow, IdleTaskWaitsWithBothWindowsShown) {
     settle();
 
     kgiIdleWindowsProbe probe;
-    probe.startPasses = app->getIdlePasses();
-    app->addTimeout(&probe, kgiIdleWindowsProbe::ID_PLAY, 500);
+    probe.begin(500);
     EXPECT_EQ(app->run(), 0);
 
-    // Nothing to do: the fallback timeout's few passes, not one per turn.
-    EXPECT_LE(probe.quietPasses, 20);
+    // Nothing to do: the fallback timeout's few passes (no two closer than
+    // 25 ms on average; it is 100 ms), not one per turn. A slow machine
+    // brings fewer in the same time, never more.
+    const auto atMost = [](double ms) { return static_cast<long>(ms / 25.0) + 1; };
+    EXPECT_LE(probe.quietPasses, atMost(probe.quietMs)) << "in " << probe.quietMs << " ms";
     // Playback from a timeout has its pass queued at once, each pass asks
     // for the next while it plays, and after it the loop waits again.
     EXPECT_TRUE(probe.queuedOnPlay);
     EXPECT_TRUE(probe.queuedWhilePlaying);
     EXPECT_GE(probe.playPasses, 3);
-    EXPECT_FALSE(probe.queuedAfter);
-    EXPECT_LE(probe.afterPasses, 20);
+    EXPECT_FALSE(probe.queuedAfter) << "a pass was still queued " << probe.afterMs << " ms after playback";
+    EXPECT_LE(probe.afterPasses, atMost(probe.afterMs)) << "in " << probe.afterMs << " ms";
 
     EXPECT_TRUE(view->shown());
     EXPECT_TRUE(w->shown());

@@ -290,6 +290,8 @@ bool kgiTestUseWindowManager(kgiTestWm wm)
     return true;
 }
 
+pid_t kgiTestWindowManagerProcess() { return windowManager > 0 ? windowManager : -1; }
+
 unsigned long kgiTestScreenWindow(const FX::FXWindow* window)
 {
     if (window == nullptr || !window->id() || kgiTestApp() == nullptr)
@@ -439,10 +441,7 @@ void kgiTestWindow::show()
     window->create();
     window->show(FX::PLACEMENT_DEFAULT);
     window->move(0, 0);
-    const bool mapped = runUntil([this] {
-        XWindowAttributes a;
-        return XGetWindowAttributes(xDisplay(), window->id(), &a) && a.map_state == IsViewable;
-    });
+    const bool mapped = runUntil([this] { return kgiTestOnScreen(window); });
     EXPECT_TRUE(mapped) << "the test window was never mapped";
     focus();
     settle();
@@ -567,8 +566,45 @@ unsigned buttonMask(int button)
 
 } // namespace
 
+bool kgiTestOnScreen(const FX::FXWindow* window)
+{
+    if (window == nullptr || !window->id() || kgiTestApp() == nullptr)
+        return false;
+    XWindowAttributes a;
+    return XGetWindowAttributes(xDisplay(), window->id(), &a) && a.map_state == IsViewable;
+}
+
+namespace {
+
+// Whether the program shows `w`: its own flag and that of every window it
+// lies in up to the root. The server then maps it, at once or, for a
+// top-level window under a window manager, once the manager has.
+bool shownByProgram(const FX::FXWindow* w)
+{
+    for (; w && w->getParent(); w = w->getParent())
+        if (!w->shown() || !w->id())
+            return false;
+    return w != nullptr;
+}
+
+// Before input aimed at `window`: a window the program shows is waited for
+// until the server shows it too. Coordinates taken before a window manager
+// has placed a new window point at whatever lies there meanwhile, and the
+// focus cannot be given to a window that is not viewable. A window the
+// program does not show is not waited for: the input goes where it goes.
+void awaitOnScreen(const FX::FXWindow* window)
+{
+    if (!shownByProgram(window) || kgiTestOnScreen(window))
+        return;
+    EXPECT_TRUE(kgiTestRunUntil([window] { return kgiTestOnScreen(window) || !shownByProgram(window); }))
+        << "the window the input is for never came on the screen";
+}
+
+} // namespace
+
 void kgiTestMovePointer(const FX::FXWindow* window, int x, int y)
 {
+    awaitOnScreen(window);
     Display* dpy = xDisplay();
     int rx = 0, ry = 0;
     Window child;
@@ -633,6 +669,7 @@ void kgiTestFocus(const FX::FXWindow* window)
 {
     if (window == nullptr || !window->id())
         return;
+    awaitOnScreen(window);
     XSetInputFocus(xDisplay(), window->id(), RevertToParent, CurrentTime);
     settleEvents();
 }

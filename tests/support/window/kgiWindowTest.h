@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include <fx.h>
 #include <fx3d.h>
 
@@ -92,6 +94,10 @@ inline void PrintTo(kgiTestWm wm, std::ostream* os) { *os << kgiTestWmName(wm); 
             GTEST_SKIP() << "cannot run " << kgiTestWmName(wm);                               \
         }                                                                                     \
     } while (0)
+// The process of the window manager now running on the private display;
+// -1 without one. For a test of these helpers that holds the manager back
+// (SIGSTOP, then SIGCONT) to play one that is slow to answer.
+pid_t kgiTestWindowManagerProcess();
 // Instantiates the parameterised suite `suite` with a row each way.
 #define KGI_BOTH_WAYS(suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(BothWays, suite, ::testing::Values(kgiTestWm::NONE, kgiTestWm::OPENBOX), \
@@ -157,9 +163,18 @@ struct kgiTestImage {
 // for instance); empty when it has none.
 kgiTestImage kgiTestGrab(const FX::FXWindow* window);
 
+// Whether `window` is on the screen: the X server shows it, and every
+// window it lies in (what a test may click or look at). A window the
+// program has just shown is not yet: a window manager frames, places and
+// maps a new top-level window in its own time, later on a busy machine.
+bool kgiTestOnScreen(const FX::FXWindow* window);
+
 // Input for any created, mapped top-level window (a dialog the test made
 // itself): the input focus, and pointer motion at its coordinates. Buttons
 // and keys go to wherever the pointer and the focus are, as a user's do.
+// A window the program shows is first waited for until it is on the
+// screen (kgiTestOnScreen), as a person waits to see it before pointing at
+// it: until then its place is unknown, and the focus cannot go to it.
 void kgiTestFocus(const FX::FXWindow* window);
 void kgiTestMovePointer(const FX::FXWindow* window, int x, int y);
 void kgiTestPressButton(int button);
