@@ -32,6 +32,7 @@
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 
+#include "motion_image_test.h"
 #include "play_window_rig.h"
 #include "support/app/kgiAnsweringServices.h"
 #include "support/kgiTestTemp.h"
@@ -464,6 +465,54 @@ TEST_P(PlayWithRobotWindow, InALessonOnlyPlayStartsTheRobotOnce)
         ASSERT_TRUE(app->isRobotCom());
     }
     board.setFaults(kgiSimBoard::Faults());
+}
+
+// The robot's first and last pose of a span are the poses the model shows
+// at those times, each servo as Joint Values reads it and the robot
+// following the pose is sent it: also where a joint stands half-way
+// between two servo values, where the model's joint limits move the value
+// a few ulps (2_WaveRight's right arm at 0.39 s and 0.45 s, frames 13 and
+// 15 at its 33.3 frames a second, and at 0.81 s and 0.93 s).
+TEST_P(PlayWithRobotWindow, TheRobotStartsAndEndsOnThePosesTheModelShows)
+{
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    ASSERT_NO_FATAL_FAILURE(loadSample("2_WaveRight"));
+    kgiWorld* world = kgiWorld::instance();
+    kgiCharacter* robot = world->getCurrentCharacter();
+    kgiRobotJointTable* joints = kgiRobotJointTable::instance();
+    const int last = int(robot->getKeyTimes().back());
+    // The model put at frame f as the ruler puts it, and its servos read.
+    const auto shownAt = [&](int f) {
+        world->setCurrentTime(float(f));
+        std::vector<int> pose;
+        for (int s = 0; s < kgiRobotSession::SERVOS; ++s) pose.push_back(joints->servoValue(robot, s));
+        return pose;
+    };
+
+    const struct Row {
+        int from, end;  // the current time when Play is pressed, the range's end
+    } rows[] = {
+        {13, last}, {15, last}, {0, 13}, {0, 15}, {13, 15}, {27, 31}, {0, last},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "frames " << r.from << " to " << r.end);
+        world->setPlaying(false);
+        ASSERT_TRUE(world->setFrameRange(0.0f, float(r.end)));
+        const std::vector<int> first = shownAt(r.from), end = shownAt(r.end);
+        world->setCurrentTime(float(r.from));
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        services->clear();
+        const size_t playsBefore = board.played().size();
+
+        clickPlay();
+        ASSERT_TRUE(kgiTestRunUntil([&] { return board.played().size() > playsBefore; })) << "the robot played";
+        const kgiTestImage32::Motion m = kgiTestImage32::motion32(board.image());
+        ASSERT_TRUE(m.whole) << "motion 32 not found whole in the board's image";
+        EXPECT_EQ(m.poses.front(), first);
+        EXPECT_EQ(m.poses.back(), end);
+        world->setPlaying(false);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getStatusWord() != "Busy "; }));
+    }
 }
 
 TEST_P(PlayWithRobotWindow, TheWriteKeepsTheWindowsDrawn)
