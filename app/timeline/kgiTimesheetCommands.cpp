@@ -374,7 +374,7 @@ long kgiTimesheetWindow::onCmdSaveMdm(FX::FXObject* sender, FX::FXSelector sel, 
         return 1;
     kgiPartTable* table = joints();
     if (table && table->exportMotionMdm(file)) markSaved();
-    refreshTimeline(false);
+    // A save changes no key: the play range stays as the user left it.
     application->redrawAll();
     return 1;
 }
@@ -396,7 +396,6 @@ long kgiTimesheetWindow::onCmdSaveMdmAs(FX::FXObject*, FX::FXSelector, void*) {
         return 1;
     }
     markSaved();
-    refreshTimeline(false);
     application->redrawAll();
     application->setCurrentFile(path);
     application->setMotionDir(kgiFileDialogs::folderOf(path));
