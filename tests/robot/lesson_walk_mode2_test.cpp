@@ -128,8 +128,9 @@ TEST(KGI_WALK_SUITE(LessonWalkMode2), ThePortTheConnectionPoseReflectionAndPlayW
         {"to the start while locked", 7, none, none, pressFrameButton(BEGIN), {NG}, 7},
         // A loose cable: the board refuses the motion's first block. The
         // robot stays and the time line plays alone; the lesson, moved on
-        // to steps 8 and 9 by the press and the Yes, goes back to step 7,
-        // Play allowed again, for the person to mend it and press Play.
+        // to steps 8 and 9 by the press and the Yes, goes back to step 7
+        // once it has stopped, at the start again, Play allowed, for the
+        // person to mend it and press Play.
         {"play with the robot, the board refusing the motion", 7, none, none,
          [&](Walk& w) {
              kgiSimBoard::Faults refusing;
@@ -150,6 +151,8 @@ TEST(KGI_WALK_SUITE(LessonWalkMode2), ThePortTheConnectionPoseReflectionAndPlayW
              EXPECT_EQ(boxes[1].rfind("Error|", 0), 0u) << boxes[1];
              EXPECT_FALSE(Walk::boardGotPlay(board, DOWNLOADED_MOTION)) << "the robot was started";
              EXPECT_TRUE(w.manager().getPermission(2)) << "Play is locked";
+             EXPECT_EQ(w.world().getCurrentTime(), w.world().getStartFrame())
+                 << "the step has no go-to-start: Play would play the end alone";
              EXPECT_TRUE(w.app().isRobotCom());
          }},
         // The robot question answered Yes: the motion goes to the board and
