@@ -98,15 +98,17 @@ void ksgTransformLimits::apply(ksgTransform* joint) const
 {
     if (joint == nullptr)
         return;
-    if (halfAngle == 0.0f)
-        applyHinge(joint);
-    else
-        applyCone(joint);
+    setUnlimited(joint, limited(joint->getLocal()));
 }
 
-void ksgTransformLimits::applyHinge(ksgTransform* joint) const
+kmlMatrix4 ksgTransformLimits::limited(const kmlMatrix4& local) const
 {
-    kmlMatrix4 rel = limitBaseInverse * joint->getLocal();
+    return halfAngle == 0.0f ? limitedHinge(local) : limitedCone(local);
+}
+
+kmlMatrix4 ksgTransformLimits::limitedHinge(const kmlMatrix4& local) const
+{
+    kmlMatrix4 rel = limitBaseInverse * local;
     float angle;
     kmlVec3 axis;
     rel.toAxisAngle(angle, axis);
@@ -119,12 +121,12 @@ void ksgTransformLimits::applyHinge(ksgTransform* joint) const
         angle = twistMax;
     rel.setTranslation(kmlVec3(0.0f, 0.0f, 0.0f));
     rel.setRotation(angle, twistAxis);
-    setUnlimited(joint, limitBase * rel);
+    return limitBase * rel;
 }
 
-void ksgTransformLimits::applyCone(ksgTransform* joint) const
+kmlMatrix4 ksgTransformLimits::limitedCone(const kmlMatrix4& local) const
 {
-    kmlMatrix4 u = limitBaseInverse * joint->getLocal();
+    kmlMatrix4 u = limitBaseInverse * local;
     // Where the twist axis points now, in the base's coordinates.
     kmlVec3 g = ksgmath::turn(u, twistAxis);
     kmlVec3 swingAxis(twistAxis.cross(g));
@@ -160,5 +162,5 @@ void ksgTransformLimits::applyCone(ksgTransform* joint) const
         swing = halfAngle;
     tw.setRotation(twist, twistAxisNow);
     s.setRotation(swing, swingAxis);
-    setUnlimited(joint, limitBase * s * tw);
+    return limitBase * s * tw;
 }

@@ -37,10 +37,15 @@ public:
     // only the rotation about the twist axis (translation relative to the
     // base is dropped).
     void apply(ksgTransform* joint) const;
+    // The local matrix apply would leave for a joint that holds `local`:
+    // the same arithmetic, so a pose worked out away from the joint (at
+    // another time of its motion) is what the joint shows there, to the
+    // last bit.
+    kmlMatrix4 limited(const kmlMatrix4& local) const;
 
 private:
-    void applyHinge(ksgTransform* joint) const;
-    void applyCone(ksgTransform* joint) const;
+    kmlMatrix4 limitedHinge(const kmlMatrix4& local) const;
+    kmlMatrix4 limitedCone(const kmlMatrix4& local) const;
 
     kmlVec3 twistAxis;
     kmlMatrix4 limitBase;

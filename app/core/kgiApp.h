@@ -227,6 +227,11 @@ public:
     bool lessonActionDone();
     // One step back with the not-good answer sound; the manager's answer.
     bool lessonStepBack();
+    // The lesson's step (0 outside a lesson), and back to such a step taken
+    // before an action that advanced the lesson and then came to nothing
+    // (kgiLessonControl::stepBackTo); false outside a lesson.
+    int getLessonStep() const;
+    bool lessonStepBackTo(int step);
     // The lesson manager restarts the program.
     bool lessonRestart();
     // A list row (0-based) was chosen; the lesson manager's answer, also
@@ -241,8 +246,11 @@ public:
     bool checkLessonKeyTime(bool exactOnly);
     // Shows the text of step n, or of the current step for a negative n.
     bool showLessonText(int n);
-    // Playback starts: the lesson manager's course check.
-    bool lessonOnPlay();
+    // Playback starts: the lesson manager's course check (in a lesson).
+    // startRobot, when set, runs exactly once: at a course's start signal
+    // between "set" and "go", else before this returns, just before the
+    // time line starts. Whether a lesson is on.
+    bool lessonOnPlay(const std::function<void()>& startRobot = nullptr);
     // Sets the lesson step.
     bool setLessonStep(int n);
     // 0 when a course stands at its start, else -1 (also outside a lesson).
@@ -372,6 +380,11 @@ public:
     // board took the motions (otherwise the session has said why). The
     // windows stay drawn while it runs (drawWhileRobotWaits).
     bool robotWriteSystemData();
+    // After that write: the robot has taken the motion's first pose and the
+    // user has been told the transfer ended (the box); false when it is not
+    // to be started (the session has said why). robotStartCommand(false)
+    // then starts it.
+    bool robotReadyToStart();
     bool robotStartCommand(bool showMessage);
     bool requestRemocon(int n);
     bool pulseRobotLink();

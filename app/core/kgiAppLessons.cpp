@@ -97,6 +97,14 @@ bool kgiApp::lessonStepBack() {
     return isLessonMode() && lessonManager->stepBack();
 }
 
+int kgiApp::getLessonStep() const {
+    return isLessonMode() ? lessonManager->getStep() : 0;
+}
+
+bool kgiApp::lessonStepBackTo(int step) {
+    return isLessonMode() && lessonManager->stepBackTo(step);
+}
+
 bool kgiApp::lessonRestart() {
     if (!isLessonMode()) return false;
     lessonManager->restartProgram();
@@ -130,10 +138,18 @@ bool kgiApp::showLessonText(int n) {
     return true;
 }
 
-bool kgiApp::lessonOnPlay() {
-    if (!isLessonMode()) return false;
-    lessonManager->checkCourseProgress();
-    return true;
+bool kgiApp::lessonOnPlay(const std::function<void()>& startRobot) {
+    bool started = false;
+    const std::function<void()> startOnce = [&] {
+        if (started || !startRobot) return;
+        started = true;
+        startRobot();
+    };
+    const bool lesson = isLessonMode();
+    if (lesson) lessonManager->checkCourseProgress(startOnce);
+    // No signal took it: the robot starts with the time line.
+    startOnce();
+    return lesson;
 }
 
 bool kgiApp::setLessonStep(int n) {

@@ -152,6 +152,10 @@ bool kgiApp::robotWriteSystemData() {
     return robotSession && robotSession->downloadMotion();
 }
 
+bool kgiApp::robotReadyToStart() {
+    return robotSession && robotSession->readyDownloadedMotion();
+}
+
 bool kgiApp::robotStartCommand(bool showMessage) {
     return robotSession && robotSession->playDownloadedMotion(showMessage);
 }

@@ -10,6 +10,8 @@
 // registers itself, 1 the not-good and 2 the good answer sound (both
 // registered by the lesson manager through kgiApp::loadSound).
 
+#include <functional>
+
 class kgiCharacter;
 
 class kgiLessonControl {
@@ -47,6 +49,13 @@ public:
     virtual void nextStep() = 0;
     // One step back; false when the step could not go back.
     virtual bool stepBack() = 0;
+    // The step the lesson stands at: a mark for stepBackTo.
+    virtual int getStep() const = 0;
+    // Back to an earlier step past the introduction (a mark getStep gave
+    // before an action that advanced the lesson and then came to nothing),
+    // with the not-good sound, the locks, and that step set up anew by the
+    // next pass; false when n is no such step.
+    virtual bool stepBackTo(int n) = 0;
     // Sets the step (a negative n returns to the lesson's restart step).
     virtual void setStep(int n) = 0;
     // Shows the text of step n, or of the current step for a negative n.
@@ -61,8 +70,10 @@ public:
     // Whether the expected key now sits at the expected frame (exactOnly) or
     // at or beyond it.
     virtual bool isExpectedKey(bool exactOnly) = 0;
-    // The course check run as playback starts.
-    virtual void checkCourseProgress() = 0;
+    // The course check run as playback starts. Where a course's start
+    // signal sounds, atGo (when set) runs after "set", just before "go";
+    // otherwise not at all.
+    virtual void checkCourseProgress(const std::function<void()>& atGo) = 0;
     // Plays the course's closing sound.
     virtual void playEndSound() = 0;
     // 0 when a course stands at its start, else -1.

@@ -71,7 +71,16 @@ public:
     // the write is, and keys and clicks are held back as under a progress
     // box.
     virtual bool downloadMotion() = 0;
-    // Plays the downloaded motion (telling the user first with showMessage).
+    // After a write that ended written: waits until the robot stands in the
+    // motion's first pose and tells the user that the transfer has ended
+    // and the robot is about to play (the box, which also advances a
+    // lesson); false, having said why, when the robot is not to be started.
+    // playDownloadedMotion(false) then starts it: the telling can come
+    // before a start signal, the start at its "go".
+    virtual bool readyDownloadedMotion() = 0;
+    // Plays the downloaded motion (readyDownloadedMotion first with
+    // showMessage). It returns once the board has taken the play command,
+    // or it has told why not.
     virtual bool playDownloadedMotion(bool showMessage) = 0;
     // Remote-control play of motion n + 1.
     virtual bool playMotion(int n) = 0;

@@ -73,6 +73,19 @@ bool baseMatrixAt(ksgNode* node, float t, kmlMatrix4& m)
     return true;
 }
 
+// The local matrix the node shows standing at t: its base curves there,
+// held to its limits as the node holds every local matrix it is given
+// (ksgTransform::setLocal). False as baseMatrixAt.
+bool shownMatrixAt(ksgNode* node, float t, kmlMatrix4& m)
+{
+    if (!baseMatrixAt(node, t, m))
+        return false;
+    ksgTransform* joint = transformOf(node);
+    if (joint->areLimitsEnabled())
+        m = joint->getLimits().limited(m);
+    return true;
+}
+
 // Adds m as a key of the node's base curves at t, then updates the node;
 // whether the key was added. False without a transform or controller.
 bool addMatrixKey(ksgNode* node, float t, const kmlMatrix4& m)
@@ -458,7 +471,15 @@ int kgiRobotJointTable::servoValueAt(kgiCharacter* c, int id, float t) const
     const std::string jointName = jointNameByServo(id);
     if (jointName == NO_JOINT)
         return UNMAPPED_SERVO_VALUE;
-    return toServo(getJointAngleAt(c ? c->findNode(jointName) : nullptr, t), findJointByServo(id));
+    // The joint as the model shows it at t, not the bare curve: the limits
+    // the model goes through move a value by a few ulps, which turns one
+    // half-way between two servo values to the other side (and hold a
+    // curve that overshoots a limit to it).
+    kmlMatrix4 m;
+    const kgiJointRecord record = findJointByServo(id);
+    if (!shownMatrixAt(c ? c->findNode(jointName) : nullptr, t, m))
+        return toServo(0.0f, record);
+    return toServo(pickAngle(m, record), record);
 }
 
 float kgiRobotJointTable::jointValueOfServo(int id, int servo) const

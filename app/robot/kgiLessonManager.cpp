@@ -190,6 +190,18 @@ bool kgiLessonManager::stepBack() {
     return false;
 }
 
+bool kgiLessonManager::stepBackTo(int n) {
+    // Step 0 is the introduction, as for stepBack.
+    if (n <= 0 || n >= step) return false;
+    kgiApp* app = kgiApp::instance();
+    if (app) app->playAnswerSound(false);
+    step = n;
+    waiting = false;
+    page = 0;
+    applyLocks(app);
+    return true;
+}
+
 void kgiLessonManager::setStep(int n) {
     step = n >= 0 ? n : restartStep;
     waiting = introSetUp = false;

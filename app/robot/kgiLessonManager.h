@@ -174,6 +174,12 @@ public:
     // and the answer is false; otherwise false when the step neither waits
     // nor has a show flag.
     bool stepBack() override;
+    // Back to step n, 1 <= n < the current step, whatever the steps between
+    // were shown from (stepBack finds its way back only one step from a
+    // step not yet set up, and only by its show flag): the not-good sound,
+    // the locks closed, waiting off, page 0; the show flags stay as stepBack
+    // leaves them, and step n's set-up gives its own again.
+    bool stepBackTo(int n) override;
     // step = n, or restartStep for a negative n; waiting off, page 0.
     void setStep(int n) override;
     // Page 0 of notice n at the upper position (the step is kept), or for a
@@ -217,9 +223,10 @@ public:
     // Start of playback: nothing away from frame 0; at frame 0 with a
     // course and a clear start line the start signal (ready, set, go) and
     // the run state; with only the start-signal flag the ready sound. It
-    // sends the robot nothing: Play starts the robot itself.
-    void checkCourseProgress() override { onPlayStart(); }
-    void onPlayStart();
+    // sends the robot nothing itself: Play hands in the robot's start as
+    // atGo, which runs only in a course's signal, between "set" and "go".
+    void checkCourseProgress(const std::function<void()>& atGo) override { onPlayStart(atGo); }
+    void onPlayStart(const std::function<void()>& atGo = nullptr);
     void playEndSound() override;
     int getCourseStartState() const override;
     // The course of the course kind (none for other kinds), without joints,
@@ -248,7 +255,7 @@ public:
     static bool keyNodeAt(ksgNode* node, float frame, float x, float y, float z);
 
     // --- state, for the step engine and tests ---
-    int getStep() const { return step; }
+    int getStep() const override { return step; }
     void setStepValue(int s) { step = s; }
     bool isWaiting() const { return waiting; }
     void setWaiting(bool on) { waiting = on; }
@@ -283,6 +290,7 @@ public:
     void setRestartStep(int s) { restartStep = s; }
     bool getStartSignalOnPlay() const { return startSignalOnPlay; }
     int getCourseKind() const { return courseKind; }
+    void setCourseKind(int k) { courseKind = k; }
     float getCourseTimeValue() const { return courseTime; }
     float getCourseStartTime() const { return courseStartTime; }
     bool getGoalReached() const { return goalReached; }

@@ -105,10 +105,9 @@ bool kgiLessonManager::checkGoalLine() {
     return true;
 }
 
-void kgiLessonManager::onPlayStart() {
-    // The robot is none of this: Play itself starts it, once, and only on
-    // the motions the board holds (a write that did not end written leaves
-    // it still).
+void kgiLessonManager::onPlayStart(const std::function<void()>& atGo) {
+    // Whether the robot starts is Play's (once, and only on the motions the
+    // board holds); when is the signal's: a runner leaves at "go".
     kgiApp* app = kgiApp::instance();
     if (kgiWorld::instance()->getCurrentTime() != 0.0f) return;
     if (courseKind > 0) {
@@ -118,8 +117,9 @@ void kgiLessonManager::onPlayStart() {
         if (app) {
             app->playSound(courseSounds[READY], true);
             app->playSound(courseSounds[SET], true);
-            app->playSound(courseSounds[GO], true);
         }
+        if (atGo) atGo();
+        if (app) app->playSound(courseSounds[GO], true);
         courseState = 1;
     } else if (startSignalOnPlay) {
         if (app) app->playSound(courseSounds[READY], true);

@@ -179,7 +179,20 @@ const kgiLessonManager::ModeTable* kgiLessonManager::tableOf(int lessonMode) {
             text({}, {ROBOT_TAB, ROBOT_COM_CHECK}),
             text({}, {ROBOT_TAB, POSE_REFLECTION}),
             withBefore(TEXT_ROW, allowToStart),
-            withBefore(PLAY_ROW, showNextUpper),
+            // Play with the robot, from the start (the step before went
+            // there). A Play that starts no robot comes back to this step
+            // with the time line, played alone, at its end: the step waits
+            // for it to stop and goes to the start again, since it offers
+            // no go-to-start of its own.
+            [&] {
+                StepRow r = untilStopped(PLAY_ROW);
+                r.before = [](kgiLessonManager& m) {
+                    m.showNextAtUpper = true;
+                    kgiWorld* world = kgiWorld::instance();
+                    world->setCurrentTime(world->getStartFrame());
+                };
+                return r;
+            }(),
             TEXT_ROW,
             TEXT_ROW,
         };

@@ -167,7 +167,10 @@ public:
     // (servo - offset) / scale.
     static float fromServo(int servo, const kgiJointRecord& record);
     // Servo value of servo id from the current pose or from the motion at
-    // time t; UNMAPPED_SERVO_VALUE when no joint drives it.
+    // time t; UNMAPPED_SERVO_VALUE when no joint drives it. The value at t
+    // is the one servoValue gives once the model stands at t (its joint
+    // limits applied as the model applies them), to the last bit: what the
+    // robot is sent of a motion is what Joint Values shows there.
     int servoValue(kgiCharacter* c, int id) const;
     int servoValueAt(kgiCharacter* c, int id, float t) const;
     // The joint value of a servo value of servo id (its record's rule).

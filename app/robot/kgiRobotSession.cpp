@@ -530,10 +530,15 @@ bool kgiRobotSession::downloadMotion()
     return true;
 }
 
-bool kgiRobotSession::playDownloadedMotion(bool showMessage)
+bool kgiRobotSession::readyDownloadedMotion()
 {
     CallGuard guard(*this);
     beginCommand();
+    return awaitFirstPose(true);
+}
+
+bool kgiRobotSession::awaitFirstPose(bool showMessage)
+{
     // After Play's write the robot takes its first pose (seconds, at the
     // slow speed): the windows stay drawn meanwhile, as during the write,
     // and the status line says what the editor waits for while it takes
@@ -566,8 +571,27 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
                 languageText(kgiLangKey::ROBOT_COM_Me_PlayStart));
         if (app) app->lessonActionDone();
     }
+    return true;
+}
+
+bool kgiRobotSession::playDownloadedMotion(bool showMessage)
+{
+    CallGuard guard(*this);
+    beginCommand();
+    if (!awaitFirstPose(showMessage)) return false;
     lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(32, CH) == 1;
+    // The robot starts now, not at some later pass of the link: the board
+    // has taken the command (each byte is answered) before the caller goes
+    // on to the time line, or in a course to the signal's "go".
+    const auto sending = [this] {
+        return link->linkLost[CH] != 1 && (link->Q_Read[CH] != link->Q_Write[CH] || link->inFlight[CH] != 0);
+    };
+    if (queued && !waitWhile(sending, waitLimits.play, showMessage)) {
+        waitFailed(showMessage);
+        return false;
+    }
+    kgiApp* app = kgiApp::instance();
     if (!(app && app->isCourseTimerOn())) stepFor(0.2, showMessage);
     return queued;
 }

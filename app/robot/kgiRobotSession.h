@@ -98,6 +98,7 @@ public:
     MotionCompile compileMotion(int toSlot18) override;
     void dropKeptImage() override;
     bool downloadMotion() override;
+    bool readyDownloadedMotion() override;
     bool playDownloadedMotion(bool showMessage) override;
     bool playMotion(int n) override;
     bool sendCommand53() override;
@@ -236,6 +237,9 @@ private:
     // end it. drawn: between steps the windows are drawn, their input held
     // back (a wait of Play's, inside the button's handler).
     template <class Busy> bool waitWhile(Busy busy, int limit, bool drawn = false);
+    // readyDownloadedMotion's wait for the first pose, and with showMessage
+    // its check and its box; false when the robot is not to be started.
+    bool awaitFirstPose(bool showMessage);
     // Steps the link for a time (drawn: as waitWhile).
     void stepFor(double seconds, bool drawn = false);
     // The board stopped answering: "Fail ", "Warning - 102", communication

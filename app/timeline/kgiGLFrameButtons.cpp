@@ -6,6 +6,9 @@
 
 #include "kutPath.h"
 
+#include <functional>
+#include <string>
+
 namespace {
 
 const float RED[3] = {1.0f, 0.0f, 0.0f};
@@ -73,13 +76,19 @@ bool kgiGLFrameButtons::goToStart() {
 bool kgiGLFrameButtons::playOrStop() {
     kgiTimelineHost* host = getHost();
     if (!host->canUseFrameButtonA()) return false;
-    host->lessonActionDone();
     kgiWorld* world = kgiWorld::instance();
+    bool startRobot = false;
     if (host->getRobotSyncFlag()) {
         // The robot plays along: it is stopped from the robot's side, and
         // started only on the motions of the time line: written first (the
-        // user holding it), or held by the board from the last write.
+        // user holding it), or held by the board from the last write. A
+        // press while it plays does nothing, so it is no step of a lesson.
         if (world->isPlaying()) return false;
+        // A Play that ends without the robot leaves a lesson where it stood
+        // before it: the person mends the cause (a loose cable) and presses
+        // Play again, as the step still asks.
+        const int lessonStep = host->lessonStep();
+        host->lessonActionDone();
         host->loadRemoconList();
         switch (host->robotWriteMotions()) {
         case kgiRobotConnection::MOTION_NEW: {
@@ -89,28 +98,41 @@ bool kgiGLFrameButtons::playOrStop() {
                                      host->languageText("ROBOT_COM_Wr_Nonstop");
             if (!host->askYesNo(caption, text)) {
                 host->robotLinkCommand();
-                host->lessonStepBack();
+                host->lessonStepBackTo(lessonStep);
                 return false;
             }
             host->redrawAll();
             host->lessonActionDone();
             // After any other end of the write the robot stays (the session
             // has said why in a box), and the time line plays alone.
-            if (host->robotWriteSystemData()) host->robotStartCommand(true);
+            if (!host->robotWriteSystemData()) {
+                host->lessonStepBackTo(lessonStep);
+                break;
+            }
+            // Told before a course's start signal: the box must not part
+            // "set" from "go".
+            startRobot = host->robotReadyToStart();
             break;
         }
         case kgiRobotConnection::MOTION_HELD:
-            host->robotStartCommand(false);
+            startRobot = true;
             break;
         default:
             // Refused before anything was written (no keys, a motion too
             // long, the link busy): the board may hold other motions, so the
             // robot stays; the session has said why, and the time line
             // plays alone.
+            host->lessonStepBackTo(lessonStep);
             break;
         }
+    } else {
+        host->lessonActionDone();
     }
-    host->lessonOnPlay();
+    // The robot starts with the time line; in a course, at the start
+    // signal's "go", after "ready" and "set".
+    std::function<void()> start;
+    if (startRobot) start = [host] { host->robotStartCommand(false); };
+    host->lessonOnPlay(start);
     world->setPlaying(!world->isPlaying());
     return true;
 }

@@ -14,7 +14,11 @@
 //                   from the last one. The robot plays the span the time
 //                   line plays, no key outside. Motions the session
 //                   refuses (no keys, too long, the link busy) start no
-//                   robot: the time line plays alone
+//                   robot: the time line plays alone. The robot starts
+//                   just before the time line; in a course with its start
+//                   signal after "set", with "go". A Play that starts no
+//                   robot (No, a refusal, a write that did not end
+//                   written) leaves a lesson at the step it stood at
 //   2 go to end     refused in a lesson (not-good sound); only while stopped
 #include "kgiGLWidget.h"
 

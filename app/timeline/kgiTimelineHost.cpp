@@ -33,9 +33,18 @@ public:
         kgiApp* a = kgiApp::instance();
         return a && a->lessonStepBack();
     }
-    bool lessonOnPlay() override {
+    int lessonStep() override {
         kgiApp* a = kgiApp::instance();
-        return a && a->lessonOnPlay();
+        return a ? a->getLessonStep() : 0;
+    }
+    bool lessonStepBackTo(int step) override {
+        kgiApp* a = kgiApp::instance();
+        return a && a->lessonStepBackTo(step);
+    }
+    bool lessonOnPlay(const std::function<void()>& startRobot) override {
+        if (kgiApp* a = kgiApp::instance()) return a->lessonOnPlay(startRobot);
+        if (startRobot) startRobot();
+        return false;
     }
     bool canUseFrameButtonA() override {
         kgiApp* a = kgiApp::instance();
@@ -72,6 +81,10 @@ public:
     bool robotWriteSystemData() override {
         kgiApp* a = kgiApp::instance();
         return a && a->robotWriteSystemData();
+    }
+    bool robotReadyToStart() override {
+        kgiApp* a = kgiApp::instance();
+        return a && a->robotReadyToStart();
     }
     bool robotStartCommand(bool showMessage) override {
         kgiApp* a = kgiApp::instance();

@@ -8,6 +8,7 @@
 // a display or an application.
 #include "kgiRobotConnection.h"
 
+#include <functional>
 #include <string>
 
 class kgiTimelineHost {
@@ -30,7 +31,14 @@ public:
     virtual bool checkLessonKeyTime(bool exactOnly) = 0;
     virtual bool lessonActionDone() = 0;
     virtual bool lessonStepBack() = 0;
-    virtual bool lessonOnPlay() = 0;
+    // The lesson's step (0 outside one), and back to a step so taken after
+    // an action that advanced the lesson came to nothing.
+    virtual int lessonStep() = 0;
+    virtual bool lessonStepBackTo(int step) = 0;
+    // Playback starts. startRobot, when set, runs exactly once: at a
+    // course's start signal between "set" and "go", else before this
+    // returns.
+    virtual bool lessonOnPlay(const std::function<void()>& startRobot) = 0;
     // Permissions of the play button (A) and the go-to-start button (B);
     // a refusal plays the not-good sound on the host's side.
     virtual bool canUseFrameButtonA() = 0;
@@ -54,6 +62,10 @@ public:
     // Writes the compiled motions to the robot; true when it took them.
     // The windows stay drawn while it runs, their input held back.
     virtual bool robotWriteSystemData() = 0;
+    // After a write that ended written: the robot stands in the motion's
+    // first pose and the user has been told (the box); false when it is
+    // not to be started (the session has said why).
+    virtual bool robotReadyToStart() = 0;
     virtual bool robotStartCommand(bool showMessage) = 0;
 
     // --- texts and the question ---

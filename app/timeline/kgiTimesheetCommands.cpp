@@ -377,7 +377,7 @@ long kgiTimesheetWindow::onCmdSaveMdm(FX::FXObject* sender, FX::FXSelector sel, 
         return 1;
     kgiPartTable* table = joints();
     if (table && table->exportMotionMdm(file)) markSaved();
-    refreshTimeline(false);
+    // A save changes no key: the play range stays as the user left it.
     application->redrawAll();
     return 1;
 }
@@ -399,7 +399,6 @@ long kgiTimesheetWindow::onCmdSaveMdmAs(FX::FXObject*, FX::FXSelector, void*) {
         return 1;
     }
     markSaved();
-    refreshTimeline(false);
     application->redrawAll();
     application->setCurrentFile(path);
     application->setMotionDir(kgiFileDialogs::folderOf(path));

@@ -133,6 +133,8 @@ void reports() {
     CHILD_CHECK(!app.lessonActionDone() && !app.lessonStepBack() && !app.lessonRestart());
     CHILD_CHECK(!app.checkLessonKeyEdit(5, -1, 2) && !app.checkLessonKeyTime(true));
     CHILD_CHECK(!app.showLessonText(-1) && !app.lessonOnPlay() && !app.setLessonStep(4));
+    lesson.step = 5;
+    CHILD_CHECK(app.getLessonStep() == 0 && !app.lessonStepBackTo(3));
     CHILD_CHECK(calls.calls.empty());
     lesson.answerResult = false;
     CHILD_CHECK(!app.checkLessonAnswer(7) && calls.calls == std::vector<std::string>{"checkAnswer(7)"});
@@ -184,6 +186,38 @@ void reports() {
     CHILD_CHECK(app.playLessonEndSound());
     CHILD_CHECK(calls.calls == std::vector<std::string>({"stepBack", "showStep(-1)", "checkCourseProgress",
                                                         "restartProgram", "setStep(4)", "playEndSound"}));
+
+    // Back to the step a Play began in.
+    calls.clear();
+    lesson.step = 9;
+    CHILD_CHECK(app.getLessonStep() == 9 && app.lessonStepBackTo(7));
+    CHILD_CHECK(lesson.step == 7 && calls.calls == std::vector<std::string>{"stepBackTo(7)"});
+
+    // Play's robot start runs exactly once: inside the course's signal
+    // where the manager takes it, else after the lesson's start of
+    // playback, also outside a lesson.
+    struct Start {
+        int mode;
+        bool atSignal;
+        std::vector<std::string> order;
+    };
+    const Start starts[] = {
+        {0, false, {"start"}},
+        {1, false, {"checkCourseProgress", "start"}},
+        {1, true, {"checkCourseProgress", "start"}},
+    };
+    for (const Start& s : starts) {
+        lesson.mode = s.mode;
+        lesson.startAtSignal = s.atSignal;
+        calls.clear();
+        int started = 0;
+        app.lessonOnPlay([&] {
+            ++started;
+            calls.add("start");
+        });
+        CHILD_CHECK(started == 1 && calls.calls == s.order);
+    }
+    lesson.startAtSignal = false;
 }
 
 TEST(AppLessonHooks, ReportsReachTheLessonManagerOnlyInALesson) {

@@ -264,22 +264,24 @@ void startSignal() {
         float maxZ;
         bool sync;
         Played sounds;
-        // What the manager asked of the robot session: nothing, with robot
-        // sync too (Play starts the robot itself, once, and only on a motion
-        // the board holds).
+        // What reached the robot session: Play hands in the robot's start
+        // (here in every case), and the manager runs it only in a course's
+        // signal, once; it asks the session nothing of its own.
         std::vector<std::string> requests;
-        // Requests already made as each sound waited for silence.
+        // Requests already made as each sound waited for silence: the start
+        // comes after "set" has begun and before the wait for "go".
         std::vector<std::size_t> requestsAtWaits;
         int state;
         float startTime;
     };
+    const std::vector<std::string> started = {"playDownloadedMotion(0)"};
     const Case cases[] = {
         {"away from frame 0 with robot sync", "6", 5.0f, 0.0f, true, {}, {}, {}, -1, -1.0f},
         {"away from frame 0", "6", 5.0f, 0.0f, false, {}, {}, {}, -1, -1.0f},
-        {"frame 0, clear line, robot sync", "6", 0.0f, 2.0f, true, {{3, false}, {4, false}, {5, false}}, {},
-         {0, 0, 0}, 1, -1.0f},
-        {"frame 0, clear line", "7", 0.0f, 2.0f, false, {{3, false}, {4, false}, {5, false}}, {}, {0, 0, 0}, 1,
-         -1.0f},
+        {"frame 0, clear line, robot sync", "6", 0.0f, 2.0f, true, {{3, false}, {4, false}, {5, false}}, started,
+         {0, 0, 1}, 1, -1.0f},
+        {"frame 0, clear line", "7", 0.0f, 2.0f, false, {{3, false}, {4, false}, {5, false}}, started, {0, 0, 1},
+         1, -1.0f},
         {"frame 0, blocked line", "6", 0.0f, 2.1f, true, {}, {}, {}, 0, -1.0f},
         {"start signal without a course", "8", 0.0f, 2.0f, false, {{0, false}}, {}, {0}, -1, 0.0f},
     };
@@ -296,7 +298,7 @@ void startSignal() {
         };
         r.app().lessonOnPlay();      // outside a lesson: nothing
         CASE_CHECK(r.played().empty(), c.name);
-        r.manager.checkCourseProgress();
+        r.manager.checkCourseProgress([&] { r.app().robotStartCommand(false); });
         CASE_CHECK(r.played() == c.sounds, c.name);
         CASE_CHECK(r.rig.fakes.session.record.calls == c.requests, c.name);
         CASE_CHECK(atWaits == c.requestsAtWaits, c.name);

@@ -111,6 +111,39 @@ void advanceAndBack() {
         CASE_CHECK(r.manager.isWaiting() == (c.result ? false : c.before.waiting), c.name);
         CASE_CHECK(r.manager.getShowNextAtUpper() == c.before.upper, c.name);
     }
+
+    // Back to a step taken before an action that advanced the lesson and
+    // came to nothing, whatever the steps between were shown from (stepBack
+    // cannot pass a step shown only from an advance, as the second case's
+    // 8 is): the not-good sound, the locks closed, the step set up anew
+    // (no text of its own here); nothing for a step that is not earlier,
+    // nor for the introduction.
+    struct BackTo {
+        const char* name;
+        int step;
+        int to;
+        bool result;
+    };
+    const BackTo backTos[] = {
+        {"one step", 8, 7, true},
+        {"over a step never set up", 9, 7, true},
+        {"the same step", 7, 7, false},
+        {"a later step", 7, 8, false},
+        {"into the introduction", 3, 0, false},
+    };
+    for (const BackTo& c : backTos) {
+        r.manager.setStep(c.step);
+        r.manager.setWaiting(true);
+        r.manager.setShowNextAtLower(false);
+        r.manager.setShowNextAtUpper(false);
+        r.clearRecords();
+        CASE_CHECK(r.manager.stepBackTo(c.to) == c.result, c.name);
+        CASE_CHECK(r.played() == (c.result ? ng : Played{}), c.name);
+        CASE_CHECK(r.shown().empty(), c.name);
+        CASE_CHECK(r.manager.getStep() == (c.result ? c.to : c.step), c.name);
+        CASE_CHECK(r.manager.isWaiting() == !c.result, c.name);
+        CASE_CHECK(r.rig.fakes.mainWindow.applied.size() == (c.result ? 1u : 0u), c.name);
+    }
 }
 
 TEST(LessonManager, AdvanceAndStepBackFollowTheWaitingAndShowFlags) {

@@ -2,7 +2,8 @@
 // board: the bow played, the options window opened, a COM port without a
 // robot chosen (the notice, and back to choosing), the board's port, the
 // connection, pose reflection, the go-to-start button, and play with the
-// robot: the motion goes to the board, the robot starts, and the closing
+// robot: first with the board refusing the motion (back to the Play step),
+// then the motion goes to the board, the robot starts, and the closing
 // text until the editor is unlocked again.
 #include "lesson_walk_rig.h"
 
@@ -125,6 +126,35 @@ TEST(KGI_WALK_SUITE(LessonWalkMode2), ThePortTheConnectionPoseReflectionAndPlayW
              EXPECT_TRUE(w.settleLink()) << "the pose at the start sent";
          }},
         {"to the start while locked", 7, none, none, pressFrameButton(BEGIN), {NG}, 7},
+        // A loose cable: the board refuses the motion's first block. The
+        // robot stays and the time line plays alone; the lesson, moved on
+        // to steps 8 and 9 by the press and the Yes, goes back to step 7
+        // once it has stopped, at the start again, Play allowed, for the
+        // person to mend it and press Play.
+        {"play with the robot, the board refusing the motion", 7, none, none,
+         [&](Walk& w) {
+             kgiSimBoard::Faults refusing;
+             refusing.rejectBlock = 0;
+             board.setFaults(refusing);
+             w.services().answers = {true};
+             w.services().clear();
+             EXPECT_TRUE(w.pressFrameButton(PLAY));
+             board.setFaults(kgiSimBoard::Faults());
+             EXPECT_TRUE(w.services().answers.empty()) << "a question, answered Yes";
+             EXPECT_TRUE(w.world().isPlaying()) << "the time line plays alone";
+             w.playToEnd();
+         },
+         {OK, OK, NG}, 7, false, {{8, UPPER}, {9, UPPER}, at7},
+         [&](Walk& w) {
+             const std::vector<std::string>& boxes = w.services().boxes;
+             ASSERT_EQ(boxes.size(), 2u);
+             EXPECT_EQ(boxes[1].rfind("Error|", 0), 0u) << boxes[1];
+             EXPECT_FALSE(Walk::boardGotPlay(board, DOWNLOADED_MOTION)) << "the robot was started";
+             EXPECT_TRUE(w.manager().getPermission(2)) << "Play is locked";
+             EXPECT_EQ(w.world().getCurrentTime(), w.world().getStartFrame())
+                 << "the step has no go-to-start: Play would play the end alone";
+             EXPECT_TRUE(w.app().isRobotCom());
+         }},
         // The robot question answered Yes: the motion goes to the board and
         // the robot is started (the box saying so), while steps 8 and 9
         // pass. The lesson waits while a box is open, so each shows its

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -82,6 +83,38 @@ TEST_F(MotionSave, SaveAfterAppendWritesTheOpenedFileAndLeavesTheAppendedOneAlon
 // A sample loaded from the Options window is a new motion without a file,
 // as after New: Save asks for a name and never writes over the file opened
 // before.
+// A save changes no key, and so no play range either: a range narrowed to
+// part of the motion stays through Save Motion As and Save.
+TEST_F(MotionSave, SaveAndSaveAsKeepANarrowedPlayRange)
+{
+    send(W::ID_NEW);
+    for (int f : {0, 16, 32, 49}) {
+        world->setCurrentTime(float(f));
+        turn("RKnee", 10.0f + float(f));
+        ASSERT_TRUE(robot()->addKey(f));
+    }
+    app->updateTimeline(false);
+    ASSERT_EQ(world->getEndFrame(), 49.0f) << "the range holds every key";
+    ASSERT_TRUE(world->setFrameRange(0.0f, 16.0f));
+
+    const struct {
+        const char* what;
+        std::function<void()> save;
+    } saves[] = {
+        {"Save Motion As", [&] { sendWith(W::ID_SAVE_MDM_AS, dir / "narrow"); }},
+        {"Save Motion", [&] { send(W::ID_SAVE_MDM); }},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.what);
+        services->boxes.clear();
+        c.save();
+        EXPECT_EQ(app->getCurrentFile(), (dir / "narrow.mdm").string());
+        EXPECT_EQ(world->getStartFrame(), 0.0f);
+        EXPECT_EQ(world->getEndFrame(), 16.0f);
+    }
+    EXPECT_EQ(keys(), (Times{0, 16, 32, 49}));
+}
+
 TEST_F(MotionSave, SaveAfterASampleAsksForANameAndLeavesTheOpenedFileAlone)
 {
     const fs::path a = saveNew({0, 10}, 10.0f, "a");

@@ -12,7 +12,8 @@
 //    command reaches the board, and the time line plays alone.
 //  - The robot plays the span the time line plays (the board holds that
 //    span's code). In a lesson too, only Play starts the robot, once: the
-//    lesson's own start of playback sends the board nothing.
+//    lesson's own start of playback sends the board nothing. In a course
+//    it starts at the start signal, between "set" and "go".
 //  - The write keeps the windows drawn: while the board holds an answer in
 //    the middle of it, the question has gone, the status line says how far
 //    the write is and the time line has been drawn again.
@@ -28,10 +29,12 @@
 #include "kgiRobotLink.h"
 #include "kgiRobotSession.h"
 #include "kgiSimBoard.h"
+#include "kgiSoundOutput.h"
 #include "kgiTimesheetCanvas.h"
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 
+#include "motion_image_test.h"
 #include "play_window_rig.h"
 #include "support/app/kgiAnsweringServices.h"
 #include "support/kgiTestTemp.h"
@@ -40,11 +43,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -63,6 +68,30 @@ public:
         kgiAnsweringServices::askYesNo(caption, text);
         return true;
     }
+};
+
+// The program's sound player as a course meets it without a sound device:
+// each sound has ended as soon as it began. Every sound played is handed
+// to the listener; the application keeps the player to its end, so a test
+// listens only for its own run.
+class ListeningSound : public kgiSoundOutput {
+public:
+    static std::function<void(int id)>& listener()
+    {
+        static std::function<void(int id)> l;
+        return l;
+    }
+    bool init() override { return true; }
+    int load(const std::string&) override { return loaded++; }
+    bool play(int id, bool) override
+    {
+        if (listener()) listener()(id);
+        return true;
+    }
+    bool isPlaying(int) override { return false; }
+
+private:
+    int loaded = 0;
 };
 
 class PlayWithRobotWindow : public kgiPlayWindowRig {
@@ -466,6 +495,158 @@ TEST_P(PlayWithRobotWindow, InALessonOnlyPlayStartsTheRobotOnce)
     board.setFaults(kgiSimBoard::Faults());
 }
 
+// In a course the robot leaves at the start signal, as a runner does:
+// after "ready" and "set", with "go" (the board has taken its play command
+// before "go" sounds, and so before the time line and the stopwatch
+// start), once per Play, and only on a motion the board holds. What the
+// user is told comes before the signal, never between its sounds.
+TEST_P(PlayWithRobotWindow, InACourseTheRobotStartsAfterSetWithGo)
+{
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    // The course's start: the robot behind the start line at frame 0.
+    ASSERT_NO_FATAL_FAILURE(loadSample("34_NormalStart"));
+    kgiWorld* world = kgiWorld::instance();
+    const std::vector<float> keys = world->getCurrentCharacter()->getKeyTimes();
+    ASSERT_GE(keys.size(), 2u);
+
+    // The normal course after its lesson's steps: the course stays, the
+    // last step (Play) waits, the lesson's clock still.
+    if (!app->getSoundPlayer()) {
+        kgiAppMakers makers = app->getMakers();
+        makers.soundPlayer = []() -> kgiSoundOutput* { return new ListeningSound; };
+        app->setMakers(makers);
+        // The answer sounds first, as a lesson's start loads them: the
+        // course's own come after them.
+        app->loadSound("se/qNG.wav");
+        app->loadSound("se/qOK.wav");
+    }
+    kgiLessonManager lesson;
+    lesson.setClock([] { return 0.0f; });
+    lesson.setMode(kgiLessonManager::NORMAL_COURSE);
+    lesson.setCourseKind(kgiLessonManager::NORMAL_COURSE);
+    lesson.setStepValue(9);
+    lesson.setWaiting(true);
+    lesson.setAnswersActive(false);
+    lesson.setPermission(2, true);
+    struct Installed {
+        kgiApp* app;
+        kgiLessonControl* before;
+        ~Installed()
+        {
+            ListeningSound::listener() = nullptr;
+            app->setLessonManager(before);
+        }
+    } installed{app, app->getLessonManager()};
+    app->setLessonManager(&lesson);
+    lesson.registerCourseSounds();
+    ASSERT_NE(dynamic_cast<ListeningSound*>(app->getSoundPlayer()), nullptr);
+    const std::array<int, 4> ids = lesson.getCourseSounds();  // ready, set, go, goal
+    ASSERT_GT(ids[0], kgiApp::GOOD_SOUND);
+    ASSERT_TRUE(lesson.isStartLineClear()) << "the robot stands behind the start line";
+
+    // As each sound of the signal began: the sound, the plays the board had
+    // taken and the boxes the user had been shown.
+    using Heard = std::tuple<int, size_t, size_t>;
+    std::vector<Heard> heard;
+    ListeningSound::listener() = [&](int id) {
+        if (id == ids[0] || id == ids[1] || id == ids[2]) heard.push_back({id, board.played().size(), services->boxes.size()});
+    };
+
+    const struct Case {
+        const char* what;
+        std::function<void(kgiSimBoard::Faults&)> before;
+        size_t boxes;  // the question and the box after the write, or none
+        bool plays;
+    } cases[] = {
+        {"written", [](kgiSimBoard::Faults&) {}, 2, true},
+        // The same motions again: the board holds them, nothing is asked.
+        {"unchanged", [](kgiSimBoard::Faults&) {}, 0, true},
+        {"refused",
+         [&](kgiSimBoard::Faults& f) {
+             shiftServos(int(keys[1]), {{23, 10}});  // the head turned
+             f.rejectBlock = 0;
+         },
+         2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->setPlaying(false);
+        kgiSimBoard::Faults f;
+        ASSERT_NO_FATAL_FAILURE(c.before(f));
+        world->setCurrentTime(0.0f);
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        services->clear();
+        board.setFaults(f);
+        heard.clear();
+        const size_t before = board.played().size();
+
+        clickPlay();
+        ASSERT_TRUE(kgiTestRunUntil([&] { return heard.size() == 3; })) << "the start signal";
+        // The time line plays to its end; then the link has sent whatever
+        // it was given.
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !world->isPlaying() && world->getCurrentTime() > 0.0f; }));
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        const size_t started = before + (c.plays ? 1 : 0);
+        EXPECT_EQ(heard, (std::vector<Heard>{{ids[0], before, c.boxes}, {ids[1], before, c.boxes},
+                                             {ids[2], started, c.boxes}}));
+        const std::vector<uint8_t> plays = board.played();
+        EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(before), plays.end()),
+                  c.plays ? std::vector<uint8_t>{32} : std::vector<uint8_t>{});
+        EXPECT_EQ(services->boxes.size(), c.boxes);
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+        ASSERT_TRUE(app->isRobotCom());
+    }
+    board.setFaults(kgiSimBoard::Faults());
+}
+
+// The robot's first and last pose of a span are the poses the model shows
+// at those times, each servo as Joint Values reads it and the robot
+// following the pose is sent it: also where a joint stands half-way
+// between two servo values, where the model's joint limits move the value
+// a few ulps (2_WaveRight's right arm at 0.39 s and 0.45 s, frames 13 and
+// 15 at its 33.3 frames a second, and at 0.81 s and 0.93 s).
+TEST_P(PlayWithRobotWindow, TheRobotStartsAndEndsOnThePosesTheModelShows)
+{
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    ASSERT_NO_FATAL_FAILURE(loadSample("2_WaveRight"));
+    kgiWorld* world = kgiWorld::instance();
+    kgiCharacter* robot = world->getCurrentCharacter();
+    kgiRobotJointTable* joints = kgiRobotJointTable::instance();
+    const int last = int(robot->getKeyTimes().back());
+    // The model put at frame f as the ruler puts it, and its servos read.
+    const auto shownAt = [&](int f) {
+        world->setCurrentTime(float(f));
+        std::vector<int> pose;
+        for (int s = 0; s < kgiRobotSession::SERVOS; ++s) pose.push_back(joints->servoValue(robot, s));
+        return pose;
+    };
+
+    const struct Row {
+        int from, end;  // the current time when Play is pressed, the range's end
+    } rows[] = {
+        {13, last}, {15, last}, {0, 13}, {0, 15}, {13, 15}, {27, 31}, {0, last},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "frames " << r.from << " to " << r.end);
+        world->setPlaying(false);
+        ASSERT_TRUE(world->setFrameRange(0.0f, float(r.end)));
+        const std::vector<int> first = shownAt(r.from), end = shownAt(r.end);
+        world->setCurrentTime(float(r.from));
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        services->clear();
+        const size_t playsBefore = board.played().size();
+
+        clickPlay();
+        ASSERT_TRUE(kgiTestRunUntil([&] { return board.played().size() > playsBefore; })) << "the robot played";
+        const kgiTestImage32::Motion m = kgiTestImage32::motion32(board.image());
+        ASSERT_TRUE(m.whole) << "motion 32 not found whole in the board's image";
+        EXPECT_EQ(m.poses.front(), first);
+        EXPECT_EQ(m.poses.back(), end);
+        world->setPlaying(false);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getStatusWord() != "Busy "; }));
+    }
+}
+
 TEST_P(PlayWithRobotWindow, TheWriteKeepsTheWindowsDrawn)
 {
     ASSERT_NO_FATAL_FAILURE(switchOn());
@@ -555,3 +736,4 @@ TEST_P(PlayWithRobotWindow, TheWriteKeepsTheWindowsDrawn)
 KGI_BOTH_WAYS(PlayWithRobotWindow);
 
 } // namespace
+

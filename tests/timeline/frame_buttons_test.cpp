@@ -159,40 +159,53 @@ TEST_F(TimelineFrameButtonPress, RobotFollowingPlaybackStartsOnlyOnMotionsTheBoa
         all.insert(all.end(), rest.begin(), rest.end());
         return all;
     };
+    // A Play that starts no robot takes a lesson back to the step it stood
+    // at (7 here) before the Play advanced it.
     const std::vector<std::string> refused = {"lessonActionDone", "loadRemoconList", "robotWriteMotions",
-                                              "lessonOnPlay"};
+                                              "lessonStepBackTo(7)", "lessonOnPlay"};
     struct Case {
         const char* name;
         C::MotionCompile compiled;
         bool answerYes;
         bool written;
+        bool ready;  // the robot took its first pose, the user was told
         bool plays;
         std::vector<std::string> calls;
     } cases[] = {
-        {"yes", C::MOTION_NEW, true, true, true,
-         then({"redrawAll", "lessonActionDone", "robotWriteSystemData", "robotStartCommand(true)", "lessonOnPlay"})},
+        // Told (the box) before the lesson's start of playback, started
+        // within it: a course's signal starts the robot between "set" and
+        // "go", and the box must not come between them.
+        {"yes", C::MOTION_NEW, true, true, true, true,
+         then({"redrawAll", "lessonActionDone", "robotWriteSystemData", "robotReadyToStart", "lessonOnPlay",
+               "robotStartCommand(false)"})},
         // The robot is not started on motions it did not take; the time
         // line plays alone.
-        {"yes, not written", C::MOTION_NEW, true, false, true,
-         then({"redrawAll", "lessonActionDone", "robotWriteSystemData", "lessonOnPlay"})},
-        {"no", C::MOTION_NEW, false, true, false, then({"robotLinkCommand", "lessonStepBack"})},
+        {"yes, not written", C::MOTION_NEW, true, false, true, true,
+         then({"redrawAll", "lessonActionDone", "robotWriteSystemData", "lessonStepBackTo(7)", "lessonOnPlay"})},
+        // Written, but the robot did not take its first pose (the session
+        // has said why): not started.
+        {"yes, not ready", C::MOTION_NEW, true, true, false, true,
+         then({"redrawAll", "lessonActionDone", "robotWriteSystemData", "robotReadyToStart", "lessonOnPlay"})},
+        {"no", C::MOTION_NEW, false, true, true, false, then({"robotLinkCommand", "lessonStepBackTo(7)"})},
         // The board holds these motions from the last write: started
         // without a write or a question.
-        {"held", C::MOTION_HELD, true, true, true,
-         {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "robotStartCommand(false)", "lessonOnPlay"}},
+        {"held", C::MOTION_HELD, true, true, true, true,
+         {"lessonActionDone", "loadRemoconList", "robotWriteMotions", "lessonOnPlay", "robotStartCommand(false)"}},
         // Refused before a write: the board may hold other motions, so no
         // robot; the time line plays alone.
-        {"no keys", C::MOTION_NO_KEYS, true, true, true, refused},
-        {"too long", C::MOTION_TOO_LONG, true, true, true, refused},
-        {"link busy", C::MOTION_LINK_BUSY, true, true, true, refused},
+        {"no keys", C::MOTION_NO_KEYS, true, true, true, true, refused},
+        {"too long", C::MOTION_TOO_LONG, true, true, true, true, refused},
+        {"link busy", C::MOTION_LINK_BUSY, true, true, true, true, refused},
     };
     for (const Case& c : cases) {
         world->setPlaying(false);
         host.calls.clear();
         host.robotSync = true;
+        host.step = 7;
         host.compiled = c.compiled;
         host.answerYes = c.answerYes;
         host.written = c.written;
+        host.ready = c.ready;
         kgiGLFrameButtons b(5, 58, 1014, 20, &host);
         EXPECT_EQ(click(b, 1), c.plays) << c.name;
         EXPECT_EQ(world->isPlaying(), c.plays) << c.name;
@@ -201,13 +214,14 @@ TEST_F(TimelineFrameButtonPress, RobotFollowingPlaybackStartsOnlyOnMotionsTheBoa
     EXPECT_EQ(host.askedCaption, "ROBOT_COM_Wr_FallDown");
     EXPECT_EQ(host.askedText, "ROBOT_COM_Wr_HoldRobot\nROBOT_COM_Wr_Memory\nROBOT_COM_Wr_Nonstop");
 
-    // While playing with the robot following, the button does nothing.
+    // While playing with the robot following, the button does nothing, and
+    // a lesson waiting for Play does not take it for one.
     ASSERT_TRUE(world->isPlaying());
     host.calls.clear();
     kgiGLFrameButtons b(5, 58, 1014, 20, &host);
     EXPECT_FALSE(click(b, 1));
     EXPECT_TRUE(world->isPlaying());
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"lessonActionDone"}));
+    EXPECT_EQ(host.calls, std::vector<std::string>{});
 }
 
 } // namespace

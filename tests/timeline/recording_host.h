@@ -4,6 +4,7 @@
 #include "kgiTimelineHost.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,20 @@ public:
     }
     bool lessonActionDone() override { return record("lessonActionDone", true); }
     bool lessonStepBack() override { return record("lessonStepBack", true); }
-    bool lessonOnPlay() override { return record("lessonOnPlay", true); }
+    // The lesson's step, as the test sets it (a query: not recorded).
+    int step = 0;
+    int lessonStep() override { return step; }
+    bool lessonStepBackTo(int s) override {
+        calls.push_back("lessonStepBackTo(" + std::to_string(s) + ")");
+        return true;
+    }
+    // Records "lessonOnPlay", then starts the robot as a start without a
+    // signal does.
+    bool lessonOnPlay(const std::function<void()>& startRobot) override {
+        calls.emplace_back("lessonOnPlay");
+        if (startRobot) startRobot();
+        return true;
+    }
     bool canUseFrameButtonA() override { return permissionA; }
     bool canUseFrameButtonB() override { return permissionB; }
     void redrawTimeline() override { calls.push_back("redrawTimeline"); }
@@ -55,6 +69,9 @@ public:
     }
     void robotLinkCommand() override { calls.push_back("robotLinkCommand"); }
     bool robotWriteSystemData() override { return record("robotWriteSystemData", written); }
+    // The robot took its first pose and the user was told.
+    bool ready = true;
+    bool robotReadyToStart() override { return record("robotReadyToStart", ready); }
     bool robotStartCommand(bool show) override { return record(show ? "robotStartCommand(true)" : "robotStartCommand(false)", false); }
     std::string languageText(const char* key) override { return key; }
     bool askYesNo(const std::string& caption, const std::string& text) override {

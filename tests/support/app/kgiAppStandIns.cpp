@@ -53,6 +53,13 @@ bool kgiStandInLesson::stepBack() {
     return stepBackResult;
 }
 
+bool kgiStandInLesson::stepBackTo(int n) {
+    record.add(call("stepBackTo", {num(n)}));
+    if (n <= 0 || n >= step) return false;
+    step = n;
+    return true;
+}
+
 void kgiStandInLesson::setStep(int n) { record.add(call("setStep", {num(n)})); }
 
 void kgiStandInLesson::showStep(int n) { record.add(call("showStep", {num(n)})); }
@@ -137,6 +144,8 @@ kgiRobotConnection::MotionCompile kgiStandInSession::compileMotion(int toSlot18)
     return answered(call("compileMotion", {num(toSlot18)})) ? MOTION_NEW : MOTION_NO_KEYS;
 }
 bool kgiStandInSession::downloadMotion() { return answered("downloadMotion"); }
+bool kgiStandInSession::readyDownloadedMotion() { return answered("readyDownloadedMotion"); }
+
 bool kgiStandInSession::playDownloadedMotion(bool showMessage) {
     return answered(call("playDownloadedMotion", {num(showMessage)}));
 }

@@ -82,12 +82,23 @@ public:
     float getCourseTime() const override { return courseTime; }
     void nextStep() override { record.add("nextStep"); }
     bool stepBack() override;
+    // The step the test sets; stepBackTo records "stepBackTo(n)" and goes
+    // there when n is an earlier step past 0.
+    int step = 0;
+    int getStep() const override { return step; }
+    bool stepBackTo(int n) override;
     void setStep(int n) override;
     void showStep(int n) override;
     bool checkAnswer(int index) override;
     bool isExpectedAction(int frame, int keyIndex, int kind) override;
     bool isExpectedKey(bool exactOnly) override;
-    void checkCourseProgress() override { record.add("checkCourseProgress"); }
+    // Records "checkCourseProgress"; with startAtSignal it runs atGo too,
+    // as a course's start signal does.
+    bool startAtSignal = false;
+    void checkCourseProgress(const std::function<void()>& atGo) override {
+        record.add("checkCourseProgress");
+        if (startAtSignal && atGo) atGo();
+    }
     void playEndSound() override { record.add("playEndSound"); }
     int getCourseStartState() const override { return courseStartState; }
     kgiCharacter* loadCourseTimesheet() override;
@@ -189,6 +200,7 @@ public:
     MotionCompile compileMotion(int toSlot18) override;
     void dropKeptImage() override { state.record.add("dropKeptImage"); }
     bool downloadMotion() override;
+    bool readyDownloadedMotion() override;
     bool playDownloadedMotion(bool showMessage) override;
     bool playMotion(int n) override;
     bool sendCommand53() override;
