@@ -71,8 +71,16 @@ public:
     // the write is, and keys and clicks are held back as under a progress
     // box.
     virtual bool downloadMotion() = 0;
-    // Plays the downloaded motion (telling the user first with showMessage).
+    // Plays the downloaded motion (telling the user first with showMessage);
+    // true when the play command was queued.
     virtual bool playDownloadedMotion(bool showMessage) = 0;
+    // Whether the board may still be playing the motion playDownloadedMotion
+    // started: from its play command until the motion's own length has
+    // passed and the board reports that it no longer plays. Meanwhile
+    // nothing is sent to the robot (no follow pose, no read, no write): the
+    // board has no command that stops a motion, and a command that comes
+    // in its middle may cut it short.
+    virtual bool isMotionRunning() const { return false; }
     // Remote-control play of motion n + 1.
     virtual bool playMotion(int n) = 0;
     virtual bool sendCommand53() = 0;
