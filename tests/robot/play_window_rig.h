@@ -53,6 +53,12 @@ protected:
             return l.machinesIdle(ch) && l.poseWait[ch] == 0 && l.Q_Read[ch] == l.Q_Write[ch] && !l.inFlight[ch];
         }));
     }
+    // The robot has played Play's motion to its end (or communication is
+    // off): a Play now is not refused.
+    void waitForRobotMotionEnd()
+    {
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || !session()->isMotionRunning(); }));
+    }
     // A key at frame with the left arm at degrees; the play range then
     // holds every key.
     void keyAt(int frame, float degrees)
