@@ -385,7 +385,20 @@ public:
     // to be started (the session has said why). robotStartCommand(false)
     // then starts it.
     bool robotReadyToStart();
+    // Starts the robot on the motion written (Play); once its play command
+    // has gone, the next start of playback is the robot's run
+    // (kgiWorld::announceRobotRun).
     bool robotStartCommand(bool showMessage);
+    // The robot plays Play's motion: the time line plays its span with it,
+    // or the board may still be playing it (its status has not yet said
+    // otherwise). The screen and the robot must not part meanwhile.
+    bool isRobotPlaying() const;
+    // Every act that would stop the time line, change what it plays or send
+    // the robot something asks this first: while the robot plays it is
+    // refused with the beep refused input gets (true); otherwise false and
+    // nothing happens. The board has no command that stops a motion, so
+    // nothing can stop both.
+    bool refuseWhileRobotPlays();
     bool requestRemocon(int n);
     bool pulseRobotLink();
     bool robotSessionQuery(int n);

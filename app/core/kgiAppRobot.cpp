@@ -10,6 +10,7 @@
 #include "kgiLangKeys.h"
 #include "kgiNarrowString.h"
 #include "kgiRobotConnection.h"
+#include "kgiWorld.h"
 
 namespace {
 // Robot command of the options dialog that stays disabled while a close is
@@ -157,7 +158,19 @@ bool kgiApp::robotReadyToStart() {
 }
 
 bool kgiApp::robotStartCommand(bool showMessage) {
-    return robotSession && robotSession->playDownloadedMotion(showMessage);
+    if (!robotSession || !robotSession->playDownloadedMotion(showMessage)) return false;
+    kgiWorld::instance()->announceRobotRun();
+    return true;
+}
+
+bool kgiApp::isRobotPlaying() const {
+    return kgiWorld::instance()->isPlayingWithRobot() || (robotSession && robotSession->isMotionRunning());
+}
+
+bool kgiApp::refuseWhileRobotPlays() {
+    if (!isRobotPlaying()) return false;
+    if (isInitialized()) beep();
+    return true;
 }
 
 bool kgiApp::requestRemocon(int n) {

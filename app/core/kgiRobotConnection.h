@@ -82,6 +82,13 @@ public:
     // showMessage). It returns once the board has taken the play command,
     // or it has told why not.
     virtual bool playDownloadedMotion(bool showMessage) = 0;
+    // Whether the board may still be playing the motion playDownloadedMotion
+    // started: from its play command until the motion's own length has
+    // passed and the board reports that it no longer plays. Meanwhile
+    // nothing is sent to the robot (no follow pose, no read, no write): the
+    // board has no command that stops a motion, and a command that comes
+    // in its middle may cut it short.
+    virtual bool isMotionRunning() const { return false; }
     // Remote-control play of motion n + 1.
     virtual bool playMotion(int n) = 0;
     virtual bool sendCommand53() = 0;

@@ -168,6 +168,9 @@ void kgiWorld::advancePlaybackBy(float seconds, bool reverse) {
     syncMediaTracks();
 
     bool ended = false;
+    // Past the range's end the robot's span has been played, also where a
+    // loop goes on.
+    if (currentTime > endFrame) robotRun = false;
     const float placed = placeInRange(currentTime, reverse, &ended);
     if (ended) {
         // The end frame is shown while playback still runs, so that a
@@ -203,7 +206,13 @@ kgiWorld::PlaySpan kgiWorld::playSpan() const {
 }
 
 void kgiWorld::setPlaying(bool p) {
+    const bool wasPlaying = playing;
     playing = p;
+    if (!p)
+        robotRun = false;
+    else if (!wasPlaying)
+        robotRun = robotRunAnnounced;
+    robotRunAnnounced = false;
     kgiApp* app = kgiApp::instance();
     if (p) {
         // A fraction left from an earlier run would make the first step of

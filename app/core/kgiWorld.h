@@ -158,6 +158,14 @@ public:
     // track.
     void setPlaying(bool p);
     bool isPlaying() const { return playing; }
+    // Playback the robot plays along with. The board's play command for
+    // the span (playSpan) has gone just before playback starts: announce it
+    // then, and the next start of playback is the robot's run. It lasts
+    // until the time line has played the span: a stop, or a looped
+    // playback passing the range's end, ends it. Any other start of
+    // playback plays the time line alone.
+    void announceRobotRun() { robotRunAnnounced = true; }
+    bool isPlayingWithRobot() const { return playing && robotRun; }
     void setLoop(bool on) { loop = on; }
     bool getLoop() const { return loop; }
     void setAutoReturn(bool on) { autoReturn = on; }
@@ -254,6 +262,10 @@ private:
     float endFrame = 0.0f;
     float fps = 30.0f;
     bool playing = false;
+    // announceRobotRun has been called and playback has not started since;
+    // the playback running is the robot's.
+    bool robotRunAnnounced = false;
+    bool robotRun = false;
     bool loop = false;
     bool autoReturn = false;
     kgiCharacterTable* characters = nullptr;

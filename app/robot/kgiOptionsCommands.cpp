@@ -124,22 +124,32 @@ void kgiOptionsDialog::redrawAll()
 
 bool kgiOptionsDialog::guardRobotCom()
 {
-    if (w.robotCom->getCheck())
-        return true;
-    warnRobotComOff();
-    return false;
+    if (!w.robotCom->getCheck()) {
+        warnRobotComOff();
+        return false;
+    }
+    return !refuseWhileRobotPlays();
 }
 
 bool kgiOptionsDialog::guardCheck(FXMenuCheck* check)
 {
-    if (w.robotCom->getCheck())
-        return true;
+    if (w.robotCom->getCheck()) {
+        if (!refuseWhileRobotPlays())
+            return true;
+        check->setCheck(!check->getCheck());
+        return false;
+    }
     // Only a click that checked it is undone and told.
     if (check->getCheck()) {
         check->setCheck(false);
         warnRobotComOff();
     }
     return false;
+}
+
+bool kgiOptionsDialog::refuseWhileRobotPlays()
+{
+    return app != nullptr && app->refuseWhileRobotPlays();
 }
 
 int kgiOptionsDialog::currentItem(FXList* list)
@@ -353,7 +363,7 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
 {
     kgiCharacter* character = currentCharacter();
     std::string path;
-    if (character == nullptr || !samplePath(path))
+    if (character == nullptr || !samplePath(path) || refuseWhileRobotPlays())
         return 1;
     // A sample that cannot come in must not cost the user's keys.
     kgiModelBuilder sample;
@@ -412,7 +422,7 @@ long kgiOptionsDialog::onCmdSampleAdd(FXObject*, FXSelector, void*)
 {
     kgiCharacter* character = currentCharacter();
     std::string path;
-    if (character == nullptr || !samplePath(path))
+    if (character == nullptr || !samplePath(path) || refuseWhileRobotPlays())
         return 1;
     const int at = frameCount;
     if (!character->importMotion(path, at, -1))
@@ -463,7 +473,9 @@ long kgiOptionsDialog::onCmdRobotCom(FXObject*, FXSelector, void*)
             w.robotCom->setCheck(true);
             return 0;
         }
-        if (kgiWorld::instance()->isPlaying() && w.poseReflection->getCheck()) {
+        // The robot playing Play's motion refuses it with a beep (the time
+        // line may have stopped before the board has).
+        if (refuseWhileRobotPlays() || (kgiWorld::instance()->isPlaying() && w.poseReflection->getCheck())) {
             w.robotCom->setCheck(true);
             return 1;
         }
@@ -834,6 +846,8 @@ long kgiOptionsDialog::onKeyPress(FXObject*, FXSelector, void* data)
     }
     keyDown = true;
     if ((event->state & CONTROLMASK) && (event->code == KEY_a || event->code == KEY_A)) {
+        if (refuseWhileRobotPlays())
+            return 1;
         if (app) {
             app->lessonActionDone();
             app->updateTimeline(false);
@@ -847,6 +861,20 @@ long kgiOptionsDialog::onKeyPress(FXObject*, FXSelector, void* data)
         return 1;
     }
     kgiWorld* world = kgiWorld::instance();
+    switch (event->code) {
+    case KEY_space:
+    case KEY_Return:
+    case KEY_KP_Enter:
+    case KEY_Right:
+    case KEY_Left:
+        // Keying, playing and stepping the time part the screen from a
+        // robot that plays.
+        if (refuseWhileRobotPlays())
+            return 1;
+        break;
+    default:
+        break;
+    }
     switch (event->code) {
     case KEY_space: {
         kgiCharacter* character = currentCharacter();

@@ -331,11 +331,17 @@ private:
     void refreshKeyCount(const kgiCharacter* character);
     void fillLockBytes(kgiOptionsCommandFlags& record, unsigned char value) const;
     // --- command helpers (kgiOptionsCommands.cpp) ---
-    // The communication check is on; else the "Warning - 140" box.
+    // The communication check is on; else the "Warning - 140" box. While
+    // the robot plays Play's motion a robot command is refused with a beep
+    // (kgiApp::refuseWhileRobotPlays): false too.
     bool guardRobotCom();
     // A guarded check: with communication off a click that checked it is
-    // undone and the box shown; false then.
+    // undone and the box shown; while the robot plays any click on it is
+    // undone with a beep; false then.
     bool guardCheck(FX::FXMenuCheck* check);
+    // kgiApp::refuseWhileRobotPlays, for the window's acts that would
+    // change what the time line plays (samples, keys, the time).
+    bool refuseWhileRobotPlays();
     void teachMode(FX::FXMenuCheck* clicked, int mode);
     // The current item of a list; -1 for an empty one.
     static int currentItem(FX::FXList* list);

@@ -133,6 +133,12 @@ bool kgiRobotSession::stepLink()
     if (t - lastStepTime <= STEP_SECONDS) return false;
     link->tick();
     lastStepTime = t;
+    // Play's motion is counted from the step that finds its play command
+    // written whole: the board starts it on the last byte.
+    if (motionPhase == MOTION_SENT && link->Q_Read[CH] == link->Q_Write[CH] && !link->inFlight[CH]) {
+        motionPhase = MOTION_PLAYING;
+        motionStart = t;
+    }
     return true;
 }
 
@@ -158,6 +164,36 @@ void kgiRobotSession::stepFor(double seconds, bool drawn)
 {
     const double start = now();
     waitWhile([&] { return now() - start < seconds; }, std::numeric_limits<int>::max(), drawn);
+}
+
+bool kgiRobotSession::stepMotion()
+{
+    switch (motionPhase) {
+    case MOTION_NONE:
+    case MOTION_SENT:
+        break;
+    case MOTION_PLAYING:
+        // A board that has not begun a motion yet answers "idle" too, so its
+        // status counts only once the motion's own length has passed; then
+        // "busy" means it still plays (a speed step slower than the time
+        // line, say).
+        if (now() - motionStart < motionSeconds) break;
+        if (link->pollBoardStatus(CH) == 1) {
+            lastPlain = PLAIN_OTHER;
+            motionPhase = MOTION_ASKING;
+        }
+        break;
+    case MOTION_ASKING:
+        // The link asks again while the board answers busy: once nothing of
+        // it is outstanding, the board has said that it no longer plays (or
+        // the link has given up asking, and said so).
+        if (link->Q_Read[CH] == link->Q_Write[CH] && !link->inFlight[CH]) {
+            motionPhase = MOTION_NONE;
+            if (!failHeld) setStatus("", "Motion Play Complete !");
+        }
+        break;
+    }
+    return motionPhase != MOTION_NONE;
 }
 
 void kgiRobotSession::waitFailed(bool playStopped)
@@ -230,6 +266,7 @@ void kgiRobotSession::poll()
     CallGuard guard(*this);
     poseResetPending = 1;
     stepLink();
+    stepMotion();
 }
 
 void kgiRobotSession::update()
@@ -245,6 +282,9 @@ void kgiRobotSession::update()
         return;
     }
     tellFailedPackets();
+    // While Play's motion runs the robot is sent nothing: the requests
+    // below wait for its end.
+    const bool motionRuns = stepMotion();
     // A pose read the link ended as failed copies nothing more.
     if (poseReadRequest == 10 && link->poseRead[CH] == 0 &&
         link->poseReadResult[CH] == kgiRobotLink::EXCHANGE_FAILED) {
@@ -263,12 +303,13 @@ void kgiRobotSession::update()
             setDefaultPose();
             poseResetPending = 0;
         }
+        if (motionRuns && !failHeld) setStatus("Busy ", "Motion Playing...");
         const bool pressed = app && app->isAnyCanvasPressed();
         if (!pressed && poseReadRequest == NO_POSE_READ && downloadRequest == NO_DOWNLOAD && syncToRobot &&
-            !(app && app->isCollisionStop()))
+            !(app && app->isCollisionStop()) && !motionRuns)
             sendCurrentPose();
         if (poseReadRequest > NO_POSE_READ) {
-            if (poseReadRequest < 3) startPendingPoseRead();
+            if (poseReadRequest < 3 && !motionRuns) startPendingPoseRead();
             // The model takes the board's values once a whole reading of
             // them is in, and again after each further one; until the
             // first, the read is only running.
@@ -282,7 +323,7 @@ void kgiRobotSession::update()
             // the pose read that kept it from running goes on.
             if (!infoNotice.empty()) setStatus("", infoNotice);
         }
-        if (downloadRequest > NO_DOWNLOAD) {
+        if (downloadRequest > NO_DOWNLOAD && !motionRuns) {
             const int started = startMotionDownload(downloadRequest);
             if (started == kgiRobotLink::START_OK) {
                 downloadRequest = -2;
@@ -329,6 +370,9 @@ bool kgiRobotSession::readyToClose()
         // model, and a pose read gives the servos back.
         const bool writeDropped = downloadRequest >= 0;
         if (writeDropped) downloadRequest = NO_DOWNLOAD;
+        // Play's motion is not waited for (the board plays it to its end
+        // on its own), only a status question already sent.
+        if (motionPhase != MOTION_ASKING) motionPhase = MOTION_NONE;
         syncToRobot = 0;
         infoState = infoState == INFO_READING ? INFO_NOT_READ : infoState;
         stopPoseRead();
@@ -581,6 +625,13 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
     if (!awaitFirstPose(showMessage)) return false;
     lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(32, CH) == 1;
+    if (queued) {
+        // The board plays the span compiled for this Play: nothing more is
+        // sent to it until that has ended (isMotionRunning). Its length is
+        // counted from the step that finds the command written whole.
+        motionPhase = MOTION_SENT;
+        motionSeconds = compiledSeconds;
+    }
     // The robot starts now, not at some later pass of the link: the board
     // has taken the command (each byte is answered) before the caller goes
     // on to the time line, or in a course to the signal's "go".

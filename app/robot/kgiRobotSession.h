@@ -100,6 +100,7 @@ public:
     bool downloadMotion() override;
     bool readyDownloadedMotion() override;
     bool playDownloadedMotion(bool showMessage) override;
+    bool isMotionRunning() const override { return motionPhase != MOTION_NONE; }
     bool playMotion(int n) override;
     bool sendCommand53() override;
     bool onCommand106() override;
@@ -242,6 +243,10 @@ private:
     bool awaitFirstPose(bool showMessage);
     // Steps the link for a time (drawn: as waitWhile).
     void stepFor(double seconds, bool drawn = false);
+    // Moves Play's motion on the board on (motionPhase): once its length
+    // has passed, the board is asked whether it still plays, and the
+    // motion has ended once it says no. Whether it may still run.
+    bool stepMotion();
     // The board stopped answering: "Fail ", "Warning - 102", communication
     // off. Quiet (no box, no lesson report) while the session is going.
     // playStopped: the box also says that the robot was not started (the
@@ -359,6 +364,18 @@ private:
     uint32_t faultsAtWrite = 0;
     // The share of Play's write last shown (showWriteProgress), -1 none.
     int writePercent = -1;
+    // Play's motion on the board (isMotionRunning): its play command queued
+    // and not yet written whole (SENT); written, its length being counted
+    // from then (PLAYING); the board asked whether it still plays, and
+    // asked again while it answers yes (ASKING).
+    enum MotionPhase { MOTION_NONE, MOTION_SENT, MOTION_PLAYING, MOTION_ASKING };
+    MotionPhase motionPhase = MOTION_NONE;
+    // Seconds of the time source when the play command had gone whole.
+    double motionStart = 0.0;
+    // The running motion's length, and that of the motion compiled last
+    // (compileMotion: the span from its first pose to its last), seconds.
+    double motionSeconds = 0.0;
+    double compiledSeconds = 0.0;
     // readyToClose has begun the close, and the link steps it has waited.
     bool closeStarted = false;
     int closeSteps = 0;

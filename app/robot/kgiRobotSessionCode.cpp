@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -165,6 +166,19 @@ bool kgiRobotSession::storeCompiled(const std::vector<int>& code, int slot)
 kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
 {
     CallGuard guard(*this);
+    // The compile works through the servo values, which also record what
+    // the robot was sent last: they are put back, or the updates while
+    // Play's question is open would send the robot the pose on screen again
+    // (which may lie outside the span it is to play).
+    struct KeptServos {
+        kgiRobotSession& session;
+        int32_t values[SERVOS];
+        explicit KeptServos(kgiRobotSession& s) : session(s)
+        {
+            std::copy(std::begin(s.servoValues), std::end(s.servoValues), values);
+        }
+        ~KeptServos() { std::copy(std::begin(values), std::end(values), session.servoValues); }
+    } kept(*this);
     setDefaultPose();
     // Play's compile: every refusal is told in one box that also says the
     // robot stays, since the board may hold other motions.
@@ -179,6 +193,10 @@ kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
     // stands to the range's end, no key outside.
     const kgiWorld::PlaySpan span = kgiWorld::instance()->playSpan();
     const std::vector<int> code = compileCode(keys, false, static_cast<int>(span.from), toSlot18 != 0, span.to);
+    // The motion runs from its first pose (the whole frame) to the span's
+    // end at the world's frame rate, as the code's steps are timed.
+    const double fps = kgiWorld::instance()->getFps();
+    compiledSeconds = fps > 0.0 ? std::max(0.0, double(span.to) - double(static_cast<int>(span.from))) / fps : 0.0;
     const std::string tooLong = languageText(kgiLangKey::Wr_Motion_TooLong) + "\n" + notStarted;
     if (code.empty()) {
         showBox("Error", tooLong);

@@ -128,7 +128,8 @@ void kgiRobotSession::stepInfoRequest(bool stepped)
     if (infoState != INFO_READING) return;
     if (stepped) ++infoSteps;
     if (!infoStarted) {
-        if (link->machinesIdle(CH) && link->startInfoRead(1, CH) == kgiRobotLink::START_OK) {
+        // Not into Play's motion either: the read waits for its end.
+        if (link->machinesIdle(CH) && motionPhase == MOTION_NONE && link->startInfoRead(1, CH) == kgiRobotLink::START_OK) {
             infoStarted = true;
             infoSteps = 0;
             setStatus("", "ROBO Info Reading...");

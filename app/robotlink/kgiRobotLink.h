@@ -329,6 +329,13 @@ public:
     int startInfoRead(uint32_t flag, uint32_t ch);
     int queueCommand53(uint32_t ch);
     int sendRemoteControl(uint32_t motion, uint32_t ch);
+    // Asks a TL-D8150 whether it still plays a motion (its status, B0): the
+    // worker asks again at each step while the board answers busy, so the
+    // queue empties only once it reports idle, or once statusRepollLimit
+    // busy answers have ended the wait ("Board Busy Time Out!",
+    // statusWaitEnded). boardStatus then holds the last answer. 1 queued;
+    // 0 refused: another exchange runs, or the ring is full.
+    int pollBoardStatus(uint32_t ch);
     // Downloads the image of the last buildRemoteFile. 1 started, 0 busy.
     // Watch download (back to 0) and then downloadResult for the outcome.
     // Each download started, this one and the base image's, drops the kept

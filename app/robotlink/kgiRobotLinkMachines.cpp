@@ -160,6 +160,16 @@ int kgiRobotLink::sendRemoteControl(uint32_t motion, uint32_t ch)
     return 1;
 }
 
+int kgiRobotLink::pollBoardStatus(uint32_t ch)
+{
+    if (channel[ch].HX != BOARD_TLD8150 || !machinesIdle(ch) || queueIsFull(2, ch)) return 0;
+    enqueueCommand(57, ch);
+    enqueueCommand(58, ch);
+    boardStatus[ch] = STATUS_UNKNOWN;
+    statusWaitEnded[ch] = 0;
+    return 1;
+}
+
 int kgiRobotLink::queueEndByte(uint32_t ch)
 {
     if (!machinesIdle(ch)) return 0;

@@ -174,6 +174,11 @@ long kgiCurveCanvas::onPaint(FX::FXObject*, FX::FXSelector, void*) {
 }
 
 long kgiCurveCanvas::press(int button, const FX::FXEvent* event) {
+    // A left press selects keys to drag: while the robot plays their
+    // values are what it plays. (Its release and motions then find no
+    // press and do nothing.)
+    kgiApp* app = kgiApp::instance();
+    if (button == kgiCurveEditor::LEFT && app && app->refuseWhileRobotPlays()) return 1;
     grab();
     const int x = event ? event->win_x : 0;
     const int y = event ? event->win_y : 0;

@@ -380,25 +380,34 @@ void kgiCurveWindow::afterPreset() {
     forceUpdate();
 }
 
+bool kgiCurveWindow::refusePreset() {
+    kgiApp* application = kgiApp::instance();
+    return application && application->refuseWhileRobotPlays();
+}
+
 long kgiCurveWindow::onCmdLinear(FX::FXObject*, FX::FXSelector, void*) {
+    if (refusePreset()) return 1;
     curveCanvas->setLinear(tangentMask());
     afterPreset();
     return 1;
 }
 
 long kgiCurveWindow::onCmdDefault(FX::FXObject*, FX::FXSelector, void*) {
+    if (refusePreset()) return 1;
     curveCanvas->setDefault(static_cast<FX::FXbool>(tangentMask()));
     afterPreset();
     return 1;
 }
 
 long kgiCurveWindow::onCmdFast(FX::FXObject*, FX::FXSelector, void*) {
+    if (refusePreset()) return 1;
     curveCanvas->setFast(tangentMask());
     afterPreset();
     return 1;
 }
 
 long kgiCurveWindow::onCmdSlow(FX::FXObject*, FX::FXSelector, void*) {
+    if (refusePreset()) return 1;
     curveCanvas->setSlow(tangentMask());
     afterPreset();
     return 1;

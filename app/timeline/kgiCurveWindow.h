@@ -154,6 +154,9 @@ private:
     static void showToggle(FX::FXButton* b, bool on);
     void chooseTangent(int index);
     void afterPreset();
+    // A tangent preset changes the curves the time line plays: refused
+    // with a beep while the robot plays (kgiApp::refuseWhileRobotPlays).
+    static bool refusePreset();
     void treeFreed(kgiCharacter* character, ksgNode* root) override;
 
     FX::FXTreeList* tree = nullptr;

@@ -191,6 +191,13 @@ bool kgiGLTsMgr::onMouse(int button, int action, int modifier, int px, int py) {
     // A second press during a capture would take the capture from the
     // widget before its release.
     if (captured) return false;
+    // While the robot plays Play's motion, the range, the frame buttons and
+    // the rulers (keys and time) take no press: it gets the beep and does
+    // nothing. The scroller and a media bar only move what is shown.
+    const auto on = [px, py](const kgiGLWidget* w) { return w && w->isInside(px, py); };
+    if ((on(playbackBar) || on(frameButtons) || on(frameLine) || on(overviewLine)) &&
+        getHost()->refuseWhileRobotPlays())
+        return true;
 
     const bool lesson = getHost()->isLessonMode();
     if (playbackBar && playbackBar->onMouse(button, action, modifier, px, py)) {

@@ -90,6 +90,10 @@ public:
         kgiApp* a = kgiApp::instance();
         return a && a->robotStartCommand(showMessage);
     }
+    bool refuseWhileRobotPlays() override {
+        kgiApp* a = kgiApp::instance();
+        return a && a->refuseWhileRobotPlays();
+    }
     std::string languageText(const char* key) override {
         kgiApp* a = kgiApp::instance();
         if (!a) return key ? std::string(key) : std::string();

@@ -67,6 +67,10 @@ public:
     // not to be started (the session has said why).
     virtual bool robotReadyToStart() = 0;
     virtual bool robotStartCommand(bool showMessage) = 0;
+    // While the robot plays Play's motion, a press that would stop the time
+    // line or change what it plays is refused with a beep: true then
+    // (kgiApp::refuseWhileRobotPlays). No robot here by default.
+    virtual bool refuseWhileRobotPlays() { return false; }
 
     // --- texts and the question ---
     // The language table's text for a key, in code page 932.

@@ -208,6 +208,7 @@ bool kgiTimesheetWindow::newProject() {
 // --- timesheets ---
 
 long kgiTimesheetWindow::onCmdLoadTimesheet(FX::FXObject*, FX::FXSelector, void*) {
+    if (application->refuseWhileRobotPlays()) return 1;
     if (!mayDiscardEdits(kgiLangKey::File_Open)) return 1;
     std::string path;
     if (!chooseFile(ID_LOAD_TIMESHEET, toStd(lastTimesheetFolder), path)) return 1;
@@ -228,6 +229,7 @@ long kgiTimesheetWindow::onCmdLoadTimesheet(FX::FXObject*, FX::FXSelector, void*
 }
 
 long kgiTimesheetWindow::onCmdAddTimesheet(FX::FXObject*, FX::FXSelector, void*) {
+    if (application->refuseWhileRobotPlays()) return 1;
     std::string path;
     if (!chooseFile(ID_ADD_TIMESHEET, toStd(lastTimesheetFolder), path)) return 1;
     if (loadTimesheet(path, true)) lastTimesheetFolder = kgiFileDialogs::folderOf(path).c_str();
@@ -273,6 +275,7 @@ long kgiTimesheetWindow::onCmdSaveTimesheetAs(FX::FXObject*, FX::FXSelector, voi
 long kgiTimesheetWindow::onCmdAddMotion(FX::FXObject*, FX::FXSelector, void*) {
     kgiCharacter* c = currentCharacter();
     if (!c) return 0;
+    if (application->refuseWhileRobotPlays()) return 1;
     std::string path;
     if (!chooseFile(ID_ADD_MOTION, toStd(lastTimesheetFolder), path)) return 1;
     application->uncheckRobotSync();
@@ -297,12 +300,14 @@ long kgiTimesheetWindow::onCmdAddMotion(FX::FXObject*, FX::FXSelector, void*) {
 // --- new project and robot files ---
 
 long kgiTimesheetWindow::onCmdNew(FX::FXObject*, FX::FXSelector, void*) {
+    // The beep before communication's own refusal: the robot plays.
+    if (application->refuseWhileRobotPlays()) return 1;
     if (mayDiscardEdits(kgiLangKey::File_New)) newProject();
     return 1;
 }
 
 long kgiTimesheetWindow::onCmdImportPsf(FX::FXObject*, FX::FXSelector, void*) {
-    if (application->checkRobotComOff(true)) return 1;
+    if (application->refuseWhileRobotPlays() || application->checkRobotComOff(true)) return 1;
     if (!currentCharacter()) return 1;
     std::string path;
     if (!chooseFile(ID_IMPORT_PSF, application->getBaseDir(), path)) return 1;
@@ -315,7 +320,7 @@ long kgiTimesheetWindow::onCmdImportPsf(FX::FXObject*, FX::FXSelector, void*) {
 }
 
 void kgiTimesheetWindow::loadRobotMotion(bool add) {
-    if (application->checkRobotComOff(true)) return;
+    if (application->refuseWhileRobotPlays() || application->checkRobotComOff(true)) return;
     if (!currentCharacter()) return;
     // Asked before the file is chosen: the answer is about the keys on the
     // time line, whatever file comes.
@@ -439,6 +444,7 @@ long kgiTimesheetWindow::onCmdMediaWindow(FX::FXObject*, FX::FXSelector, void*) 
 // --- unload and poses ---
 
 long kgiTimesheetWindow::onCmdUnload(FX::FXObject*, FX::FXSelector, void*) {
+    if (application->refuseWhileRobotPlays()) return 1;
     if (kgiCurveView* curves = application->getCurveWindow()) curves->clearCurveList();
     kgiWorld* world = kgiWorld::instance();
     world->removeAllCharacters();

@@ -79,7 +79,7 @@ long kgiTimesheetWindow::onCmdMirrorMode(FX::FXObject*, FX::FXSelector, void*) {
 
 long kgiTimesheetWindow::onCmdKeysStep(FX::FXObject*, FX::FXSelector sel, void*) {
     kgiCharacter* c = currentCharacter();
-    if (!c) return 1;
+    if (!c || application->refuseWhileRobotPlays()) return 1;
     if (FXSELID(sel) == ID_KEYS_UNDO)
         c->undoKeys();
     else
@@ -97,7 +97,7 @@ long kgiTimesheetWindow::onCmdKeysCopy(FX::FXObject*, FX::FXSelector, void*) {
 
 long kgiTimesheetWindow::onCmdKeyEdit(FX::FXObject*, FX::FXSelector sel, void*) {
     kgiCharacter* c = currentCharacter();
-    if (!c) return 1;
+    if (!c || application->refuseWhileRobotPlays()) return 1;
     // The edit and its entry at the whole frame: the entries' snapshots
     // look for keys at their time exactly, and keys stand on whole frames.
     const int frame = static_cast<int>(kgiWorld::instance()->getCurrentTime());
@@ -131,7 +131,8 @@ long kgiTimesheetWindow::onCmdKeyEdit(FX::FXObject*, FX::FXSelector sel, void*) 
 
 long kgiTimesheetWindow::onCmdRangeEdit(FX::FXObject*, FX::FXSelector sel, void*) {
     kgiCharacter* c = currentCharacter();
-    if (!c) return 1;
+    // Copying the range writes keys at the current time too.
+    if (!c || application->refuseWhileRobotPlays()) return 1;
     kgiWorld* world = kgiWorld::instance();
     const float start = world->getStartFrame();
     const float end = world->getEndFrame();
@@ -200,7 +201,13 @@ long kgiTimesheetWindow::onCmdViewAxes(FX::FXObject*, FX::FXSelector sel, void*)
 }
 
 long kgiTimesheetWindow::onCmdRobotCom(FX::FXObject*, FX::FXSelector, void*) {
-    if (FX::FXMenuCheck* check = findMenuCheck(ID_ROBOT_COM)) application->setRobotCommunication(check->getCheck() != FALSE);
+    FX::FXMenuCheck* check = findMenuCheck(ID_ROBOT_COM);
+    if (!check) return 1;
+    if (application->refuseWhileRobotPlays()) {
+        check->setCheck(application->isRobotCom());
+        return 1;
+    }
+    application->setRobotCommunication(check->getCheck() != FALSE);
     return 1;
 }
 
@@ -251,6 +258,20 @@ long kgiTimesheetWindow::onKeyRelease(FX::FXObject*, FX::FXSelector sel, void* p
 
 void kgiTimesheetWindow::runKeyAction(const kgiTimesheetKeys::Result& r) {
     kgiWorld* world = kgiWorld::instance();
+    // While the robot plays, the keys that would stop the time line, key
+    // or move the time, or reset the range are refused (commands refuse
+    // in their handlers).
+    switch (r.action) {
+    case kgiTimesheetKeys::REFRESH_TIMELINE:
+    case kgiTimesheetKeys::ADD_KEY:
+    case kgiTimesheetKeys::TOGGLE_PLAY:
+    case kgiTimesheetKeys::NEXT_FRAME:
+    case kgiTimesheetKeys::PREV_FRAME:
+        if (application->refuseWhileRobotPlays()) return;
+        break;
+    default:
+        break;
+    }
     switch (r.action) {
     case kgiTimesheetKeys::NONE:
         break;

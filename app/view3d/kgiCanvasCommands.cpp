@@ -21,8 +21,12 @@ bool kgiCanvasCommands::addKeyAtCurrentTime()
 {
     if (kgiWorld::instance()->getCurrentCharacter() == nullptr)
         return false;
-    if (kgiApp* app = kgiApp::instance())
+    if (kgiApp* app = kgiApp::instance()) {
+        // Refused before the lesson hears of it.
+        if (app->refuseWhileRobotPlays())
+            return false;
         app->lessonActionDone();
+    }
     return addKeyAtCurrentFrame();
 }
 
@@ -33,6 +37,9 @@ bool kgiCanvasCommands::addKeyAtCurrentFrame()
     if (c == nullptr)
         return false;
     kgiApp* app = kgiApp::instance();
+    // A key would change what the time line plays with the robot.
+    if (app != nullptr && app->refuseWhileRobotPlays())
+        return false;
     // The key goes to the whole frame (playback leaves the time between
     // frames), and so does its entry: at the fractional time its undo would
     // find no earlier key to give back and delete the frame's key instead,
@@ -112,8 +119,12 @@ bool kgiCanvasCommands::resetPose()
 
 void kgiCanvasCommands::putOnFloor(bool motionMode)
 {
+    // In motion mode the landing moves every key of the range.
+    kgiApp* app = kgiApp::instance();
+    if (motionMode && app != nullptr && app->refuseWhileRobotPlays())
+        return;
     if (kgiPartTable* table = kgiPartTable::installed())
         table->putOnFloor(motionMode);
-    if (kgiApp* app = kgiApp::instance())
+    if (app != nullptr)
         app->redrawViews();
 }

@@ -6,6 +6,7 @@
 // person clicks it.
 #include "kgiCharacter.h"
 #include "kgiGLFrameButtons.h"
+#include "kgiGLFrameline.h"
 #include "kgiGLTsMgr.h"
 #include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
@@ -52,6 +53,12 @@ protected:
             return l.machinesIdle(ch) && l.poseWait[ch] == 0 && l.Q_Read[ch] == l.Q_Write[ch] && !l.inFlight[ch];
         }));
     }
+    // The robot has played Play's motion to its end (or communication is
+    // off): a Play now is not refused.
+    void waitForRobotMotionEnd()
+    {
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || !session()->isMotionRunning(); }));
+    }
     // A key at frame with the left arm at degrees; the play range then
     // holds every key.
     void keyAt(int frame, float degrees)
@@ -64,6 +71,15 @@ protected:
         ASSERT_TRUE(joints->setJointAngleByName(robot, joints->jointNameByServo(7), degrees));
         ASSERT_TRUE(robot->addKey(frame));
         app->updateTimeline(false);
+    }
+    // Canvas pixels of frame f in the time line's lower row, where a click
+    // sets the current time.
+    void timeRowPoint(int f, int& x, int& y) const
+    {
+        const kgiGLFrameline& line = *window->getCanvas()->getManager()->getFrameLine();
+        const int keyBottom = line.getY() + line.getKeyRowHeight();
+        x = line.columnOf(f) + line.getPixelsPerFrame() / 2;
+        y = (keyBottom + line.getY() + line.getHeight()) / 2;
     }
     // The play button, clicked where a person clicks it.
     void clickPlay()

@@ -326,6 +326,7 @@ TEST_P(PlayWithRobotWindow, TheRobotStartsOnlyOnTheMotionsOfTheTimeLine)
         // nothing more: communication goes off.
         EXPECT_EQ(app->isRobotCom(), c.lines.empty() || c.lines.back()[0] != std::string(kgiLangKey::ROBOT_COM_Restart_Robot));
         world->setPlaying(false);
+        ASSERT_NO_FATAL_FAILURE(waitForRobotMotionEnd());
         ASSERT_TRUE(kgiTestRunUntil([&] { return !session() || session()->getStatusWord() != "Busy "; }));
     }
 }
@@ -425,6 +426,7 @@ TEST_P(PlayWithRobotWindow, EveryEditIsWrittenBeforeTheRobotPlaysIt)
         }
         before = image;
         world->setPlaying(false);
+        ASSERT_NO_FATAL_FAILURE(waitForRobotMotionEnd());
         ASSERT_TRUE(kgiTestRunUntil([&] { return session()->getStatusWord() != "Busy "; }));
     }
 }
@@ -486,6 +488,7 @@ TEST_P(PlayWithRobotWindow, InALessonOnlyPlayStartsTheRobotOnce)
         if (!c.plays.empty()) {
             ASSERT_TRUE(kgiTestRunUntil([&] { return board.played().size() > playsBefore; }));
         }
+        ASSERT_NO_FATAL_FAILURE(waitForRobotMotionEnd());
         ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
         const std::vector<uint8_t> plays = board.played();
         EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(playsBefore), plays.end()), c.plays);

@@ -25,16 +25,13 @@
 
 #include "play_window_rig.h"
 #include "support/app/kgiAnsweringServices.h"
+#include "support/window/kgiBellCounter.h"
 #include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
-
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,45 +65,6 @@ void releaseClock()
     clockHeld = false;
 }
 
-// The keyboard bells the X server rings, from a connection of the test's
-// own: XKB tells every client that asks for it of each one.
-class BellCounter {
-public:
-    BellCounter()
-    {
-        const char* name = std::getenv("DISPLAY");
-        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-        dpy = XkbOpenDisplay(const_cast<char*>(name), &eventBase, &error, &major, &minor, &opcode);
-        if (dpy) XkbSelectEvents(dpy, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
-    }
-    ~BellCounter()
-    {
-        if (dpy) XCloseDisplay(dpy);
-    }
-    BellCounter(const BellCounter&) = delete;
-    BellCounter& operator=(const BellCounter&) = delete;
-
-    bool ok() const { return dpy != nullptr; }
-    // The bells rung so far; a round trip first, so a bell the server has
-    // rung by now is counted.
-    int count()
-    {
-        if (!dpy) return 0;
-        XSync(dpy, False);
-        while (XPending(dpy) > 0) {
-            XEvent e;
-            XNextEvent(dpy, &e);
-            if (e.type == eventBase && reinterpret_cast<XkbEvent*>(&e)->any.xkb_type == XkbBellNotify) ++bells;
-        }
-        return bells;
-    }
-
-private:
-    Display* dpy = nullptr;
-    int eventBase = 0;
-    int bells = 0;
-};
-
 class PlayWriteInput : public kgiPlayWindowRig {
 protected:
     void SetUp() override
@@ -126,21 +84,12 @@ protected:
         tearDownRig();
     }
 
-    // Canvas pixels of frame f in the time line's lower row, where a click
-    // sets the current time.
-    void timeRowPoint(int f, int& x, int& y) const
-    {
-        const kgiGLFrameline& line = *window->getCanvas()->getManager()->getFrameLine();
-        const int keyBottom = line.getY() + line.getKeyRowHeight();
-        x = line.columnOf(f) + line.getPixelsPerFrame() / 2;
-        y = (keyBottom + line.getY() + line.getHeight()) / 2;
-    }
     std::unique_ptr<kgiAnsweringServices> services;
 };
 
 TEST_P(PlayWriteInput, AKeyAndAClickDuringTheWriteAreRefusedWithABeep)
 {
-    BellCounter bells;
+    kgiBellCounter bells;
     ASSERT_TRUE(bells.ok()) << "no XKB on the display";
 
     // Communication on (the read that opening starts through), the robot

@@ -206,7 +206,7 @@ void kgiSimBoard::take(uint8_t b)
 {
     const unsigned line = platform::serialBaud(master);
     const bool garbledByte = line != boardSpeed;
-    log.push_back({b, line, garbledByte});
+    log.push_back({b, line, garbledByte, platform::monotonicSeconds()});
     if (garbledByte) {
         ++garbledCount;
         misplaced(b, "at the other speed");

@@ -110,7 +110,9 @@ public:
         uint8_t stuckAt = 200;
     };
 
-    struct Received { uint8_t byte; unsigned baud; bool garbled; };
+    // A byte the board took: at the speed it came at, and when (seconds of
+    // the monotonic clock, platform::monotonicSeconds, as the board read it).
+    struct Received { uint8_t byte; unsigned baud; bool garbled; double at; };
 
     kgiSimBoard();
     ~kgiSimBoard();

@@ -1,0 +1,190 @@
+// While the robot plays the time line's span (Play with "Robot follows the
+// pose"), the screen and the robot do not part: what would stop the time
+// line or change what it plays is refused with a beep, the time line plays
+// the span to its end, and the robot is sent no pose before its motion's
+// time has passed. The real main window on the factory robot, the
+// application's own session at its real pace and the simulated board on
+// COM1; the person's keys and clicks go through the X server, with and
+// without a window manager.
+//
+// The time line is held at the span's start (its playback clock stands)
+// while the person acts, so the act always falls inside the robot's run,
+// however slow the machine; the robot's motion is timed by the board's
+// clock all the same.
+#include "kgiApp.h"
+#include "kgiCharacter.h"
+#include "kgiGLPlaybackBar.h"
+#include "kgiGLTsMgr.h"
+#include "kgiOptionsDialog.h"
+#include "kgiRobotSession.h"
+#include "kgiSimBoard.h"
+#include "kgiTimesheetCanvas.h"
+#include "kgiTimesheetWindow.h"
+#include "kgiWorld.h"
+#include "kutTime.h"
+
+#include "play_window_rig.h"
+#include "support/app/kgiAnsweringServices.h"
+#include "support/window/kgiBellCounter.h"
+#include "support/window/kgiWindowTest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Received = std::vector<kgiSimBoard::Received>;
+
+float standStill()
+{
+    return 0.0f;
+}
+
+// Where the board took the last byte of the first play command of motion
+// 32 (F8 40 01 20); got.size() when it took none.
+size_t playCommandAt(const Received& got)
+{
+    const uint8_t play[4] = {0xF8, 0x40, 0x01, 0x20};
+    for (size_t i = 0; i + 4 <= got.size(); ++i) {
+        size_t k = 0;
+        while (k < 4 && got[i + k].byte == play[k] && got[i + k].baud == 9600) ++k;
+        if (k == 4) return i + 3;
+    }
+    return got.size();
+}
+
+// The first pose command (B2, its speed, EB 00 18) the board took after
+// index `from`; got.size() when none.
+size_t poseCommandAfter(const Received& got, size_t from)
+{
+    for (size_t i = from + 1; i + 5 <= got.size(); ++i)
+        if (got[i].byte == 0xB2 && got[i].baud == 9600 && got[i + 2].byte == 0xEB && got[i + 3].byte == 0x00 &&
+            got[i + 4].byte == 0x18)
+            return i;
+    return got.size();
+}
+
+class PlayAlongWindow : public kgiPlayWindowRig {
+protected:
+    void SetUp() override
+    {
+        services.reset(new kgiAnsweringServices(*kgiTestApp()));
+        setUpRig(services.get());
+    }
+
+    void TearDown() override
+    {
+        kgiWorld::instance()->setPlaybackClock(nullptr);
+        tearDownRig();
+    }
+
+    std::unique_ptr<kgiAnsweringServices> services;
+};
+
+TEST_P(PlayAlongWindow, WhileTheRobotPlaysTheTimeLinePlaysItsSpanAndTheRobotIsSentNoPose)
+{
+    kgiBellCounter bells;
+    ASSERT_TRUE(bells.ok()) << "no XKB on the display";
+    ASSERT_NO_FATAL_FAILURE(switchOn());
+    // 1.8 s of motion, the arm at another angle at each end than at rest:
+    // a pose sent at either end reaches the board.
+    ASSERT_NO_FATAL_FAILURE(keyAt(0, 20.0f));
+    ASSERT_NO_FATAL_FAILURE(keyAt(60, 40.0f));
+    kgiWorld* world = kgiWorld::instance();
+    ASSERT_FALSE(world->getLoop());
+    ASSERT_FALSE(world->getAutoReturn());
+    kgiCharacter* robot = world->getCurrentCharacter();
+    const std::vector<float> keys = robot->getKeyTimes();
+    services->answers = {true};  // the robot is held: write
+    const kgiGLPlaybackBar& bar = *window->getCanvas()->getManager()->getPlaybackBar();
+
+    const struct Row {
+        const char* what;
+        std::function<void()> act;
+    } rows[] = {
+        {"Return in the time line", [] { kgiTestKey("Return"); }},
+        {"the range's end dragged to its middle",
+         [&] {
+             const int ppf = bar.getPixelsPerUnit();
+             const int x = bar.getThumbX() + (bar.getLength() - 1) * ppf + ppf / 2;
+             const int y = bar.getY() + bar.getHeight() / 2;
+             kgiTestMovePointer(window->getCanvas(), x, y);
+             kgiTestPressButton(1);
+             kgiTestMovePointer(window->getCanvas(), x - 30 * ppf, y);
+             kgiTestReleaseButton(1);
+         }},
+        {"a click in the ruler's time row",
+         [&] {
+             int x = 0, y = 0;
+             timeRowPoint(30, x, y);
+             kgiTestMovePointer(window->getCanvas(), x, y);
+             kgiTestPressButton(1);
+             kgiTestReleaseButton(1);
+         }},
+        {"Space (a key)", [] { kgiTestKey("space"); }},
+        {"Options > Samples > Load",
+         [&] {
+             FX::FXList* list = options()->widgets().sampleList;
+             const int i = list->findItem("2_WaveRight");
+             ASSERT_GE(i, 0);
+             list->setCurrentItem(i);
+             list->selectItem(i);
+             options()->handle(list, FXSEL(FX::SEL_COMMAND, kgiOptionsDialog::ID_SAMPLE_READ), nullptr);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        world->setCurrentTime(0.0f);
+        // The last row's motion has ended; the robot holds the pose at 0.
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !session()->isMotionRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+        board.clearReceived();
+        const kgiWorld::PlaySpan span = world->playSpan();
+        // The motion's time: from the pose at the span's start (a whole
+        // frame) to its end.
+        const double motionSeconds = (span.to - float(int(span.from))) / world->getFps();
+        const size_t played = board.played().size();
+
+        world->setPlaybackClock(standStill);
+        clickPlay();
+        ASSERT_TRUE(kgiTestRunUntil([&] { return board.played().size() > played && world->isPlaying(); }));
+        // The person acts once the window has the keys (the click gave it
+        // them).
+        ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == window->id(); }));
+        const int bellsBefore = bells.count();
+        ASSERT_NO_FATAL_FAILURE(r.act());
+        EXPECT_TRUE(kgiTestRunUntil([&] { return bells.count() > bellsBefore; })) << "no beep";
+        world->setPlaybackClock(nullptr);
+        kutResetTime();
+
+        // The time line plays to the span's end; the robot is sent the pose
+        // there once its motion has ended.
+        const auto poseSent = [&] {
+            const Received got = board.received();
+            return poseCommandAfter(got, playCommandAt(got)) < got.size();
+        };
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !world->isPlaying() && poseSent(); }));
+        EXPECT_EQ(world->getCurrentTime(), span.to);
+        EXPECT_EQ(world->getStartFrame(), 0.0f);
+        EXPECT_EQ(world->getEndFrame(), 60.0f);
+        EXPECT_EQ(robot->getKeyTimes(), keys);
+        EXPECT_TRUE(app->getRobotSyncFlag());
+        EXPECT_EQ(bells.count() - bellsBefore, 1);
+        const Received got = board.received();
+        const size_t play = playCommandAt(got);
+        const size_t pose = poseCommandAfter(got, play);
+        ASSERT_LT(pose, got.size());
+        EXPECT_GE(got[pose].at - got[play].at, motionSeconds) << "a pose while the robot played";
+        const std::vector<uint8_t> plays = board.played();
+        EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(played), plays.end()), std::vector<uint8_t>{32});
+        EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+    }
+}
+
+KGI_BOTH_WAYS(PlayAlongWindow);
+
+} // namespace
