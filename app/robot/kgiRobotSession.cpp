@@ -266,7 +266,9 @@ void kgiRobotSession::poll()
     CallGuard guard(*this);
     poseResetPending = 1;
     stepLink();
-    stepMotion();
+    // The time line plays with the robot: update does not run meanwhile,
+    // so the status line says here what the robot does.
+    if (stepMotion() && !failHeld && statusDetail != "Motion Playing...") setStatus("Busy ", "Motion Playing...");
 }
 
 void kgiRobotSession::update()

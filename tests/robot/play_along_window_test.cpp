@@ -152,6 +152,8 @@ TEST_P(PlayAlongWindow, WhileTheRobotPlaysTheTimeLinePlaysItsSpanAndTheRobotIsSe
         world->setPlaybackClock(standStill);
         clickPlay();
         ASSERT_TRUE(kgiTestRunUntil([&] { return board.played().size() > played && world->isPlaying(); }));
+        // The status line says so while the time line plays with the robot.
+        EXPECT_TRUE(kgiTestRunUntil([&] { return session()->getStatusDetail() == "Motion Playing..."; }));
         // The person acts once the window has the keys (the click gave it
         // them).
         ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == window->id(); }));
