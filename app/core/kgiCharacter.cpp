@@ -361,7 +361,35 @@ bool kgiCharacter::importMotion(const kgiModelBuilder& source, int at, int limit
 
 void kgiCharacter::addKeyUndo(kutUndoEntry* entry)
 {
-    keyUndo.add(entry);
+    if (undoGroup)
+        undoGroup->add(entry);
+    else
+        keyUndo.add(entry);
+}
+
+kgiCharacter::KeyUndoGroup::KeyUndoGroup(kgiCharacter* character) : character(character)
+{
+    if (!character || character->undoGroupDepth++ > 0)
+        return;
+    character->undoGroup = new kgiKeyEditGroupUndo(character);
+    character->undoGroup->incRef();
+}
+
+kgiCharacter::KeyUndoGroup::~KeyUndoGroup()
+{
+    if (!character || --character->undoGroupDepth > 0)
+        return;
+    kgiKeyEditGroupUndo* group = character->undoGroup;
+    character->undoGroup = nullptr;
+    if (!group)
+        return;
+    group->close();
+    // A lone edit that left the range as it was is its own entry.
+    if (group->size() == 1 && !group->changedRange())
+        character->keyUndo.add(group->first());
+    else if (!group->empty())
+        character->keyUndo.add(group);
+    group->decRef();
 }
 
 bool kgiCharacter::undoKeys()

@@ -18,6 +18,7 @@
 #include <vector>
 
 class kgiHandSet;
+class kgiKeyEditGroupUndo;
 class kgiKeyVisitor;
 class ksgNode;
 class ksgVisitor;
@@ -145,6 +146,22 @@ public:
         kgiCharacter* character;
     };
 
+    // The key edits of one command, made while a group is open, join the
+    // history as one entry (kgiKeyEditGroupUndo) when the outermost group
+    // closes: one undo takes them all back, with the play range the
+    // command found (and redo gives back the range it left). A group that
+    // took no entry adds nothing.
+    class KeyUndoGroup {
+    public:
+        explicit KeyUndoGroup(kgiCharacter* character);
+        ~KeyUndoGroup();
+        KeyUndoGroup(const KeyUndoGroup&) = delete;
+        KeyUndoGroup& operator=(const KeyUndoGroup&) = delete;
+
+    private:
+        kgiCharacter* character;
+    };
+
     // The key-edit history (function undo, 32 entries). The history takes
     // the entry and frees it when it falls out; adding does not run it.
     void addKeyUndo(kutUndoEntry* entry);
@@ -221,4 +238,7 @@ private:
     // Open key batches, and whether an edit ran in them.
     int batchDepth = 0;
     bool batchEdited = false;
+    // The open key-undo group (held) and how many are open.
+    kgiKeyEditGroupUndo* undoGroup = nullptr;
+    int undoGroupDepth = 0;
 };

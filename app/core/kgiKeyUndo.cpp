@@ -4,6 +4,7 @@
 #include "kgiKeyEdit.h"
 #include "kgiKmdData.h"
 #include "kgiPoseFlip.h"
+#include "kgiWorld.h"
 #include "ksgMotionController.h"
 #include "ksgNode.h"
 
@@ -21,6 +22,7 @@ const kutRtti kgiAddKeysUndo::RTTI("kgiAddKeysUndo", &kgiRangeKeysUndo::RTTI);
 const kutRtti kgiRekeyRangeUndo::RTTI("kgiRekeyRangeUndo", &kgiRangeKeysUndo::RTTI);
 const kutRtti kgiFlipKeysUndo::RTTI("kgiFlipKeysUndo", &kgiKeysUndo::RTTI);
 const kutRtti kgiDupKeysUndo::RTTI("kgiDupKeysUndo", &kgiKeysUndo::RTTI);
+const kutRtti kgiKeyEditGroupUndo::RTTI("kgiKeyEditGroupUndo", &kgiKeysUndo::RTTI);
 const kutRtti kgiPreservativeKeysUndo::RTTI("kgiPreservativeKeysUndo", &kgiKeysUndo::RTTI);
 const kutRtti kgiMoveKeyUndo::RTTI("kgiMoveKeyUndo", &kgiPreservativeKeysUndo::RTTI);
 const kutRtti kgiPushKeysUndo::RTTI("kgiPushKeysUndo", &kgiPreservativeKeysUndo::RTTI);
@@ -38,6 +40,7 @@ const kutRtti* kgiAddKeysUndo::getRtti() const { return &RTTI; }
 const kutRtti* kgiRekeyRangeUndo::getRtti() const { return &RTTI; }
 const kutRtti* kgiFlipKeysUndo::getRtti() const { return &RTTI; }
 const kutRtti* kgiDupKeysUndo::getRtti() const { return &RTTI; }
+const kutRtti* kgiKeyEditGroupUndo::getRtti() const { return &RTTI; }
 const kutRtti* kgiPreservativeKeysUndo::getRtti() const { return &RTTI; }
 const kutRtti* kgiMoveKeyUndo::getRtti() const { return &RTTI; }
 const kutRtti* kgiPushKeysUndo::getRtti() const { return &RTTI; }
@@ -331,4 +334,60 @@ void kgiPreservativeKeysUndo::apply(ListEdit edit, float a, float b)
     edit(times, index, a, b);
     owner->editKeyTimes() = times;
     owner->applyKeysInfo();
+}
+
+// --- one command's edits ---
+
+kgiKeyEditGroupUndo::kgiKeyEditGroupUndo(kgiCharacter* owner) : kgiKeysUndo(owner)
+{
+    const kgiWorld* world = kgiWorld::instance();
+    startBefore = startAfter = world->getStartFrame();
+    endBefore = endAfter = world->getEndFrame();
+}
+
+kgiKeyEditGroupUndo::~kgiKeyEditGroupUndo()
+{
+    for (kutUndoEntry* e : entries)
+        e->decRef();
+}
+
+void kgiKeyEditGroupUndo::add(kutUndoEntry* entry)
+{
+    if (!entry)
+        return;
+    entry->incRef();
+    entries.push_back(entry);
+}
+
+void kgiKeyEditGroupUndo::close()
+{
+    const kgiWorld* world = kgiWorld::instance();
+    startAfter = world->getStartFrame();
+    endAfter = world->getEndFrame();
+}
+
+bool kgiKeyEditGroupUndo::changedRange() const
+{
+    return startAfter != startBefore || endAfter != endBefore;
+}
+
+void kgiKeyEditGroupUndo::applyRange(float start, float end) const
+{
+    kgiWorld* world = kgiWorld::instance();
+    if (owner && world->getCurrentCharacter() == owner)
+        world->setFrameRange(start, end);
+}
+
+void kgiKeyEditGroupUndo::undo()
+{
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        (*e)->undo();
+    applyRange(startBefore, endBefore);
+}
+
+void kgiKeyEditGroupUndo::redo()
+{
+    for (kutUndoEntry* e : entries)
+        e->redo();
+    applyRange(startAfter, endAfter);
 }

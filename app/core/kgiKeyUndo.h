@@ -229,6 +229,43 @@ private:
     float dest;
 };
 
+// The key edits of one command as one step of the history (an append is a
+// removal, the keys brought in and the base part aligned over them): undo
+// takes them back newest first, redo makes them again in order. The play
+// range the command found comes back with the undo, the range it left with
+// the redo, when the owner is still the world's current character. Build
+// it through kgiCharacter::KeyUndoGroup, which fills and closes it.
+class kgiKeyEditGroupUndo : public kgiKeysUndo {
+public:
+    static const kutRtti RTTI;
+    const kutRtti* getRtti() const override;
+    // Takes the world's play range as the range before.
+    explicit kgiKeyEditGroupUndo(kgiCharacter* owner);
+    ~kgiKeyEditGroupUndo() override;
+    kgiKeyEditGroupUndo(const kgiKeyEditGroupUndo&) = delete;
+    kgiKeyEditGroupUndo& operator=(const kgiKeyEditGroupUndo&) = delete;
+
+    // Takes a counted hold on the entry; null is ignored.
+    void add(kutUndoEntry* entry);
+    bool empty() const { return entries.empty(); }
+    size_t size() const { return entries.size(); }
+    kutUndoEntry* first() const { return entries.empty() ? nullptr : entries.front(); }
+    // Takes the world's play range as the range after.
+    void close();
+    // Whether the range changed between the group's opening and its close.
+    bool changedRange() const;
+
+    void undo() override;
+    void redo() override;
+
+private:
+    void applyRange(float start, float end) const;
+
+    std::vector<kutUndoEntry*> entries;
+    float startBefore, endBefore;
+    float startAfter, endAfter;
+};
+
 // Edits of the key-time list itself: key `index` dragged from `from` to
 // `to`. Each step checks that the key is still at its time (exactly) and
 // otherwise leaves the list as it is; the list is written back to the

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -150,6 +151,24 @@ bool kgiWorld::setFrameRange(float start, float end) {
 float kgiWorld::getLastKeyTime() const {
     const std::vector<float>* keys = kgiWorldLinks::characterKeyTimes(getCurrentCharacter());
     return keys && !keys->empty() ? keys->back() : 0.0f;
+}
+
+bool kgiWorld::hasKeys() const {
+    const std::vector<float>* keys = kgiWorldLinks::characterKeyTimes(getCurrentCharacter());
+    return keys && !keys->empty();
+}
+
+int kgiWorld::getAppendFrame() const {
+    const std::vector<float>* keys = kgiWorldLinks::characterKeyTimes(getCurrentCharacter());
+    return keys ? appendFrameAfter(*keys) : 0;
+}
+
+int kgiWorld::appendFrameAfter(const std::vector<float>& keyTimes) {
+    if (keyTimes.empty()) return 0;
+    const double last = std::trunc(static_cast<double>(keyTimes.back()));
+    // Keys stand at frames from 0 up; anything else is no place to append.
+    if (!std::isfinite(last) || last < 0.0 || last >= static_cast<double>(std::numeric_limits<int>::max())) return 0;
+    return static_cast<int>(last) + 1;
 }
 
 void kgiWorld::advancePlayback(bool reverse) {

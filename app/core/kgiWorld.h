@@ -114,8 +114,18 @@ public:
     float getEndFrame() const { return endFrame; }
     void setFps(float f) { fps = f; }
     float getFps() const { return fps; }
-    // Time of the current character's last key; 0 without one.
+    // Time of the current character's last key; 0 without one (and for a
+    // lone key at 0: ask hasKeys whether there is a key at all).
     float getLastKeyTime() const;
+    // Whether the current character has a key.
+    bool hasKeys() const;
+    // The frame where a motion appended to the current character's keys
+    // starts: one past the last key (truncated to a whole frame), 0 when it
+    // has none. A key at frame 0 is a key like any other.
+    int getAppendFrame() const;
+    // The same over a list of key times in ascending order; a last time
+    // that is not finite or whose next frame does not fit an int gives 0.
+    static int appendFrameAfter(const std::vector<float>& keyTimes);
 
     // --- playback ---
     // One step by the real time elapsed since the previous step, whole

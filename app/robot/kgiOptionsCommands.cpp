@@ -377,8 +377,11 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
         return 1;
     kgiWorld* world = kgiWorld::instance();
     const float last = world->getLastKeyTime();
+    // The removal, the import and the new range are one step of the key
+    // history: one undo gives back the motion the sample replaced.
+    auto group = std::make_unique<kgiCharacter::KeyUndoGroup>(character);
     kgiRemKeysUndo* removal = nullptr;
-    if (last > 0.0f) {
+    if (world->hasKeys()) {
         // Built before the removal, so that it keeps the old keys; in the
         // history before the import's own entries, so undo runs them in
         // reverse.
@@ -397,11 +400,6 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
         redrawAll();
         return 1;
     }
-    // A sample read is a motion loaded, as an opened file is: nothing of
-    // it is lost without a save. It is a new motion without a file, as
-    // after File > New: Save Motion asks for a name, and never writes the
-    // sample over the file opened before.
-    character->markSaved();
     uncheckRobotSync();
     if (app) {
         app->setCurrentFile(std::string());
@@ -411,7 +409,14 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
             mainWindow->showMotionStart();
     }
     world->setCurrentTime(0.0f);
-    frameCount = kgiOptionsData::frameCount(world->getLastKeyTime());
+    // The step joins the history with the sample's range, before the mark.
+    group.reset();
+    // A sample read is a motion loaded, as an opened file is: nothing of
+    // it is lost without a save. It is a new motion without a file, as
+    // after File > New: Save Motion asks for a name, and never writes the
+    // sample over the file opened before.
+    character->markSaved();
+    frameCount = world->getAppendFrame();
     if (app)
         app->lessonActionDone();
     redrawAll();
@@ -424,7 +429,12 @@ long kgiOptionsDialog::onCmdSampleAdd(FXObject*, FXSelector, void*)
     std::string path;
     if (character == nullptr || !samplePath(path) || refuseWhileRobotPlays())
         return 1;
-    const int at = frameCount;
+    // One past the last key as the keys stand now (a lone key at frame 0
+    // is a key too), whatever the window last counted.
+    const int at = kgiWorld::instance()->getAppendFrame();
+    // The import, the alignment of the base part and the new range are one
+    // step of the key history: one undo gives back the motion before.
+    kgiCharacter::KeyUndoGroup group(character);
     if (!character->importMotion(path, at, -1))
         return 1;
     uncheckRobotSync();
@@ -443,7 +453,7 @@ long kgiOptionsDialog::onCmdSampleAdd(FXObject*, FXSelector, void*)
     if (app)
         app->updateTimeline(false);
     world->setCurrentTime(static_cast<float>(at));
-    frameCount = kgiOptionsData::frameCount(world->getLastKeyTime());
+    frameCount = world->getAppendFrame();
     if (app)
         app->lessonActionDone();
     redrawAll();

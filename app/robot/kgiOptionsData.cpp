@@ -63,14 +63,6 @@ std::array<std::string, INFO_ROWS> infoTexts(const std::uint32_t* w)
     return t;
 }
 
-int frameCount(float lastKeyTime)
-{
-    if (!fitsInt(lastKeyTime))
-        return 0;
-    const int t = static_cast<int>(lastKeyTime);
-    return t > 0 && t < std::numeric_limits<int>::max() ? t + 1 : t;
-}
-
 bool servoText(float angle, const kgiJointRecord& record, std::string& text)
 {
     float v = angle * record.scale + record.offset;

@@ -24,11 +24,6 @@ constexpr std::size_t INFO_TEXT_MAX = 19;
 // bytes (the board's file kind, or "OTHER FILE"); the others are ASCII.
 std::array<std::string, INFO_ROWS> infoTexts(const std::uint32_t* words);
 
-// The frame at which appended samples start: the last key time truncated
-// toward zero, plus 1 when it is above 0. A time that is not finite or does
-// not fit an int gives 0.
-int frameCount(float lastKeyTime);
-
 // The servo text of a joint at that angle (degrees) under its record:
 // v = angle x scale + offset, less 360 above 360, shown as "%d" of v + 0.5
 // truncated toward zero. False (and text untouched) when v is not finite or

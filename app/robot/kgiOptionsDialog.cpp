@@ -207,7 +207,7 @@ void kgiOptionsDialog::buildSampleTab()
                                                    DEFAULT_SPACING, DEFAULT_SPACING, DEFAULT_SPACING,
                                                    DEFAULT_SPACING, 5);
     w.sampleList = new FXList(box, this, ID_SAMPLE_LIST, LIST_SINGLESELECT | LAYOUT_FILL);
-    frameCount = kgiOptionsData::frameCount(kgiWorld::instance()->getLastKeyTime());
+    frameCount = kgiWorld::instance()->getAppendFrame();
     const std::string base = app ? app->getFactoryDir() : std::string();
     fillList(w.sampleList, kgiOptionsData::readSampleNames(kutAppendPath(base, "sample.txt")));
 }
@@ -354,7 +354,7 @@ void kgiOptionsDialog::refreshAll()
     if (character)
         refreshRows();
     refreshKeyCount(character);
-    frameCount = kgiOptionsData::frameCount(kgiWorld::instance()->getLastKeyTime());
+    frameCount = kgiWorld::instance()->getAppendFrame();
     refreshed = true;
     update();
 }
@@ -366,7 +366,7 @@ void kgiOptionsDialog::refreshJointValues()
     if (refreshed && character)
         refreshRows();
     refreshKeyCount(character);
-    frameCount = kgiOptionsData::frameCount(kgiWorld::instance()->getLastKeyTime());
+    frameCount = kgiWorld::instance()->getAppendFrame();
     // The application's redraw flush updates the window (one request for
     // many refreshes).
 }

@@ -71,12 +71,9 @@ kgiPartTable* joints() { return kgiPartTable::installed(); }
 kgiMediaTracks* media() { return kgiWorld::instance()->getMediaTracks(); }
 kgiCharacter* currentCharacter() { return kgiWorld::instance()->getCurrentCharacter(); }
 
-// The first frame of an appended motion: the last key as a whole frame,
-// one past it when there is one at all.
-int appendFrame() {
-    const int last = static_cast<int>(kgiWorld::instance()->getLastKeyTime());
-    return last != 0 ? last + 1 : 0;
-}
+// The first frame of an appended motion: one past the last key, frame 0
+// when there is no key at all.
+int appendFrame() { return kgiWorld::instance()->getAppendFrame(); }
 
 std::string toStd(const FX::FXString& s) { return std::string(s.text(), static_cast<size_t>(s.length())); }
 
@@ -279,6 +276,9 @@ long kgiTimesheetWindow::onCmdAddMotion(FX::FXObject*, FX::FXSelector, void*) {
     std::string path;
     if (!chooseFile(ID_ADD_MOTION, toStd(lastTimesheetFolder), path)) return 1;
     application->uncheckRobotSync();
+    // The import, the range and the base part's alignment are one step of
+    // the key history: one undo gives back the motion as it was.
+    kgiCharacter::KeyUndoGroup group(c);
     const int start = appendFrame();
     if (!c->importMotion(path, start, -1)) return 1;
     kgiWorld* world = kgiWorld::instance();
@@ -337,6 +337,9 @@ void kgiTimesheetWindow::loadRobotMotion(bool add) {
         start = appendFrame();
     else if (!newProject())
         return;
+    // An append is one step of the key history, the range with it (a load
+    // starts a new character and history anyway).
+    kgiCharacter::KeyUndoGroup group(add ? currentCharacter() : nullptr);
     if (!table->importMotionMdm(path, start)) return;
     kgiWorld* world = kgiWorld::instance();
     if (add && start > 0) {

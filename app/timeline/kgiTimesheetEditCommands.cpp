@@ -84,6 +84,9 @@ long kgiTimesheetWindow::onCmdKeysStep(FX::FXObject*, FX::FXSelector sel, void*)
         c->undoKeys();
     else
         c->redoKeys();
+    // A step may give back a play range (an append's): the green bar and
+    // the frame buttons take it from the world.
+    if (canvas) canvas->updateWidgets();
     application->redrawAll();
     return 1;
 }

@@ -90,6 +90,21 @@ TEST_F(World, FrameRangeSetsBothEndsOrNothing) {
     }
 }
 
+TEST(WorldAppendFrame, OnePastTheLastKeyAndAKeyAtZeroIsAKey) {
+    const float nan = std::nanf("");
+    struct Case {
+        std::vector<float> keys;
+        int frame;
+    } cases[] = {
+        {{}, 0},           // no key: the appended motion starts the time line
+        {{0.0f}, 1},       // a lone key at 0 is kept, not overwritten
+        {{5.0f}, 6},       {{0.0f, 24.0f}, 25}, {{0.0f, 24.9f}, 25}, // a part frame counts as its whole frame
+        {{nan}, 0},        {{1e20f}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kgiWorld::appendFrameAfter(c.keys), c.frame) << (c.keys.empty() ? -1.0f : c.keys.back());
+}
+
 TEST_F(World, PlaybackCarriesTheFractionOfAFrame) {
     w->setPlaying(true);
     float previous = w->getCurrentTime();

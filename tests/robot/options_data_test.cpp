@@ -88,17 +88,6 @@ TEST(OptionsInfoTexts, NoTextPassesNineteenCharactersWhateverTheWordsHold)
     }
 }
 
-TEST(OptionsFrameCount, LastKeyTruncatedAndMovedPastAKey)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
-        float last;
-        int frame;
-    } cases[] = {{0.0f, 0}, {24.0f, 25}, {24.9f, 25}, {0.5f, 0}, {-3.5f, -3}, {nan, 0}, {1e20f, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(frameCount(c.last), c.frame) << c.last;
-}
-
 TEST(OptionsServoText, ValueRoundedAndFoldedAbove360)
 {
     kgiJointRecord plain; // the default record of an unknown joint: scale 1, offset 0

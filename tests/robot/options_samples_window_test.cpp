@@ -166,7 +166,7 @@ TEST_F(OptionsSamples, AppendAsksNothing)
     d->refreshAll();
     send(kgiOptionsDialog::ID_SAMPLE_ADD);
     EXPECT_TRUE(services->boxes.empty());
-    EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 8, 16})) << "the sample's keys from frame 0";
+    EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 1, 9, 17})) << "the sample after the lone key at 0";
 }
 
 TEST_F(OptionsSamples, AFailedReadLeavesKeysAndHistoryAsTheyWere)
