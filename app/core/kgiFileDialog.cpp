@@ -20,6 +20,12 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// A folder, or a link that leads to one.
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The last path component.
 std::string nameOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -158,6 +164,13 @@ bool kgiFileDialogs::run(const kgiFileDialogRequest& request, std::string& path)
         // as the file system gave it.
         kgiCharacterServices& services = kgiCharacterServices::current();
         const std::string name = kgiNarrowString::toNarrowText(FX::FXString(nameOf(chosen).c_str()));
+        if (isFolder(chosen)) {
+            // A folder is never replaced by a file: asking would offer what
+            // the write cannot do. The dialog comes back for another name.
+            services.showMessage(request.title, name + " is a folder.\nNothing was written: choose another name.");
+            showing.folder = folderOf(chosen);
+            continue;
+        }
         if (services.askYesNo(request.title, name + " already exists.\nDo you want to replace it?")) {
             path = chosen;
             return true;

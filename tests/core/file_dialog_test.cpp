@@ -190,6 +190,31 @@ TEST_F(FileDialog, ReplacingAFileIsAskedAndNoShowsTheDialogAgain)
     EXPECT_TRUE(services.questions.empty());
 }
 
+TEST_F(FileDialog, SavingOntoAFolderSaysSoWithoutTheReplaceQuestion)
+{
+    fs::create_directories(dir / "afolder.mdm");
+    fs::create_directories(dir / "real");
+    fs::create_directory_symlink(dir / "real", dir / "linked.mdm");
+    // Typed with and without the extension, and a link that leads to a
+    // folder: a box, the dialog again in that folder, then another name.
+    for (const char* typed : {"afolder", "afolder.mdm", "linked"}) {
+        SCOPED_TRACE(typed);
+        services.messages.clear();
+        services.questions.clear();
+        dialogs.shown.clear();
+        dialogs.answers = {(dir / typed).string(), (dir / "walk").string()};
+        std::string path;
+        ASSERT_TRUE(kgiFileDialogs::run(request(true), path));
+        EXPECT_EQ(path, (dir / "walk.mdm").string());
+        EXPECT_TRUE(services.questions.empty()) << services.questions.front();
+        const std::string name = std::string(typed).find('.') == std::string::npos ? std::string(typed) + ".mdm" : typed;
+        EXPECT_EQ(services.messages, std::vector<std::string>{"Save Zodarovu motion...|" + name +
+                                                              " is a folder.\nNothing was written: choose another name."});
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].folder, dir.string());
+    }
+}
+
 TEST_F(FileDialog, KeptFolderIsThePathUpToItsLastSeparator)
 {
     struct Case {
