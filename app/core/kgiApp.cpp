@@ -183,6 +183,9 @@ void kgiApp::startUp(int argc, char** argv) {
         if (base && root) base->addRoot(root->asTransform());
         world->centerViews(id);
     }
+    // The time line's green bar shows the play range from the first paint:
+    // the robot has no key yet, so it holds frame 0 alone.
+    updateTimeline(false);
     if (argc <= 1) {
         setLessonMode(0);
         // Opening the sound device takes from a few to a hundred
