@@ -56,21 +56,6 @@ protected:
         for (float t : keys()) v.push_back(valuesAt(t));
         return v;
     }
-    void appendSample(const char* name)
-    {
-        kgiAppMakers makers = app->getMakers();
-        makers.optionsDialog = &kgiOptionsDialog::make;
-        app->setMakers(makers);
-        app->showOptionsDialog(true);
-        auto* options = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
-        ASSERT_NE(options, nullptr);
-        FX::FXList* samples = options->widgets().sampleList;
-        const int item = samples->findItem(name);
-        ASSERT_GE(item, 0) << name;
-        samples->setCurrentItem(item);
-        samples->selectItem(item);
-        options->handle(samples, FXSEL(FX::SEL_COMMAND, kgiOptionsDialog::ID_SAMPLE_ADD), nullptr);
-    }
 };
 
 TEST_F(MotionAppend, TheUsersKeysStayTheAppendLandsPastTheLastAndOneUndoGivesBackTheMotionBefore)
@@ -83,7 +68,7 @@ TEST_F(MotionAppend, TheUsersKeysStayTheAppendLandsPastTheLastAndOneUndoGivesBac
     // The sample's own key frames, as Samples > Append brings them in on
     // no keys at all.
     keyNew({});
-    appendSample("1_Bow");
+    sendSampleCommand("1_Bow", kgiOptionsDialog::ID_SAMPLE_ADD);
     const Times bow = keys();
     ASSERT_GE(bow.size(), 2u);
     ASSERT_EQ(bow.front(), 0.0f);
@@ -94,7 +79,7 @@ TEST_F(MotionAppend, TheUsersKeysStayTheAppendLandsPastTheLastAndOneUndoGivesBac
         Times appended;
     } appends[] = {
         {"File > Append Motion...", [&] { sendWith(W::ID_ADD_MDM, three); }, {0, 10, 20}},
-        {"Samples > Append", [&] { appendSample("1_Bow"); }, bow},
+        {"Samples > Append", [&] { sendSampleCommand("1_Bow", kgiOptionsDialog::ID_SAMPLE_ADD); }, bow},
     };
     const struct {
         const char* what;

@@ -122,19 +122,8 @@ TEST_F(MotionSave, SaveAfterASampleAsksForANameAndLeavesTheOpenedFileAlone)
     sendWith(W::ID_LOAD_MDM, a);
     ASSERT_EQ(app->getCurrentFile(), a.string());
 
-    kgiAppMakers makers = app->getMakers();
-    makers.optionsDialog = &kgiOptionsDialog::make;
-    app->setMakers(makers);
-    app->showOptionsDialog(true);
-    auto* options = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
-    ASSERT_NE(options, nullptr);
-    FX::FXList* samples = options->widgets().sampleList;
-    const int wave = samples->findItem("2_WaveRight");
-    ASSERT_GE(wave, 0);
-    samples->setCurrentItem(wave);
-    samples->selectItem(wave);
     services->boxes.clear();
-    options->handle(samples, FXSEL(FX::SEL_COMMAND, kgiOptionsDialog::ID_SAMPLE_READ), nullptr);
+    sendSampleCommand("2_WaveRight", kgiOptionsDialog::ID_SAMPLE_READ);
     EXPECT_TRUE(services->boxes.empty()) << "the opened file's keys were saved: nothing to ask";
     ASSERT_NE(keys(), (Times{0, 10})) << "the sample was not loaded";
 

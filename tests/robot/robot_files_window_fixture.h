@@ -15,6 +15,7 @@
 #include "kgiGLTsMgr.h"
 #include "kgiKeyUndo.h"
 #include "kgiLangKeys.h"
+#include "kgiOptionsDialog.h"
 #include "kgiRobotJointTable.h"
 #include "kgiRobotSession.h"
 #include "kgiWorld.h"
@@ -156,6 +157,25 @@ protected:
         kgiTestImage shot = kgiTestGrab(window.get());
         shot.save(name);
         return shot;
+    }
+
+    // The Options window's sample `name` picked in its list, then its
+    // Load or Append button (ID_SAMPLE_READ, ID_SAMPLE_ADD) pressed. The
+    // window stays open; the test's TearDown deletes it.
+    void sendSampleCommand(const char* name, int command)
+    {
+        kgiAppMakers makers = app->getMakers();
+        makers.optionsDialog = &kgiOptionsDialog::make;
+        app->setMakers(makers);
+        app->showOptionsDialog(true);
+        auto* options = dynamic_cast<kgiOptionsDialog*>(app->getOptionsDialog());
+        ASSERT_NE(options, nullptr);
+        FX::FXList* samples = options->widgets().sampleList;
+        const int item = samples->findItem(name);
+        ASSERT_GE(item, 0) << name;
+        samples->setCurrentItem(item);
+        samples->selectItem(item);
+        options->handle(samples, FXSEL(FX::SEL_COMMAND, command), nullptr);
     }
 
     kgiApp* app = nullptr;
