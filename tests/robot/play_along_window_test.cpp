@@ -4,13 +4,14 @@
 // the span to its end, and the robot is sent no pose before its motion's
 // time has passed. The real main window on the factory robot, the
 // application's own session at its real pace and the simulated board on
-// COM1; the person's keys and clicks go through the X server, with and
-// without a window manager.
+// COM1; the person's keys, clicks and wheel go through the X server, with
+// and without a window manager.
 //
 // The time line is held at the span's start (its playback clock stands)
 // while the person acts, so the act always falls inside the robot's run,
 // however slow the machine; the robot's motion is timed by the board's
 // clock all the same.
+#include "kgi3dCanvas.h"
 #include "kgiApp.h"
 #include "kgiCharacter.h"
 #include "kgiGLPlaybackBar.h"
@@ -68,6 +69,13 @@ size_t poseCommandAfter(const Received& got, size_t from)
     return got.size();
 }
 
+// One notch of the wheel: its button pressed and let go.
+void notch(int button)
+{
+    kgiTestPressButton(button);
+    kgiTestReleaseButton(button);
+}
+
 class PlayAlongWindow : public kgiPlayWindowRig {
 protected:
     void SetUp() override
@@ -102,11 +110,43 @@ TEST_P(PlayAlongWindow, WhileTheRobotPlaysTheTimeLinePlaysItsSpanAndTheRobotIsSe
     services->answers = {true};  // the robot is held: write
     const kgiGLPlaybackBar& bar = *window->getCanvas()->getManager()->getPlaybackBar();
 
+    // The 3D view's canvas, and the window it lies in brought to the top
+    // (either may cover the other).
+    kgi3dCanvas* view = nullptr;
+    for (kgiViewCanvas* c : app->getCanvases())
+        if (auto* v = dynamic_cast<kgi3dCanvas*>(c)) view = v;
+    ASSERT_NE(view, nullptr);
+    const auto raise = [](FX::FXWindow* shell, const FX::FXWindow* other) {
+        static_cast<FX::FXTopWindow*>(shell)->raise();
+        ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestStackedAbove(shell, other); }));
+    };
+
     const struct Row {
         const char* what;
         std::function<void()> act;
+        int beeps = 1;
     } rows[] = {
         {"Return in the time line", [] { kgiTestKey("Return"); }},
+        // One notch is one refusal: the button's release is no notch.
+        {"the wheel over the key ruler, a notch each way",
+         [&] {
+             const kgiGLFrameline& line = *window->getCanvas()->getManager()->getFrameLine();
+             kgiTestMovePointer(window->getCanvas(), line.columnOf(30) + line.getPixelsPerFrame() / 2,
+                                line.getY() + line.getKeyRowHeight() / 2);
+             notch(4);
+             notch(5);
+         },
+         2},
+        {"the wheel over the 3D view, a notch each way",
+         [&] {
+             raise(view->getShell(), window.get());
+             kgiTestMovePointer(view, view->getWidth() / 2, view->getHeight() / 2);
+             notch(5);
+             notch(4);
+             // The play button is clicked in the main window again.
+             raise(window.get(), view->getShell());
+         },
+         2},
         {"the range's end dragged to its middle",
          [&] {
              const int ppf = bar.getPixelsPerUnit();
@@ -159,7 +199,7 @@ TEST_P(PlayAlongWindow, WhileTheRobotPlaysTheTimeLinePlaysItsSpanAndTheRobotIsSe
         ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == window->id(); }));
         const int bellsBefore = bells.count();
         ASSERT_NO_FATAL_FAILURE(r.act());
-        EXPECT_TRUE(kgiTestRunUntil([&] { return bells.count() > bellsBefore; })) << "no beep";
+        EXPECT_TRUE(kgiTestRunUntil([&] { return bells.count() >= bellsBefore + r.beeps; })) << "no beep";
         world->setPlaybackClock(nullptr);
         kutResetTime();
 
@@ -175,7 +215,7 @@ TEST_P(PlayAlongWindow, WhileTheRobotPlaysTheTimeLinePlaysItsSpanAndTheRobotIsSe
         EXPECT_EQ(world->getEndFrame(), 60.0f);
         EXPECT_EQ(robot->getKeyTimes(), keys);
         EXPECT_TRUE(app->getRobotSyncFlag());
-        EXPECT_EQ(bells.count() - bellsBefore, 1);
+        EXPECT_EQ(bells.count() - bellsBefore, r.beeps);
         const Received got = board.received();
         const size_t play = playCommandAt(got);
         const size_t pose = poseCommandAfter(got, play);

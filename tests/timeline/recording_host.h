@@ -80,6 +80,13 @@ public:
         return record("askYesNo", answerYes);
     }
     std::string baseDir() override { return base; }
+    // The robot plays with the time line: the manager's refusal is asked
+    // (and recorded) and refuses.
+    bool robotPlays = false;
+    bool refuseWhileRobotPlays() override {
+        if (robotPlays) calls.emplace_back("refuseWhileRobotPlays");
+        return robotPlays;
+    }
 
 private:
     bool record(const char* call, bool answer) {
