@@ -203,7 +203,7 @@ long kgiTimesheetWindow::onCmdViewAxes(FX::FXObject*, FX::FXSelector sel, void*)
 long kgiTimesheetWindow::onCmdRobotCom(FX::FXObject*, FX::FXSelector, void*) {
     FX::FXMenuCheck* check = findMenuCheck(ID_ROBOT_COM);
     if (!check) return 1;
-    if (application->refuseWhileRobotPlays()) {
+    if (application->refuseCommunicationOff()) {
         check->setCheck(application->isRobotCom());
         return 1;
     }

@@ -87,6 +87,12 @@ public:
         if (robotPlays) calls.emplace_back("refuseWhileRobotPlays");
         return robotPlays;
     }
+    // The board plays a motion of its own (Play on Robot): likewise.
+    bool boardPlays = false;
+    bool refuseWhileRobotMotionRuns() override {
+        if (boardPlays) calls.emplace_back("refuseWhileRobotMotionRuns");
+        return boardPlays;
+    }
 
 private:
     bool record(const char* call, bool answer) {
