@@ -393,12 +393,25 @@ public:
     // or the board may still be playing it (its status has not yet said
     // otherwise). The screen and the robot must not part meanwhile.
     bool isRobotPlaying() const;
-    // Every act that would stop the time line, change what it plays or send
-    // the robot something asks this first: while the robot plays it is
-    // refused with the beep refused input gets (true); otherwise false and
-    // nothing happens. The board has no command that stops a motion, so
-    // nothing can stop both.
+    // Every act that would stop the time line, change what it plays, or
+    // change the current time, the keys or the range, asks this first:
+    // while the robot plays it is refused with the beep refused input gets
+    // (true); otherwise false and nothing happens. The board has no command
+    // that stops a motion, so nothing can stop both.
     bool refuseWhileRobotPlays();
+    // The board may be playing any motion: Play's, or one it holds that
+    // Play on Robot (or a remote-control entry) started. Nothing goes to
+    // the robot meanwhile; the screen is held only with Play's.
+    bool isRobotMotionRunning() const;
+    // The acts that would send the robot something (a write, Play on
+    // Robot, Servo Release, Play with the robot) ask this: refused with the
+    // beep while any motion runs.
+    bool refuseWhileRobotMotionRuns();
+    // Switching communication off asks this: refused with the beep only
+    // while the time line plays with the robot. Once the time line has
+    // stopped, switching off ends the wait for the board's end of a motion
+    // at once (a board that keeps answering busy included).
+    bool refuseCommunicationOff();
     bool requestRemocon(int n);
     bool pulseRobotLink();
     bool robotSessionQuery(int n);

@@ -164,11 +164,27 @@ bool kgiApp::robotStartCommand(bool showMessage) {
 }
 
 bool kgiApp::isRobotPlaying() const {
-    return kgiWorld::instance()->isPlayingWithRobot() || (robotSession && robotSession->isMotionRunning());
+    return kgiWorld::instance()->isPlayingWithRobot() || (robotSession && robotSession->isTimeLineMotionRunning());
 }
 
 bool kgiApp::refuseWhileRobotPlays() {
     if (!isRobotPlaying()) return false;
+    if (isInitialized()) beep();
+    return true;
+}
+
+bool kgiApp::isRobotMotionRunning() const {
+    return isRobotPlaying() || (robotSession && robotSession->isMotionRunning());
+}
+
+bool kgiApp::refuseWhileRobotMotionRuns() {
+    if (!isRobotMotionRunning()) return false;
+    if (isInitialized()) beep();
+    return true;
+}
+
+bool kgiApp::refuseCommunicationOff() {
+    if (!kgiWorld::instance()->isPlayingWithRobot()) return false;
     if (isInitialized()) beep();
     return true;
 }

@@ -7,11 +7,11 @@
 // misspellings included (Frame_Derete, ROBOT_COM_Infomation,
 // ROBOT_COM_PlayRimocon, Wr_No_Data_Bfore), so they must not be "corrected".
 //
-// The key table is WINDOW_KEYS followed by APP_KEYS, 214 entries in the order
+// The key table is WINDOW_KEYS followed by APP_KEYS, 216 entries in the order
 // the language reader tries them. A key's destination is the list that holds
 // it and its slot is its index there: WINDOW_KEYS fill the main window's label
 // slots, APP_KEYS the application's text table. Pose_Save and Pose_Load stand
-// in both lists (one line of the file fills both slots), so there are 212
+// in both lists (one line of the file fills both slots), so there are 214
 // distinct keys.
 //
 // Adding a key: add it to one of the two lists here and a line for it to both
@@ -69,6 +69,8 @@
     /* robot communication: where a fault left the robot */                                       \
     X(ROBOT_COM_Done_Pose) X(ROBOT_COM_Done_Play) X(ROBOT_COM_Done_Held)                           \
     X(ROBOT_COM_Restart_Robot) X(ROBOT_COM_Restart_Ask) X(ROBOT_COM_Restart_NotDone)               \
+    /* robot communication: a board that never said its motion ended */                            \
+    X(ROBOT_COM_Play_NoEnd) X(ROBOT_COM_Play_NoEndTodo)                                            \
     /* media */                                                                                    \
     X(Media) X(Media_Add) X(Media_Remove) X(Media_AlreadyAdd)                                      \
     /* questions, warnings and errors */                                                           \
@@ -126,6 +128,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 158, "the application's text table has 158 keyed slots");
+static_assert(APP_KEY_COUNT == 160, "the application's text table has 160 keyed slots");
 
 } // namespace kgiLangKey

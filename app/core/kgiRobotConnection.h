@@ -83,13 +83,23 @@ public:
     // or it has told why not.
     virtual bool playDownloadedMotion(bool showMessage) = 0;
     // Whether the board may still be playing the motion playDownloadedMotion
-    // started: from its play command until the motion's own length has
-    // passed and the board reports that it no longer plays. Meanwhile
+    // or playMotion started: from its play command until the motion's own
+    // length (where the editor knows it) has passed and the board reports
+    // that it no longer plays, or until the wait for that has been given
+    // up (communication then goes off). Meanwhile
     // nothing is sent to the robot (no follow pose, no read, no write): the
     // board has no command that stops a motion, and a command that comes
     // in its middle may cut it short.
     virtual bool isMotionRunning() const { return false; }
-    // Remote-control play of motion n + 1.
+    // Whether that motion is Play's, the span the time line plays: the
+    // screen is held with it until it has ended. A motion the board holds
+    // and plays on its own (Play on Robot, the remote-control entries)
+    // holds only what goes to the robot.
+    virtual bool isTimeLineMotionRunning() const { return false; }
+    // Remote-control play of motion n + 1 (entry n). It counts as a motion
+    // the board plays (isMotionRunning) as Play's does: nothing goes to the
+    // robot until the board has said that it ended. Refused (false, nothing
+    // sent) while a motion runs.
     virtual bool playMotion(int n) = 0;
     virtual bool sendCommand53() = 0;
     virtual bool onCommand106() = 0;

@@ -128,13 +128,13 @@ bool kgiOptionsDialog::guardRobotCom()
         warnRobotComOff();
         return false;
     }
-    return !refuseWhileRobotPlays();
+    return app == nullptr || !app->refuseWhileRobotMotionRuns();
 }
 
 bool kgiOptionsDialog::guardCheck(FXMenuCheck* check)
 {
     if (w.robotCom->getCheck()) {
-        if (!refuseWhileRobotPlays())
+        if (app == nullptr || !app->refuseWhileRobotMotionRuns())
             return true;
         check->setCheck(!check->getCheck());
         return false;
@@ -299,6 +299,12 @@ long kgiOptionsDialog::onCmdJointValue(FXObject* sender, FXSelector, void*)
     ksgNode* node = rowNodes[static_cast<size_t>(row)];
     if (node == nullptr)
         return 1;
+    // A typed value poses the model: while the robot plays Play's motion
+    // the field shows the joint's value again instead.
+    if (refuseWhileRobotPlays()) {
+        redrawAll();
+        return 1;
+    }
     FXdouble value = 0.0;
     w.valueFields[static_cast<size_t>(row)]->handle(this, FXSEL(SEL_COMMAND, ID_GETREALVALUE), &value);
     kgiRobotJointTable* table = kgiRobotJointTable::instance();
@@ -483,9 +489,10 @@ long kgiOptionsDialog::onCmdRobotCom(FXObject*, FXSelector, void*)
             w.robotCom->setCheck(true);
             return 0;
         }
-        // The robot playing Play's motion refuses it with a beep (the time
-        // line may have stopped before the board has).
-        if (refuseWhileRobotPlays() || (kgiWorld::instance()->isPlaying() && w.poseReflection->getCheck())) {
+        // The time line playing with the robot refuses it with a beep. Once
+        // it has stopped, switching off ends the wait for the board to say
+        // that its motion ended (one that keeps answering busy too).
+        if (app->refuseCommunicationOff() || (kgiWorld::instance()->isPlaying() && w.poseReflection->getCheck())) {
             w.robotCom->setCheck(true);
             return 1;
         }

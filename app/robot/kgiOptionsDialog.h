@@ -332,15 +332,17 @@ private:
     void fillLockBytes(kgiOptionsCommandFlags& record, unsigned char value) const;
     // --- command helpers (kgiOptionsCommands.cpp) ---
     // The communication check is on; else the "Warning - 140" box. While
-    // the robot plays Play's motion a robot command is refused with a beep
-    // (kgiApp::refuseWhileRobotPlays): false too.
+    // the robot plays a motion (Play's, or one Play on Robot started) a
+    // robot command is refused with a beep
+    // (kgiApp::refuseWhileRobotMotionRuns): false too.
     bool guardRobotCom();
     // A guarded check: with communication off a click that checked it is
-    // undone and the box shown; while the robot plays any click on it is
-    // undone with a beep; false then.
+    // undone and the box shown; while the robot plays a motion any click
+    // on it is undone with a beep; false then.
     bool guardCheck(FX::FXMenuCheck* check);
     // kgiApp::refuseWhileRobotPlays, for the window's acts that would
-    // change what the time line plays (samples, keys, the time).
+    // change what the time line plays (samples, keys, the time, the pose a
+    // typed joint value sets).
     bool refuseWhileRobotPlays();
     void teachMode(FX::FXMenuCheck* clicked, int mode);
     // The current item of a list; -1 for an empty one.

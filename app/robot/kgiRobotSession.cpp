@@ -60,8 +60,10 @@ void kgiRobotSession::init()
     link = kgiRobotLink::create().release();  // deleted with the session
     messages = new kgiSessionLinkMessages;
     link->setMessages(messages);
-    // A port that cannot be opened again is told in the lost link's box.
+    // A port that cannot be opened again is told in the lost link's box,
+    // and a board that never says its motion ended in the session's own.
     link->reopenBoxes = false;
+    link->busyTimeoutBoxes = false;
     if (kgiApp* app = kgiApp::instance()) {
         link->portMapFile = kutAppendPath(app->getBaseDir(), "comports.txt");
         link->baseImageFile = kutAppendPath(app->getBaseDir(), "baseimage.bin");
@@ -86,8 +88,12 @@ kgiRobotSession::~kgiRobotSession()
     CallGuard guard(*this);
     closing = true;
     // A pose read holds the robot's servos released; it must be stopped (it
-    // only ends through stopPoseRead) before the port goes.
+    // only ends through stopPoseRead) before the port goes. A board that is
+    // still asked whether it plays is asked no more (the close would wait
+    // for it as long as it answers busy).
     poseReadRequest = NO_POSE_READ;
+    link->endStatusPoll(CH);
+    motionPhase = MOTION_NONE;
     const bool ended = waitWhile(
         [this] {
             if (link->poseRead[CH] == 12) link->stopPoseRead(CH);
@@ -166,11 +172,12 @@ void kgiRobotSession::stepFor(double seconds, bool drawn)
     waitWhile([&] { return now() - start < seconds; }, std::numeric_limits<int>::max(), drawn);
 }
 
-bool kgiRobotSession::stepMotion()
+bool kgiRobotSession::stepMotion(bool mayTell)
 {
     switch (motionPhase) {
     case MOTION_NONE:
     case MOTION_SENT:
+    case MOTION_GIVEN_UP:
         break;
     case MOTION_PLAYING:
         // A board that has not begun a motion yet answers "idle" too, so its
@@ -185,15 +192,38 @@ bool kgiRobotSession::stepMotion()
         break;
     case MOTION_ASKING:
         // The link asks again while the board answers busy: once nothing of
-        // it is outstanding, the board has said that it no longer plays (or
-        // the link has given up asking, and said so).
-        if (link->Q_Read[CH] == link->Q_Write[CH] && !link->inFlight[CH]) {
+        // it is outstanding, the board has answered. Only its "idle" ends
+        // the motion; the link's give-up on a board that kept answering
+        // "busy", or a poll the line spoilt a few times in a row, is no end
+        // the robot said.
+        if (link->Q_Read[CH] != link->Q_Write[CH] || link->inFlight[CH]) break;
+        if (link->boardStatus[CH] == 0) {
             motionPhase = MOTION_NONE;
+            motionPollFailures = 0;
             if (!failHeld) setStatus("", "Motion Play Complete !");
+        } else if (link->statusWaitEnded[CH] == 0 && ++motionPollFailures < 4) {
+            motionPhase = MOTION_PLAYING;  // its length has passed: asked again at once
+        } else if (mayTell) {
+            giveUpMotion();
         }
         break;
     }
     return motionPhase != MOTION_NONE;
+}
+
+void kgiRobotSession::giveUpMotion()
+{
+    motionPhase = MOTION_GIVEN_UP;
+    motionPollFailures = 0;
+    // The board may still play, or be stuck in it: the robot is to be
+    // switched off and on. Nothing more goes to it, a follow pose neither.
+    const std::string why = languageText(kgiLangKey::ROBOT_COM_Play_NoEnd);
+    const std::string todo = languageText(kgiLangKey::ROBOT_COM_Play_NoEndTodo);
+    failStatus(sentences(why, todo));
+    if (closing) return;
+    kgiApp* app = kgiApp::instance();
+    showBox("Error - 005", why + "\n" + todo);
+    if (app) app->setRobotCommunication(false);
 }
 
 void kgiRobotSession::waitFailed(bool playStopped)
@@ -268,7 +298,7 @@ void kgiRobotSession::poll()
     stepLink();
     // The time line plays with the robot: update does not run meanwhile,
     // so the status line says here what the robot does.
-    if (stepMotion() && !failHeld && statusDetail != "Motion Playing...") setStatus("Busy ", "Motion Playing...");
+    if (stepMotion(false) && !failHeld && statusDetail != "Motion Playing...") setStatus("Busy ", "Motion Playing...");
 }
 
 void kgiRobotSession::update()
@@ -372,9 +402,12 @@ bool kgiRobotSession::readyToClose()
         // model, and a pose read gives the servos back.
         const bool writeDropped = downloadRequest >= 0;
         if (writeDropped) downloadRequest = NO_DOWNLOAD;
-        // Play's motion is not waited for (the board plays it to its end
-        // on its own), only a status question already sent.
-        if (motionPhase != MOTION_ASKING) motionPhase = MOTION_NONE;
+        // The motion is not waited for (the board plays it to its end on
+        // its own), and the board is asked no more whether it plays: the
+        // question under way ends with its answer. A board that keeps
+        // answering busy would hold the close for as long.
+        link->endStatusPoll(CH);
+        motionPhase = MOTION_NONE;
         syncToRobot = 0;
         infoState = infoState == INFO_READING ? INFO_NOT_READ : infoState;
         stopPoseRead();
@@ -561,6 +594,7 @@ bool kgiRobotSession::downloadMotion()
     // The board holds this image now: the next Play with the same motions
     // starts the robot without writing them again.
     link->keepWrittenImage(CH);
+    noteImageOnBoard();
     setStatus("", "Motion Download Complete !");
     // The robot takes the motion's first pose: where the time line starts.
     if (currentCharacter()) {
@@ -632,6 +666,8 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
         // sent to it until that has ended (isMotionRunning). Its length is
         // counted from the step that finds the command written whole.
         motionPhase = MOTION_SENT;
+        motionKind = MOTION_OF_PLAY;
+        motionPollFailures = 0;
         motionSeconds = compiledSeconds;
     }
     // The robot starts now, not at some later pass of the link: the board
@@ -652,9 +688,20 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
 bool kgiRobotSession::playMotion(int n)
 {
     CallGuard guard(*this);
+    // A motion the board plays is not cut by another.
+    if (motionPhase != MOTION_NONE) return false;
     beginCommand();
     lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(static_cast<uint32_t>(n + 1), CH) == 1;
+    if (queued) {
+        // The board plays a motion it holds: nothing else goes to it until
+        // it has said that the motion ended, counted, where the editor
+        // wrote it, from the command's last byte for the motion's length.
+        motionPhase = MOTION_SENT;
+        motionKind = MOTION_STORED;
+        motionPollFailures = 0;
+        motionSeconds = heldMotionSeconds(n + 1);
+    }
     setStatus("", "Remote-control Request");
     kgiApp* app = kgiApp::instance();
     if (app && app->isCourseTimerOn()) stepFor(0.2);

@@ -101,6 +101,10 @@ public:
     bool readyDownloadedMotion() override;
     bool playDownloadedMotion(bool showMessage) override;
     bool isMotionRunning() const override { return motionPhase != MOTION_NONE; }
+    bool isTimeLineMotionRunning() const override
+    {
+        return motionKind == MOTION_OF_PLAY && motionPhase != MOTION_NONE && motionPhase != MOTION_GIVEN_UP;
+    }
     bool playMotion(int n) override;
     bool sendCommand53() override;
     bool onCommand106() override;
@@ -209,6 +213,18 @@ public:
     // pass MAX_CODE_VALUES.
     std::vector<int> compileCode(const std::vector<float>& keys, bool fromFirstKey, int start,
                                  bool initialOnly, float end = std::numeric_limits<float>::infinity());
+    // Seconds a motion of the board's code (a motion slot's values, from
+    // the step before its first pose) takes at the least, as compileCode
+    // times it: its pauses whole, and each pose step its largest servo
+    // move at the fastest pace its speed level stands for. The first
+    // pose, which the robot reaches from wherever it stands, counts
+    // nothing; at a value the code does not hold there the count stops.
+    static double motionCodeSeconds(const int32_t* values, int count);
+    // The length in seconds of board motion `slot` (1..32) as the board
+    // holds it from the editor's last write; 0 when not known (nothing
+    // written since communication went on, or since a write that did not
+    // end written).
+    double heldMotionSeconds(int slot) const;
 
     // --- for tests ---
     kgiRobotLink& getLink() { return *link; }
@@ -243,10 +259,22 @@ private:
     bool awaitFirstPose(bool showMessage);
     // Steps the link for a time (drawn: as waitWhile).
     void stepFor(double seconds, bool drawn = false);
-    // Moves Play's motion on the board on (motionPhase): once its length
-    // has passed, the board is asked whether it still plays, and the
-    // motion has ended once it says no. Whether it may still run.
-    bool stepMotion();
+    // Moves the motion on the board on (motionPhase): once its length has
+    // passed, the board is asked whether it still plays, and the motion has
+    // ended once it says no. A board that the link has stopped asking
+    // while it still answers busy is given up (giveUpMotion), but only
+    // with mayTell (its box; poll passes false, and the next update tells
+    // it). Whether it may still run.
+    bool stepMotion(bool mayTell = true);
+    // The board never said that its motion ended: "Fail ", why and what to
+    // do, in the status line and a box; nothing more goes to it and
+    // communication goes off.
+    void giveUpMotion();
+    // The image the link has just built (buildRemoteFile): the length of
+    // each of its motions, and once a write of it has ended written (or
+    // the board holds it already), what the board holds.
+    void noteBuiltImage();
+    void noteImageOnBoard();
     // The board stopped answering: "Fail ", "Warning - 102", communication
     // off. Quiet (no box, no lesson report) while the session is going.
     // playStopped: the box also says that the robot was not started (the
@@ -368,14 +396,29 @@ private:
     // and not yet written whole (SENT); written, its length being counted
     // from then (PLAYING); the board asked whether it still plays, and
     // asked again while it answers yes (ASKING).
-    enum MotionPhase { MOTION_NONE, MOTION_SENT, MOTION_PLAYING, MOTION_ASKING };
+    // GIVEN_UP: the board kept answering that it plays until the link
+    // stopped asking; nothing more is sent to it.
+    enum MotionPhase { MOTION_NONE, MOTION_SENT, MOTION_PLAYING, MOTION_ASKING, MOTION_GIVEN_UP };
     MotionPhase motionPhase = MOTION_NONE;
+    // Whose motion it is: Play's (the span the time line plays with it) or
+    // one the board holds, started by Play on Robot or the remote-control
+    // entries.
+    enum MotionKind { MOTION_OF_PLAY, MOTION_STORED };
+    MotionKind motionKind = MOTION_OF_PLAY;
+    // Status polls in a row that ended without an answer the session could
+    // read (a disturbed line): the board is asked again a few times.
+    int motionPollFailures = 0;
     // Seconds of the time source when the play command had gone whole.
     double motionStart = 0.0;
     // The running motion's length, and that of the motion compiled last
     // (compileMotion: the span from its first pose to its last), seconds.
     double motionSeconds = 0.0;
     double compiledSeconds = 0.0;
+    // The length of each board motion (slot 1..32 at 0..31) in the image
+    // built last, and in the image the board holds from the editor's
+    // writes (0: not known).
+    double builtSeconds[kgiRobotLink::MOTION_SLOTS] = {};
+    double boardSeconds[kgiRobotLink::MOTION_SLOTS] = {};
     // readyToClose has begun the close, and the link steps it has waited.
     bool closeStarted = false;
     int closeSteps = 0;

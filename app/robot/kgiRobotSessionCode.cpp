@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -155,6 +156,74 @@ std::vector<int> kgiRobotSession::compileCode(const std::vector<float>& keys, bo
     return w.values;
 }
 
+double kgiRobotSession::motionCodeSeconds(const int32_t* values, int count)
+{
+    // The least time a servo unit takes at speed level l: compileCode's
+    // level is the whole part of 60 / ms + 1 (ms a unit), so at level l a
+    // unit took more than 60 / l ms; the fastest level holds every quicker
+    // move, down to none.
+    const auto unitMs = [](int level) { return level >= 15 ? 0.0 : 60.0 / std::max(level, 1); };
+    double ms = 0.0;
+    int level = 15;
+    int pose[SERVOS] = {};
+    bool posed = false;
+    for (int i = 0; i < count;) {
+        const int left = count - i;
+        switch (values[i]) {
+        case 0xB6:  // a setting of the code's own
+            i += 2;
+            break;
+        case 0xDD:  // DD 12 l: the speed level
+            if (left < 3) return ms / 1000.0;
+            level = values[i + 2];
+            i += 3;
+            break;
+        case 0xD4:  // D4 13 lo hi E9: a pause
+            if (left < 5) return ms / 1000.0;
+            ms += double((values[i + 2] & 0xFF) | ((values[i + 3] & 0xFF) << 8));
+            i += 5;
+            break;
+        case POSE_STEP[0]: {  // B0 00 18 and the 24 positions
+            if (left < 3 + SERVOS) return ms / 1000.0;
+            int largest = 0;
+            for (int k = 0; k < SERVOS; ++k) {
+                const int v = values[i + 3 + k];
+                if (posed) largest = std::max(largest, std::abs(v - pose[k]));
+                pose[k] = v;
+            }
+            if (posed) ms += largest * unitMs(level);
+            posed = true;
+            i += 3 + SERVOS;
+            break;
+        }
+        case STEP_END:
+            i += 1;
+            break;
+        default:  // the trailer (C4), or a value no step begins with
+            return ms / 1000.0;
+        }
+    }
+    return ms / 1000.0;
+}
+
+double kgiRobotSession::heldMotionSeconds(int slot) const
+{
+    return slot >= 1 && slot <= kgiRobotLink::MOTION_SLOTS ? boardSeconds[slot - 1] : 0.0;
+}
+
+void kgiRobotSession::noteBuiltImage()
+{
+    // A slot's values begin with the code's own setting before its first
+    // pose (the motion store keeps them from value 1 on).
+    for (int k = 0; k < kgiRobotLink::MOTION_SLOTS; ++k)
+        builtSeconds[k] = motionCodeSeconds(&link->motionStore[CHANNEL][k][1], link->slotLength[CHANNEL][k]);
+}
+
+void kgiRobotSession::noteImageOnBoard()
+{
+    std::copy(std::begin(builtSeconds), std::end(builtSeconds), std::begin(boardSeconds));
+}
+
 bool kgiRobotSession::storeCompiled(const std::vector<int>& code, int slot)
 {
     int32_t* buffer = link->fileBuffer[CHANNEL];
@@ -227,5 +296,9 @@ kgiRobotConnection::MotionCompile kgiRobotSession::compileMotion(int toSlot18)
     // Every write started since (the Options window's, the base image's,
     // another of Play's), every switch-on and No to Play's question
     // (dropKeptImage) has dropped that copy.
-    return link->buildRemoteFile(1, 0, CHANNEL) != 0 ? MOTION_NEW : MOTION_HELD;
+    const bool built = link->buildRemoteFile(1, 0, CHANNEL) != 0;
+    noteBuiltImage();
+    // The board holds this image already: the lengths of its motions too.
+    if (!built) noteImageOnBoard();
+    return built ? MOTION_NEW : MOTION_HELD;
 }

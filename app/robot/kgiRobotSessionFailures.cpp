@@ -9,8 +9,10 @@
 #include "kgiNarrowString.h"
 #include "kgiRobotLink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -146,6 +148,8 @@ void kgiRobotSession::forgetWrittenImage()
     // already holds these motions; after a write that did not end written
     // it holds them not, or not surely.
     link->dropKeptImage(CH);
+    // Nor are the lengths of its motions known.
+    std::fill(std::begin(boardSeconds), std::end(boardSeconds), 0.0);
 }
 
 bool kgiRobotSession::lineDisturbed(uint32_t fault) const

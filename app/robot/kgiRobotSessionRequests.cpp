@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -28,11 +29,13 @@ int kgiRobotSession::startMotionDownload(int request)
     setStatus("", "Motion Downloading...");
     if (request < 6) {
         link->buildRemoteFile(static_cast<uint32_t>(request), 0, CH);
+        noteBuiltImage();
         return link->startDownload(request, 0, CH);
     }
     // The base image replaces every motion the board held: the next Play
-    // writes its motions again.
+    // writes its motions again, and their lengths are not known.
     forgetWrittenImage();
+    std::fill(std::begin(builtSeconds), std::end(builtSeconds), 0.0);
     return link->startBaseImageDownload(1, 0, CH);
 }
 
@@ -42,6 +45,7 @@ void kgiRobotSession::reportDownloadEnd()
     downloadRequest = NO_DOWNLOAD;
     switch (result) {
     case kgiRobotLink::DOWNLOAD_DONE: {
+        noteImageOnBoard();
         setStatus("", "Motion Download Complete !");
         const std::string finish = languageText(kgiLangKey::ROBOT_COM_Me_TransferFinish);
         showBox(finish, finish);

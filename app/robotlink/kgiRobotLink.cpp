@@ -91,6 +91,7 @@ kgiRobotLink::kgiRobotLink(Storage storage)
     std::memset(faultInMachine, 0, sizeof faultInMachine);
     std::memset(reopenFailed, 0, sizeof reopenFailed);
     reopenBoxes = true;
+    busyTimeoutBoxes = true;
     guardNotSaved = 0;
     guardError = 0;
 
@@ -113,6 +114,7 @@ kgiRobotLink::kgiRobotLink(Storage storage)
     std::memset(hxMessageState, 0, sizeof hxMessageState);
     std::memset(statusRepolls, 0, sizeof statusRepolls);
     std::memset(statusWaitEnded, 0, sizeof statusWaitEnded);
+    std::memset(statusPollEnding, 0, sizeof statusPollEnding);
     std::memset(waitoutPolls, 0, sizeof waitoutPolls);
     std::memset(slotMark, 0, sizeof slotMark);
     std::memset(headMark, 0, sizeof headMark);

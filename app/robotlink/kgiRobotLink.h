@@ -336,6 +336,13 @@ public:
     // statusWaitEnded). boardStatus then holds the last answer. 1 queued;
     // 0 refused: another exchange runs, or the ring is full.
     int pollBoardStatus(uint32_t ch);
+    // The caller waits no longer for the board's status (communication
+    // goes off): the poll pollBoardStatus started is not asked again once
+    // the board has answered it (a half command is finished first), so the
+    // queue empties at once. statusWaitEnded is not set: the link gave up
+    // on nothing. The next poll, pollBoardStatus's or a request machine's,
+    // asks as before.
+    void endStatusPoll(uint32_t ch);
     // Downloads the image of the last buildRemoteFile. 1 started, 0 busy.
     // Watch download (back to 0) and then downloadResult for the outcome.
     // Each download started, this one and the base image's, drops the kept
@@ -488,6 +495,11 @@ public:
     // "Error - 003"). The robot session turns it off: it tells the port in
     // plain words in the box of the lost link that always follows.
     bool reopenBoxes;
+    // Whether the give-up on a board that keeps answering busy is shown in
+    // a box of the link's own ("Board Busy Time Out!" / "Error - 005"). The
+    // robot session turns it off: it tells the give-up itself, with what
+    // the person is to do.
+    bool busyTimeoutBoxes;
 
     // I/O worker
     uint32_t ioState[CHANNELS];
@@ -511,6 +523,7 @@ public:
     uint32_t hxMessageState[CHANNELS];
     uint32_t statusRepolls[CHANNELS];    // busy answers in a row to the status poll
     uint32_t statusWaitEnded[CHANNELS];  // the worker stopped polling a busy status
+    uint32_t statusPollEnding[CHANNELS]; // endStatusPoll: the poll under way is the last
     uint32_t waitoutPolls[CHANNELS];     // passes of the wait for a late answer
     // Where the board stands, by the marks of the packets it answered.
     PacketMark slotMark[CHANNELS][RING_SLOTS];

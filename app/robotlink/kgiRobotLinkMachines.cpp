@@ -167,7 +167,13 @@ int kgiRobotLink::pollBoardStatus(uint32_t ch)
     enqueueCommand(58, ch);
     boardStatus[ch] = STATUS_UNKNOWN;
     statusWaitEnded[ch] = 0;
+    statusPollEnding[ch] = 0;
     return 1;
+}
+
+void kgiRobotLink::endStatusPoll(uint32_t ch)
+{
+    statusPollEnding[ch] = 1;
 }
 
 int kgiRobotLink::queueEndByte(uint32_t ch)
@@ -393,6 +399,7 @@ void kgiRobotLink::stepPoseWait(uint32_t ch)
         enqueueCommand(58, ch);
         boardStatus[ch] = STATUS_UNKNOWN;
         statusWaitEnded[ch] = 0;
+        statusPollEnding[ch] = 0;  // a machine's own question is asked to its end
         poseWaitCount[ch] = 0;
         s = 33;
         break;
@@ -608,6 +615,7 @@ void kgiRobotLink::stepDownload(uint32_t ch)
             enqueueCommand(58, ch);
             boardStatus[ch] = STATUS_UNKNOWN;
             statusWaitEnded[ch] = 0;
+            statusPollEnding[ch] = 0;
             playAfterDownload[ch] = PLAY_DONE;
             s = 33;
         }

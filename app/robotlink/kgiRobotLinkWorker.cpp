@@ -580,6 +580,12 @@ void kgiRobotLink::settleGood(uint32_t ch)
     ioState[ch] = IO_IDLE;
     retryCount[ch] = 0;
 
+    if (statusRewind[ch] && statusPollEnding[ch]) {
+        // Nobody waits for the answer any more: the board stands at the end
+        // of the poll's command, and it is not asked again.
+        statusRewind[ch] = 0;
+        statusRepolls[ch] = 0;
+    }
     bool giveUp = false;
     if (statusRewind[ch] && ++statusRepolls[ch] > statusRepollLimit) {
         // The board has answered "busy" for far longer than any motion runs.
@@ -598,7 +604,7 @@ void kgiRobotLink::settleGood(uint32_t ch)
     }
     advanceRing(ch);
     if (giveUp) {
-        showMessage("Error - 005", "Board Busy Time Out!");
+        if (busyTimeoutBoxes) showMessage("Error - 005", "Board Busy Time Out!");
         return;
     }
     if (statusRewind[ch]) {

@@ -84,6 +84,9 @@ bool kgiGLFrameButtons::playOrStop() {
         // user holding it), or held by the board from the last write. A
         // press while it plays does nothing, so it is no step of a lesson.
         if (world->isPlaying()) return false;
+        // A motion the board plays (one Play on Robot started) is not cut
+        // by Play's write or play command: refused with the beep.
+        if (host->refuseWhileRobotMotionRuns()) return true;
         // A Play that ends without the robot leaves a lesson where it stood
         // before it: the person mends the cause (a loose cable) and presses
         // Play again, as the step still asks.

@@ -151,6 +151,15 @@ bool kgiGLFrameline::pressNormal(kgiCharacter* c, int button, int modifier, int 
     return true;
 }
 
+bool kgiGLFrameline::pressOnlyPans(int button, int modifier, int px, int py) const {
+    const kgiCharacter* c = currentCharacter();
+    if (!c || !isInside(px, py) || getHost()->isLessonMode() || py > y + keyRowHeight) return false;
+    // As pressNormal decides: a key under a left or right press is dragged.
+    (void)modifier;
+    const int i = editable ? keyAtFrame(c, frameAt(px)) : -1;
+    return i < 0 || (button != BUTTON_LEFT && button != BUTTON_RIGHT);
+}
+
 bool kgiGLFrameline::pressLesson(kgiCharacter* c, int button, int modifier, int py) {
     kgiTimelineHost* host = getHost();
     if (py > y + keyRowHeight) {

@@ -94,6 +94,10 @@ public:
     // this line the motions and the release); any other action ends it.
     // False without a current character, or outside the line.
     bool onMouse(int button, int action, int modifier, int px, int py) override;
+    // Whether a press there would only pan the line (the striped row away
+    // from a key a drag would take): it changes no time and no key. False
+    // in a lesson, and without a current character.
+    bool pressOnlyPans(int button, int modifier, int px, int py) const;
     // Hover while no press is held; otherwise one step of the drag.
     void onMotion(int px, int py) override;
     // Needs a current GL context with the canvas's pixel projection.

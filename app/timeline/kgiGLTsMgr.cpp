@@ -193,9 +193,13 @@ bool kgiGLTsMgr::onMouse(int button, int action, int modifier, int px, int py) {
     if (captured) return false;
     // While the robot plays Play's motion, the range, the frame buttons and
     // the rulers (keys and time) take no press: it gets the beep and does
-    // nothing. The scroller and a media bar only move what is shown.
+    // nothing. The scroller, a media bar and a ruler's pan only move what
+    // is shown.
     const auto on = [px, py](const kgiGLWidget* w) { return w && w->isInside(px, py); };
-    if ((on(playbackBar) || on(frameButtons) || on(frameLine) || on(overviewLine)) &&
+    const auto editsOn = [&](const kgiGLFrameline* line) {
+        return on(line) && !line->pressOnlyPans(button, modifier, px, py);
+    };
+    if ((on(playbackBar) || on(frameButtons) || editsOn(frameLine) || editsOn(overviewLine)) &&
         getHost()->refuseWhileRobotPlays())
         return true;
 

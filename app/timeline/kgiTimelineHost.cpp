@@ -94,6 +94,10 @@ public:
         kgiApp* a = kgiApp::instance();
         return a && a->refuseWhileRobotPlays();
     }
+    bool refuseWhileRobotMotionRuns() override {
+        kgiApp* a = kgiApp::instance();
+        return a && a->refuseWhileRobotMotionRuns();
+    }
     std::string languageText(const char* key) override {
         kgiApp* a = kgiApp::instance();
         if (!a) return key ? std::string(key) : std::string();

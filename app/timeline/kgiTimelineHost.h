@@ -71,6 +71,10 @@ public:
     // line or change what it plays is refused with a beep: true then
     // (kgiApp::refuseWhileRobotPlays). No robot here by default.
     virtual bool refuseWhileRobotPlays() { return false; }
+    // While the board plays any motion (one Play on Robot started too),
+    // Play with the robot is refused with a beep: true then
+    // (kgiApp::refuseWhileRobotMotionRuns). No robot here by default.
+    virtual bool refuseWhileRobotMotionRuns() { return false; }
 
     // --- texts and the question ---
     // The language table's text for a key, in code page 932.

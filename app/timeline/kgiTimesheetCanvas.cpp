@@ -231,8 +231,13 @@ long kgiTimesheetCanvas::onMotion(FX::FXObject*, FX::FXSelector, void* ptr) {
 
 long kgiTimesheetCanvas::onMouseWheel(FX::FXObject*, FX::FXSelector, void* ptr) {
     const FX::FXEvent* event = static_cast<const FX::FXEvent*>(ptr);
+    // An amount of 0 is no notch (the toolkit may hand the wheel button's
+    // release over so): a notch is one step.
+    if (!event || event->code == 0) return 1;
+    // The time the time line shows stays with the robot while it plays.
+    if (host()->refuseWhileRobotPlays()) return 1;
     // Towards the user (a negative amount) is one frame on.
-    const float step = event && event->code < 0 ? 1.0f : -1.0f;
+    const float step = event->code < 0 ? 1.0f : -1.0f;
     kgiWorld* world = kgiWorld::instance();
     world->setCurrentTime(world->getCurrentTime() + step);  // not below 0
     host()->redrawAll();

@@ -206,7 +206,7 @@ long kgiTimesheetWindow::onCmdViewAxes(FX::FXObject*, FX::FXSelector sel, void*)
 long kgiTimesheetWindow::onCmdRobotCom(FX::FXObject*, FX::FXSelector, void*) {
     FX::FXMenuCheck* check = findMenuCheck(ID_ROBOT_COM);
     if (!check) return 1;
-    if (application->refuseWhileRobotPlays()) {
+    if (application->refuseCommunicationOff()) {
         check->setCheck(application->isRobotCom());
         return 1;
     }
@@ -221,14 +221,27 @@ long kgiTimesheetWindow::onCmdZoom(FX::FXObject*, FX::FXSelector, void*) {
     return 1;
 }
 
+// Repeat and Auto Return change where the time line goes at the range's
+// end: not while the robot plays with it (the check stays as it was).
 long kgiTimesheetWindow::onCmdRepeat(FX::FXObject*, FX::FXSelector, void*) {
-    if (FX::FXMenuCheck* check = findMenuCheck(ID_REPEAT)) kgiWorld::instance()->setLoop(check->getCheck() != FALSE);
+    FX::FXMenuCheck* check = findMenuCheck(ID_REPEAT);
+    if (!check) return 1;
+    kgiWorld* world = kgiWorld::instance();
+    if (application->refuseWhileRobotPlays())
+        check->setCheck(world->getLoop());
+    else
+        world->setLoop(check->getCheck() != FALSE);
     return 1;
 }
 
 long kgiTimesheetWindow::onCmdAutoReturn(FX::FXObject*, FX::FXSelector, void*) {
-    if (FX::FXMenuCheck* check = findMenuCheck(ID_AUTO_RETURN))
-        kgiWorld::instance()->setAutoReturn(check->getCheck() != FALSE);
+    FX::FXMenuCheck* check = findMenuCheck(ID_AUTO_RETURN);
+    if (!check) return 1;
+    kgiWorld* world = kgiWorld::instance();
+    if (application->refuseWhileRobotPlays())
+        check->setCheck(world->getAutoReturn());
+    else
+        world->setAutoReturn(check->getCheck() != FALSE);
     return 1;
 }
 

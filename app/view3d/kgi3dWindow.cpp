@@ -119,10 +119,11 @@ void kgi3dWindow::runKeyAction(kgi3dWindowKeys::Action action)
     kgiApp* app = kgiApp::instance();
     kgiWorld* world = kgiWorld::instance();
     kgiCharacter* character = world->getCurrentCharacter();
-    // While the robot plays, the play key and the keys that move the time
-    // are refused; keying and the landing refuse in their commands.
+    // While the robot plays, the play key, the keys that move the time and
+    // Ctrl+A (the range) are refused; keying and the landing refuse in
+    // their commands.
     if ((action == kgi3dWindowKeys::TOGGLE_PLAY || action == kgi3dWindowKeys::NEXT_FRAME ||
-         action == kgi3dWindowKeys::PREV_FRAME) &&
+         action == kgi3dWindowKeys::PREV_FRAME || action == kgi3dWindowKeys::REFRESH_TIMELINE) &&
         app != nullptr && app->refuseWhileRobotPlays())
         return;
     switch (action) {

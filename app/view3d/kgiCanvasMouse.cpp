@@ -136,8 +136,19 @@ void kgiCanvasMouse::leftPress(int x, int y, unsigned state, int clicks)
     dropKeyEntry();
     stepRan = false;
     mirrorStopped = false;
+    pressRefused = false;
 
     ksgManipulator* m = parts.manipulator;
+    // In motion mode a drag keys the range again: not while the robot plays
+    // it. The camera stays free.
+    if (pickedNode != nullptr && m != nullptr && (mouseMode == 6 || mouseMode == 7) && app != nullptr &&
+        app->refuseWhileRobotPlays()) {
+        clearTarget();
+        pressRefused = true;
+        lastX = x;
+        lastY = y;
+        return;
+    }
     if (pickedNode != nullptr && m != nullptr) {
         if (app != nullptr && app->isLessonMode()) {
             bool allowed = false;
@@ -289,7 +300,9 @@ bool kgiCanvasMouse::drag(int x, int y, unsigned state, int button)
 
     switch (button) {
     case LEFT:
-        if ((state & RIGHT_HELD) != 0) {
+        if (pressRefused) {
+            break;
+        } else if ((state & RIGHT_HELD) != 0) {
             zoom(30.0f, ly, ny);
             host.redraw();
         } else if (groupEditMode != 2 && m != nullptr && m->getTarget() != nullptr) {
@@ -355,13 +368,18 @@ void kgiCanvasMouse::leftRelease()
     }
     stepRan = false;
     mirrorStopped = false;
+    pressRefused = false;
     clearTarget();
 }
 
 void kgiCanvasMouse::wheel(int amount)
 {
+    // An amount of 0 is no notch (the toolkit may hand the wheel button's
+    // release over so): a notch is one step.
+    if (amount == 0)
+        return;
     kgiApp* app = kgiApp::instance();
-    if (app != nullptr && app->isLessonMode())
+    if (app != nullptr && (app->isLessonMode() || app->refuseWhileRobotPlays()))
         return;
     kgiWorld* world = kgiWorld::instance();
     world->setCurrentTime(world->getCurrentTime() + (amount < 0 ? 1.0f : -1.0f));

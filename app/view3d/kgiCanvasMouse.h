@@ -80,6 +80,8 @@ public:
     // viewport (nothing done).
     bool hover(int x, int y);
     // The left button goes down in the scene; clicks is the click count.
+    // In motion mode (6, 7) a press on the model while the robot plays is
+    // refused with the beep, and its drag does nothing.
     void leftPress(int x, int y, unsigned state, int clicks);
     // Middle or right press (and the strip's hover): the position is
     // remembered.
@@ -91,8 +93,9 @@ public:
     // lets go; the drag's key entry (modes 6 and 7) goes to its character's
     // history when a step ran; mirroring comes back on.
     void leftRelease();
-    // The wheel: one frame forward for a negative amount, else one back;
-    // nothing in a lesson.
+    // The wheel: one frame forward for a negative amount, one back for a
+    // positive one; nothing for 0 (no notch), in a lesson, or while the
+    // robot plays (refused with the beep).
     void wheel(int amount);
     // The pointer left the canvas with no button down.
     void leave();
@@ -175,5 +178,8 @@ private:
     bool stepRan = false;
     bool mirrorStopped = false;
     bool stepping = false;
+    // The press of this drag was refused (a re-key while the robot plays):
+    // the drag does nothing, not even move the camera, until the release.
+    bool pressRefused = false;
     kgiRekeyRangeUndo* keyEntry = nullptr;
 };

@@ -137,9 +137,19 @@ long kgi3dCanvas::onCmdHandClose(FX::FXObject*, FX::FXSelector, void*)
     return jointTableCommand(this, [](kgiPartTable& t, ksgNode* n) { t.setHand(n, true); });
 }
 
+// In motion mode the landing and the alignment key the range again: not
+// while the robot plays it (refused with the beep).
+static bool refuseRekey(bool motionMode)
+{
+    kgiApp* app = kgiApp::instance();
+    return motionMode && app != nullptr && app->refuseWhileRobotPlays();
+}
+
 long kgi3dCanvas::onCmdFootLand(FX::FXObject*, FX::FXSelector, void*)
 {
     const bool allKeys = motionMode;
+    if (refuseRekey(allKeys))
+        return 1;
     return jointTableCommand(this, [allKeys](kgiPartTable& t, ksgNode* n) { t.levelFootOverKeys(n, allKeys); });
 }
 
@@ -151,5 +161,7 @@ long kgi3dCanvas::onCmdLevelAnkles(FX::FXObject*, FX::FXSelector, void*)
 long kgi3dCanvas::onCmdAdjustPrevKey(FX::FXObject*, FX::FXSelector, void*)
 {
     const bool appended = motionMode;
+    if (refuseRekey(appended))
+        return 1;
     return jointTableCommand(this, [appended](kgiPartTable& t, ksgNode* n) { t.alignBasePart(n, appended); });
 }

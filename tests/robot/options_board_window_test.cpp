@@ -133,7 +133,10 @@ TEST_F(OptionsOnBoard, CommunicationInformationPlayTeachAndClose)
                 return true;
         return false;
     }));
-    ASSERT_TRUE(passUntil([&] { return !session()->getLink().linkBusy[1]; }));
+    // Nothing else goes to the robot until the board has said that the
+    // motion ended.
+    ASSERT_TRUE(passUntil([&] { return !session()->isMotionRunning() && !session()->getLink().linkBusy[1]; }));
+    EXPECT_NE(status().find("Motion Play Complete !"), std::string::npos) << status();
 
     // Upper body released: its servos are read back into the model.
     kgiCharacter* robot = kgiWorld::instance()->getCurrentCharacter();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -150,6 +151,42 @@ TEST_F(SessionCode, SpeedIsHeldToTheBoardLevelsBeforeItBecomesAnInteger)
     auto session = newSession();
     for (const auto& c : cases)
         EXPECT_EQ(session->computeSpeed(c.delta, c.frames), c.speed) << c.delta << " over " << c.frames;
+}
+
+TEST_F(SessionCode, AMotionsLengthIsItsPausesAndItsMovesAtTheFastestPaceOfTheirLevels)
+{
+    // The motion as a slot holds it: from the code's setting before the
+    // first pose up to the trailer's count.
+    const auto slotSeconds = [](const Code& code) {
+        const std::vector<int> all = code.done();
+        const std::vector<int32_t> slot(all.begin() + 86, all.end() - 3);
+        return kgiRobotSession::motionCodeSeconds(slot.data(), int(slot.size()));
+    };
+    const Six MOVED = {160, 100, 100, 100, 100, 180};  // 60 units from rest on J0
+    const struct {
+        const char* what;
+        Code code;
+        double seconds;
+    } cases[] = {
+        {"the first pose alone takes nothing", Code().initial(REST), 0.0},
+        {"pauses whole", Code().initial(REST).delay(1000).delay(65535), 66.535},
+        // Level l: more than 60 / l ms a unit.
+        {"the largest move at its level: 60 units at level 2", Code().initial(REST).speed(2).step(MOVED), 1.8},
+        {"level 1: 60 ms a unit", Code().initial(REST).speed(1).step(MOVED), 3.6},
+        {"level 15 holds every quicker move: none", Code().initial(REST).speed(15).step(MOVED), 0.0},
+        {"each step from the pose before, at the level set last",
+         Code().initial(REST).speed(4).step(MOVED).delay(500).step(REST), 0.9 + 0.5 + 0.9},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(slotSeconds(c.code), c.seconds, 1e-9) << c.what;
+
+    // A code cut short, or holding a value no step begins with, counts what
+    // came before.
+    std::vector<int32_t> cut = {0xB6, 0x06, 0xD4, 0x13, 0xE8, 0x03, 0xE9, 0xD4, 0x13};
+    EXPECT_NEAR(kgiRobotSession::motionCodeSeconds(cut.data(), int(cut.size())), 1.0, 1e-9);
+    cut = {0xD4, 0x13, 0xE8, 0x03, 0xE9, 0x77, 0xD4, 0x13, 0xE8, 0x03, 0xE9};
+    EXPECT_NEAR(kgiRobotSession::motionCodeSeconds(cut.data(), int(cut.size())), 1.0, 1e-9);
+    EXPECT_EQ(kgiRobotSession::motionCodeSeconds(cut.data(), 0), 0.0);
 }
 
 TEST_F(SessionCode, CompileMotionStoresSlot32AndAnswersWhetherTheBoardHoldsTheImage)

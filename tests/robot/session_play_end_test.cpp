@@ -5,10 +5,14 @@
 // says that it no longer plays (its status).
 #include "robot/session_fixture_test.h"
 
+#include "kgiLangKeys.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +34,16 @@ size_t commandAt(const Received& got, const std::vector<uint8_t>& command, size_
 }
 
 const std::vector<uint8_t> PLAY_32 = {0xF8, 0x40, 0x01, 0x20};
+
+// The session's clock as steppingClock makes it (every reading a link
+// step), with the time readable by the test.
+double clockNow = 5000.0;
+double readableClock()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    kgiSimBoard::keepPace();
+    return clockNow += 0.016;
+}
 
 class SessionPlayEnd : public SessionOnBoard {
 protected:
@@ -129,6 +143,99 @@ TEST_F(SessionPlayEnd, PlaysCompileSendsTheRobotNothing)
     int updates = 0;
     ASSERT_TRUE(updateUntil([&] { return ++updates > 100 && idle(); }));
     EXPECT_EQ(board.received().size(), 0u) << "the robot was sent something";
+}
+
+TEST_F(SessionPlayEnd, TheBoardIsAskedWhetherItPlaysOnlyOnceTheMotionsOwnLengthHasPassed)
+{
+    // A board that has not begun a motion answers "idle" as one that has
+    // ended it: before the motion's own length has passed, its answer
+    // means nothing. Five seconds of motion: J0 turns in the first second,
+    // then holds.
+    keyMotion({0, 10, 50}, {{0, 30, 30}});
+    world->setFrameRange(0.0f, 50.0f);
+    world->setCurrentTime(0.0f);
+    session->setRemoconFolder(folder.path, folder.path + "/list.txt");
+    session->setTimeSource(readableClock);
+    // The same motion stored as entry 1 and written to the board, as
+    // Write Motions to Robot writes it.
+    ASSERT_TRUE(session->saveRemoconMotion(0, "walk"));
+    session->loadRemoconList();
+    session->setDownloadRequest(1);
+    ASSERT_TRUE(updateUntil([&] { return session->getDownloadRequest() == kgiRobotSession::NO_DOWNLOAD; },
+                            kgiTestSession::WRITE_WAIT));
+    ASSERT_EQ(link().downloadResult[CH], uint32_t(kgiRobotLink::DOWNLOAD_DONE));
+    // Entry 1 as its code times it: the turn of 30 units at level 2 (at
+    // least 30 ms a unit), then the hold, a frame short (3.9 s).
+    EXPECT_NEAR(session->heldMotionSeconds(1), 0.9 + 3.9, 1e-9);
+    EXPECT_EQ(session->heldMotionSeconds(2), 0.0) << "an empty entry";
+
+    const struct Row {
+        const char* what;
+        std::function<void()> start;
+        double seconds;  // the least time from the start to the first question
+    } rows[] = {
+        // Play returns a few steps after its command went whole (0.2 s).
+        {"Play's motion", [&] { ASSERT_NO_FATAL_FAILURE(play()); }, 5.0 - 0.3},
+        {"entry 1 by Play on Robot", [&] { ASSERT_TRUE(session->playMotion(0)); }, 4.8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isMotionRunning(); }));
+        r.start();
+        ASSERT_TRUE(session->isMotionRunning());
+        // Play's write asks the board too, whether it stands in the first
+        // pose: counted from here.
+        const unsigned polls = board.statusPolls();
+        const double started = clockNow;
+        double asked = 0.0;
+        ASSERT_TRUE(updateUntil([&] {
+            if (board.statusPolls() == polls) return false;
+            asked = clockNow;
+            return true;
+        }));
+        EXPECT_GE(asked - started, r.seconds) << "asked before the motion's length had passed";
+        EXPECT_TRUE(updateUntil([this] { return !session->isMotionRunning(); }));
+        EXPECT_EQ(session->getStatusDetail(), "Motion Play Complete !");
+    }
+    EXPECT_EQ(board.played(), (std::vector<uint8_t>{32, 1}));
+    EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+}
+
+TEST_F(SessionPlayEnd, ABoardThatNeverSaysItsMotionEndedIsGivenUpAndSentNothingMore)
+{
+    keyMotion({0, 20}, {{0, 30}});
+    world->setFrameRange(0.0f, 20.0f);
+    world->setCurrentTime(0.0f);
+    session->setRemoconFolder(folder.path, folder.path + "/list.txt");
+    // The link stops asking after a few busy answers (far more in the
+    // program).
+    link().statusRepollLimit = 5;
+    kgiSimBoard::Faults busy;
+    busy.busyPolls = -1;
+    board.setFaults(busy);
+    board.clearReceived();
+    ASSERT_NO_FATAL_FAILURE(play());
+    session->setSyncToRobot(true);
+    setJoint(1, 25.0f);
+
+    ASSERT_TRUE(updateUntil([&] { return session->isFailShown(); }));
+    // Told with why and what to do, never as an end.
+    EXPECT_EQ(session->getStatusWord(), "Fail ");
+    EXPECT_EQ(session->getStatusDetail(), std::string(kgiLangKey::ROBOT_COM_Play_NoEnd) + " " +
+                                              kgiLangKey::ROBOT_COM_Play_NoEndTodo);
+    ASSERT_EQ(services.captions, std::vector<std::string>{"Error - 005"});
+    EXPECT_EQ(services.texts[0],
+              std::string(kgiLangKey::ROBOT_COM_Play_NoEnd) + "\n" + kgiLangKey::ROBOT_COM_Play_NoEndTodo);
+    // Nothing more goes to the board, the pose it is to follow neither.
+    const size_t taken = board.received().size();
+    int updates = 0;
+    ASSERT_TRUE(updateUntil([&] { return ++updates > 200; }));
+    EXPECT_EQ(board.received().size(), taken);
+    const Received got = board.received();
+    EXPECT_EQ(commandAt(got, {0xB2}, commandAt(got, PLAY_32)), got.size()) << "a pose went to a busy board";
+    EXPECT_TRUE(session->isMotionRunning());
+    EXPECT_NE(session->getStatusDetail(), "Motion Play Complete !");
+    EXPECT_EQ(services.captions.size(), 1u) << "told once";
 }
 
 } // namespace

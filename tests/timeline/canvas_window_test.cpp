@@ -98,6 +98,12 @@ TEST_F(TimelineCanvasWindow, WheelStepsTheCurrentFrameNotBelowZero) {
     send(FX::SEL_MOUSEWHEEL, ev);
     send(FX::SEL_MOUSEWHEEL, ev);
     EXPECT_EQ(world->getCurrentTime(), 0.0f) << "back one frame, then held at 0";
+    // An amount of 0 (a wheel button's release as the toolkit may hand it
+    // over) is no notch.
+    world->setCurrentTime(5.0f);
+    ev.code = 0;
+    send(FX::SEL_MOUSEWHEEL, ev);
+    EXPECT_EQ(world->getCurrentTime(), 5.0f);
 }
 
 TEST_F(TimelineCanvasWindow, MotionRedrawsAllOnlyWhenTheTimeMoves) {

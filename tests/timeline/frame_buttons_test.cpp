@@ -222,6 +222,17 @@ TEST_F(TimelineFrameButtonPress, RobotFollowingPlaybackStartsOnlyOnMotionsTheBoa
     EXPECT_FALSE(click(b, 1));
     EXPECT_TRUE(world->isPlaying());
     EXPECT_EQ(host.calls, std::vector<std::string>{});
+
+    // While the board plays a motion of its own (Play on Robot), Play with
+    // the robot is refused (with the beep) before anything is written or
+    // started: the time line stays.
+    world->setPlaying(false);
+    host.calls.clear();
+    host.boardPlays = true;
+    EXPECT_TRUE(click(b, 1));
+    EXPECT_FALSE(world->isPlaying());
+    EXPECT_EQ(host.calls, std::vector<std::string>{"refuseWhileRobotMotionRuns"});
+    host.boardPlays = false;
 }
 
 } // namespace

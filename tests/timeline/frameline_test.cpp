@@ -264,6 +264,44 @@ TEST_F(FramelineRobot, OverviewPanMovesTheLowerLineThroughTheManager) {
     EXPECT_EQ(m.getCaptured(), nullptr);
 }
 
+TEST_F(FramelineRobot, WhileTheRobotPlaysTheRulersStillPanButSetNoTimeAndDragNoKey) {
+    keysAt(robot, {10});
+    world->setCurrentTime(0.0f);
+    kgiGLTsMgr m(0, 0, 1024, 150, &host);
+    m.setSize(1024, 150);
+    kgiGLFrameline* lower = m.getFrameLine();
+    const int keyRow = lower->getY() + lower->getKeyRowHeight() / 2;
+    const int timeRow = lower->getY() + lower->getKeyRowHeight() + 5;
+    const auto x = [lower](int f) { return lower->columnOf(f) + lower->getPixelsPerFrame() / 2; };
+    host.robotPlays = true;
+    const struct {
+        const char* what;
+        int button, frame, y;
+        bool pans;
+    } cases[] = {
+        {"the striped row away from a key", L, 20, keyRow, true},
+        {"the striped row, a key's cell with the middle button", M, 10, keyRow, true},
+        {"a key in the striped row", L, 10, keyRow, false},
+        {"a key pulled with the right button", R, 10, keyRow, false},
+        {"the time row", L, 30, timeRow, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.calls.clear();
+        EXPECT_EQ(lower->pressOnlyPans(c.button, NONE, x(c.frame), c.y), c.pans);
+        EXPECT_TRUE(m.onMouse(c.button, 0, NONE, x(c.frame), c.y));
+        EXPECT_EQ(m.getCaptured(), c.pans ? lower : nullptr);
+        EXPECT_EQ(host.count("refuseWhileRobotPlays"), c.pans ? 0 : 1);
+        m.onMotion(x(c.frame) - 40, c.y);
+        m.onMouse(c.button, 1, NONE, x(c.frame) - 40, c.y);
+        EXPECT_EQ(world->getCurrentTime(), 0.0f);
+        EXPECT_EQ(robot->getKeyTimes(), Times{10});
+    }
+    // In a lesson the striped row does not pan: refused as well.
+    host.lesson = true;
+    EXPECT_FALSE(lower->pressOnlyPans(L, NONE, x(20), keyRow));
+}
+
 TEST(Frameline, ConstructionValuesAndTheLabelFontUnderTheBaseDirectory) {
     kgiRecordingHost host;
     host.base = kgiTestRobot::dataDir();

@@ -243,6 +243,27 @@ TEST_F(MainWindowEdits, PoseResetFlipsAndTheirUndo) {
     EXPECT_TRUE(keys().empty()) << "pose commands write no key";
 }
 
+TEST_F(MainWindowEdits, AutoReturnStaysAsItWasWhileTheRobotPlays) {
+    // Where the time line goes at the range's end is what the robot plays
+    // with it: the check goes back to the world's setting.
+    world->setPlaybackClock([] { return 0.0f; });
+    world->announceRobotRun();
+    world->setPlaying(true);
+    ASSERT_TRUE(app->isRobotPlaying());
+    FX::FXMenuCheck* check = window->findMenuCheck(W::ID_AUTO_RETURN);
+    ASSERT_NE(check, nullptr);
+    check->setCheck(TRUE);
+    EXPECT_EQ(send(W::ID_AUTO_RETURN), 1);
+    EXPECT_FALSE(world->getAutoReturn());
+    EXPECT_FALSE(check->getCheck());
+    world->setPlaying(false);
+    world->setPlaybackClock(nullptr);
+    check->setCheck(TRUE);
+    send(W::ID_AUTO_RETURN);
+    EXPECT_TRUE(world->getAutoReturn());
+    world->setAutoReturn(false);
+}
+
 TEST_F(MainWindowEdits, ViewAndToolCommands) {
     // The checks the window builds drive the world; the ones it does not
     // build leave it as it is.

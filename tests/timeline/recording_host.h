@@ -80,6 +80,19 @@ public:
         return record("askYesNo", answerYes);
     }
     std::string baseDir() override { return base; }
+    // The robot plays with the time line: the manager's refusal is asked
+    // (and recorded) and refuses.
+    bool robotPlays = false;
+    bool refuseWhileRobotPlays() override {
+        if (robotPlays) calls.emplace_back("refuseWhileRobotPlays");
+        return robotPlays;
+    }
+    // The board plays a motion of its own (Play on Robot): likewise.
+    bool boardPlays = false;
+    bool refuseWhileRobotMotionRuns() override {
+        if (boardPlays) calls.emplace_back("refuseWhileRobotMotionRuns");
+        return boardPlays;
+    }
 
 private:
     bool record(const char* call, bool answer) {

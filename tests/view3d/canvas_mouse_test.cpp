@@ -468,7 +468,9 @@ TEST_F(CanvasMouse, WheelStepsTheTimeAndStopsAtZero)
         int amount;
         float to;
     };
-    for (const Case& c : {Case{0, 120, 0}, Case{0, -120, 1}, Case{5, 120, 4}}) {
+    // An amount of 0 (a wheel button's release as the toolkit may hand it
+    // over) is no notch.
+    for (const Case& c : {Case{0, 120, 0}, Case{0, -120, 1}, Case{5, 120, 4}, Case{5, 0, 5}}) {
         world->setCurrentTime(c.from);
         mouse.wheel(c.amount);
         EXPECT_EQ(world->getCurrentTime(), c.to) << c.from << " " << c.amount;

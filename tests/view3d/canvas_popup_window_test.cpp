@@ -4,6 +4,7 @@
 // toolkit timeout while it runs modally, kgiWhileMenuRuns), its keys (Escape closes it, with
 // and without a window manager), and the lock that keeps it shut.
 
+#include <fxkeys.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,12 +13,17 @@
 
 #include "kgi3dCanvas.h"
 #include "kgiApp.h"
+#include "kgiButtonBar.h"
+#include "kgiButtonState.h"
+#include "kgiCanvasToolBar.h"
+#include "kgiKinematicControllers.h"
 #include "kgiCanvasMouse.h"
 #include "kgiCanvasPopup.h"
 #include "kgiCharacter.h"
 #include "kgiWorld.h"
 #include "ksgCcdIk.h"
 #include "support/app/kgiAppStandIns.h"
+#include "support/window/kgiBellCounter.h"
 #include "support/window/kgiTimeoutAction.h"
 #include "support/window/kgiWindowTest.h"
 #include "view3d/canvas_commands_fixture.h"
@@ -100,6 +106,85 @@ TEST(CanvasPopupWindow, JointTableCommandsGetThePickedNodeAndMotionMode)
     ASSERT_EQ(r.table.calls.size(), 1u);
     EXPECT_EQ(r.table.calls[0].name, "toggleSelectedPart");
     EXPECT_EQ(r.table.calls[0].node, hand);
+}
+
+TEST(CanvasPopupWindow, WhileTheRobotPlaysWhatKeysTheRangeAgainOrMovesTheTimeIsRefusedWithABeep)
+{
+    KGI_REQUIRE_TEST_APP();
+    kgiBellCounter bells;
+    ASSERT_TRUE(bells.ok()) << "no XKB on the display";
+    kgiApp* app = kgiTestApp();
+    kgiStandInMainWindow mainWindow;
+    kgiCommandWindow* oldMain = app->getMainWindow();
+    app->setMainWindow(&mainWindow);
+    RobotWindow r;
+    kgiCanvasMouse& mouse = r.canvas->getMouse();
+    ksgNode* hand = r.hover("L_WR1", "L_GR1");
+    ASSERT_NE(hand, nullptr);
+    kgiButtonBar* bar = r.canvas->getToolbar();
+    ASSERT_NE(bar, nullptr);
+    bar->setStateValue(kgi3dViewToolbar::MOTION_MODE, kgiButtonState::PUSHED);
+    r.canvas->applyMotionMode();
+    ASSERT_EQ(r.canvas->getMouseMode(), 7);
+
+    // The time line plays with the robot, its clock standing.
+    kgiWorld* world = kgiWorld::instance();
+    ASSERT_TRUE(world->setFrameRange(0.0f, 30.0f));
+    world->setCurrentTime(10.0f);
+    world->setPlaybackClock([] { return 0.0f; });
+    world->announceRobotRun();
+    world->setPlaying(true);
+    ASSERT_TRUE(app->isRobotPlaying());
+
+    const std::pair<int, int> at = r.between("L_WR1", "L_GR1");
+    const int row = at.second - r.canvas->getToolbarHeight();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } rows[] = {
+        {"the pop-up's landing of every key in the range", [&] { r.send(kgi3dCanvas::ID_FOOT_LAND); }},
+        {"the pop-up's alignment to the key before", [&] { r.send(kgi3dCanvas::ID_ADJUST_PREV_KEY); }},
+        {"a drag of the body in motion mode",
+         [&] {
+             mouse.leftPress(at.first, row, 0, 1);
+             EXPECT_EQ(r.canvas->getAnimIkController()->getTarget(), nullptr);
+             mouse.drag(at.first + 20, row + 20, 0, kgiCanvasMouse::LEFT);
+             EXPECT_FALSE(mouse.isStepPending());
+             mouse.leftRelease();
+         }},
+        {"the wheel", [&] { mouse.wheel(-120); }},
+        {"Ctrl+A",
+         [&] {
+             r.w.press(KEY_a, FX::CONTROLMASK);
+             r.w.release(KEY_a);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        r.table.calls.clear();
+        const int before = bells.count();
+        row.act();
+        EXPECT_TRUE(kgiTest3dWindow::run([&] { return bells.count() > before; })) << "no beep";
+        EXPECT_TRUE(r.table.calls.empty());
+        EXPECT_EQ(world->getCurrentTime(), 10.0f);
+        EXPECT_EQ(world->getEndFrame(), 30.0f);
+        EXPECT_TRUE(mainWindow.record.calls.empty()) << "the range was refreshed";
+    }
+
+    // The pose alone stays free: in pose mode the landing only lands it.
+    bar->setStateValue(kgi3dViewToolbar::MOTION_MODE, kgiButtonState::NORMAL);
+    r.canvas->applyMotionMode();
+    r.table.calls.clear();
+    const int before = bells.count();
+    r.send(kgi3dCanvas::ID_FOOT_LAND);
+    ASSERT_EQ(r.table.calls.size(), 1u);
+    EXPECT_EQ(r.table.calls[0].name, "levelFootOverKeys");
+    EXPECT_FALSE(r.table.calls[0].flag);
+    EXPECT_EQ(bells.count(), before);
+
+    world->setPlaying(false);
+    world->setPlaybackClock(nullptr);
+    app->setMainWindow(oldMain);
 }
 
 TEST(CanvasPopupWindow, MirrorAndFlipActOnThePickedCharacter)
