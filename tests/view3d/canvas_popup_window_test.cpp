@@ -162,6 +162,7 @@ TEST(CanvasPopupWindow, WhileTheRobotPlaysWhatKeysTheRangeAgainOrMovesTheTimeIsR
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         r.table.calls.clear();
+        mainWindow.record.clear();
         const int before = bells.count();
         row.act();
         EXPECT_TRUE(kgiTest3dWindow::run([&] { return bells.count() > before; })) << "no beep";
