@@ -134,7 +134,7 @@ struct Panel {
     // the widget itself or over the button.
     void focus(FX::FXWindow* w, bool pointerOverWidget)
     {
-        kgiApp* app = kgiImeTestApp();
+        kgiApp* app = kgiTestApp();
         w->setFocus();
         if (w == field)
             field->setCursorPos(field->getText().length());

@@ -117,7 +117,9 @@ bool launchServer()
     const pid_t parent = getpid();
     server = fork();
     if (server == 0) {
-        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+        // Killed outright: a server the test holds stopped (kgiImeHoldServer)
+        // takes no other signal until it runs again.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
             _exit(127);
         setenv("HOME", serverHome.c_str(), 1);
         // Neither it nor the helper it may leave running holds the test
@@ -131,6 +133,10 @@ bool launchServer()
             dup2(trace, 2);
             close(trace);
         }
+        // Nor any other descriptor of the test process: the pipe through
+        // which a test run in a child process reports, for one, which the
+        // runner reads until every holder has closed it.
+        close_range(3, ~0U, 0);
         const char* argv[] = {"stdbuf", "-oL", "uim-xim", "--engine=anthy-utf8", "--trace-xim", nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
@@ -179,7 +185,18 @@ bool startServer()
     return launchServer();
 }
 
-kgiApp* makeImeApp()
+// The server's process state as the kernel reports it ('T' stopped).
+char serverState()
+{
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name in parentheses.
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+kgiApp* makeImeApp(bool held)
 {
     if (!kgiImeLocalesBuilt() || std::getenv("DISPLAY") == nullptr)
         return nullptr;
@@ -190,15 +207,19 @@ kgiApp* makeImeApp()
     setenv("LANG", "ja_JP.UTF-8", 1);
     setenv("XMODIFIERS", "@im=uim", 1);
     bool serverUp = false;
-    kgiTestBeforeDisplayOpens([&serverUp] { serverUp = startServer(); });
+    kgiTestBeforeDisplayOpens([&serverUp, held] {
+        serverUp = startServer();
+        if (serverUp && held)
+            kgiImeHoldServer(true);
+    });
     kgiApp* app = kgiTestApp();
     kgiTestBeforeDisplayOpens(nullptr);
     if (app == nullptr || !serverUp)
         return nullptr;
     // As the program does after the toolkit's start-up.
     platform::keepOnlyCharacterLocale();
-    if (!app->hasInputMethod()) {
-        ADD_FAILURE() << "the toolkit opened no input method";
+    if (app->hasInputMethod() == held) {
+        ADD_FAILURE() << (held ? "the toolkit opened a stopped input method" : "the toolkit opened no input method");
         return nullptr;
     }
     return app;
@@ -213,7 +234,13 @@ bool kgiImeLocalesBuilt()
 
 kgiApp* kgiImeTestApp()
 {
-    static kgiApp* app = makeImeApp();
+    static kgiApp* app = makeImeApp(false);
+    return app;
+}
+
+kgiApp* kgiImeTestAppStartedWhileHeld()
+{
+    static kgiApp* app = makeImeApp(true);
     return app;
 }
 
@@ -252,8 +279,18 @@ std::vector<std::string> kgiImeTrace()
 
 void kgiImeHoldServer(bool hold)
 {
-    if (server > 0)
-        kill(server, hold ? SIGSTOP : SIGCONT);
+    if (server <= 0)
+        return;
+    kill(server, hold ? SIGSTOP : SIGCONT);
+    // The signal takes effect in the kernel's time: until the state shows
+    // it, the server may still answer (or not yet).
+    const bool shown = kgiTestWaitUntil(
+        [hold] {
+            const char state = serverState();
+            return state == '?' || state == 'Z' || (state == 'T' || state == 't') == hold;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+    EXPECT_TRUE(shown) << "uim-xim " << (hold ? "not stopped" : "not running again");
 }
 
 void kgiImeSwitchOn()

@@ -33,6 +33,14 @@ kgiApp* kgiImeTestApp();
         }                                                                             \
     } while (0)
 
+// The process's application made while the input method's server was
+// stopped (held), as a program started while the method does not answer:
+// the toolkit's opening of the method gives up, and the program takes the
+// method up once it runs (kgiImeHoldServer(false)). Null as kgiImeTestApp,
+// also when the toolkit opened the method all the same. In a process that
+// made no application yet.
+kgiApp* kgiImeTestAppStartedWhileHeld();
+
 // Keys as a user types them: Shift+space (the input method on), each
 // letter of a romaji text, a key by its keysym name.
 void kgiImeSwitchOn();
@@ -58,7 +66,8 @@ void kgiImeKillServer();
 // went to it after being held back until the program had answered.
 std::vector<std::string> kgiImeTrace();
 // The server stopped (hold) or let go on: a method that gets no processor
-// for a while, as on a busy machine.
+// for a while, as on a busy machine. Returns once the kernel shows the
+// server stopped, or running again.
 void kgiImeHoldServer(bool hold);
 
 // Runs steps from toolkit timeouts, for a modal loop that the test cannot
