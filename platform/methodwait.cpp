@@ -110,8 +110,10 @@ struct State {
     int failedTakeUps = 0;
     bool askLater = false;
     Clock::time_point askAt{};
-    // Methods opened through XOpenIM so far.
+    // Methods opened through XOpenIM so far, and those let go while their
+    // process held its place.
     unsigned long openings = 0;
+    unsigned long silentLetGo = 0;
     // The toolkit's wait for a method to announce itself (the instantiate
     // callback it registers when it has none), as it was registered last,
     // and whether it is registered now. The toolkit drops it when its call
@@ -448,6 +450,8 @@ bool methodStoppedAnswering() { return state().silent; }
 
 unsigned long methodOpenings() { return state().openings; }
 
+unsigned long silentMethodsLetGo() { return state().silentLetGo; }
+
 void setMethodWaitWatch(void (*watch)()) { state().watch = watch; }
 
 SilentMethod letGoSilentMethod(void* display)
@@ -495,6 +499,7 @@ SilentMethod letGoSilentMethod(void* display)
     s.probed = false;
     if (!holdsItsPlace)
         return SilentMethod::ENDED;
+    ++s.silentLetGo;
     if (duringTakeUp && hangs) {
         std::chrono::seconds pause = RETAKE_PAUSE;
         for (int i = 0; i < s.failedTakeUps && pause < MAX_RETAKE_PAUSE; ++i)

@@ -53,6 +53,11 @@ bool methodStoppedAnswering();
 // the last one go: a new method that has already announced itself.)
 unsigned long methodOpenings();
 
+// How many methods the program has let go so far whose process still held
+// its place (SilentMethod::STOPPED below): stopped, or too busy to answer
+// within METHOD_ANSWER_SECONDS, as on a heavily loaded machine.
+unsigned long silentMethodsLetGo();
+
 // What letGoSilentMethod found.
 enum class SilentMethod {
     NONE,       // no method had stopped answering

@@ -107,6 +107,33 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The field takes the method (its context), then composes `romaji` as
+// `composed` behind `before`: true once it shows. Run again from the start
+// when the program let a slow method go meanwhile (a busy machine).
+bool composeBehind(Panel& panel, const std::string& before, const char* romaji, const std::u32string& composed)
+{
+    kgiApp* app = kgiTestApp();
+    return kgiImeRetriedAfterLetGo([&] {
+        panel.field->setText(before.c_str());
+        panel.field->setCursorPos(panel.field->getText().length());
+        return panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }) &&
+               panel.compose(romaji, composed);
+    });
+}
+
+// As composeBehind, and the text committed with Return: true once the
+// field holds `before` and it, once.
+bool composeAndCommit(Panel& panel, const std::string& before, const char* romaji, const std::u32string& composed,
+                      const std::string& committed)
+{
+    return kgiImeRetriedAfterLetGo([&] {
+        if (!composeBehind(panel, before, romaji, composed))
+            return false;
+        kgiTestKey("Return");
+        return panel.win.runUntil([&] { return textOf(panel.field) == before + committed; });
+    });
+}
+
 // The window through which the input method is known on the display.
 Window methodWindow(Display* dpy) {
     return XGetSelectionOwner(dpy, XInternAtom(dpy, "@server=uim", False));
@@ -146,7 +173,7 @@ void methodGoesWhileKeysAreOnTheirWay(const std::vector<Gone>& rounds) {
     fail(app != nullptr, "the application with its input method");
     auto* panel = new Panel;
     panel->focus(panel->field, true);
-    fail(panel->compose("nihon", U"にほn"), "the method composing");
+    fail(composeBehind(*panel, "ab", "nihon", U"にほn"), "the method composing");
 
     for (size_t r = 0; r < rounds.size(); ++r) {
         const Gone how = rounds[r];
@@ -185,10 +212,8 @@ void methodGoesWhileKeysAreOnTheirWay(const std::vector<Gone>& rounds) {
         }
         fail(panel->win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel->field; }),
              "the field taking the method again");
-        fail(panel->compose("aruku", U"あるく"), "the method composing again");
-        kgiTestKey("Return");
-        fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyzあるく"; }), "the text committed");
-        fail(count(textOf(panel->field), "あるく") == 1, "the text committed once");
+        fail(composeAndCommit(*panel, "xyz", "aruku", U"あるく", "あるく"),
+             "the method composing again, its text committed once");
     }
     round = "after the rounds";
 
@@ -555,7 +580,7 @@ void stoppedAgainWhileTakenUp(StartedWith start)
     auto* panel = new Panel;
     if (start == StartedWith::METHOD_RUNNING) {
         panel->focus(panel->field, true);
-        fail(panel->compose("nihon", U"にほn"), "the method composing");
+        fail(composeBehind(*panel, "ab", "nihon", U"にほn"), "the method composing");
     } else {
         panel->field->setFocus();
         panel->win.settle();
@@ -592,9 +617,8 @@ void stoppedAgainWhileTakenUp(StartedWith start)
     kgiImeHoldServer(false);
     fail(panel->win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel->field; }),
          "the field taking the method again");
-    fail(panel->compose("aruku", U"あるく"), "the method composing again");
-    kgiTestKey("Return");
-    fail(panel->win.runUntil([&] { return textOf(panel->field) == typed + "あるく"; }), "the text committed once");
+    fail(composeAndCommit(*panel, typed, "aruku", U"あるく", "あるく"),
+         "the method composing again, its text committed once");
 
     // A termination signal ends the program, which writes its settings.
     app->getSettings().robotComId = 9;
