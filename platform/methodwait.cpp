@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 using Predicate = Bool (*)(Display*, XEvent*, XPointer);
 using IfEventCall = int (*)(Display*, XEvent*, Predicate, XPointer);
 using ConvertSelectionCall = int (*)(Display*, Atom, Atom, Atom, Window, Time);
+using OpenIMCall = XIM (*)(Display*, _XrmHashBucketRec*, char*, char*);
+using InstantiateCall = Bool (*)(Display*, _XrmHashBucketRec*, char*, char*, XIDProc, XPointer);
 
 // The X library's own function of that name, behind the program's.
 template <class Call>
@@ -33,6 +35,24 @@ IfEventCall libraryIfEvent()
 ConvertSelectionCall libraryConvertSelection()
 {
     static const ConvertSelectionCall call = libraryCall<ConvertSelectionCall>("XConvertSelection");
+    return call;
+}
+
+OpenIMCall libraryOpenIM()
+{
+    static const OpenIMCall call = libraryCall<OpenIMCall>("XOpenIM");
+    return call;
+}
+
+InstantiateCall libraryRegister()
+{
+    static const InstantiateCall call = libraryCall<InstantiateCall>("XRegisterIMInstantiateCallback");
+    return call;
+}
+
+InstantiateCall libraryUnregister()
+{
+    static const InstantiateCall call = libraryCall<InstantiateCall>("XUnregisterIMInstantiateCallback");
     return call;
 }
 
@@ -60,8 +80,11 @@ struct State {
     // A wait gave up: every later one gives up at once until the method
     // has been let go.
     bool silent = false;
-    // The window of the library's latest question about a method.
+    // The library's latest question about a method: the window it asks
+    // from, what it asks for, and the property the answer goes into.
     Window requestor = None;
+    Atom target = None;
+    Atom property = None;
     // The methods the library asked for, the latest last, each window once.
     std::vector<Method> methods;
     // The question whether a method let go answers again, from a window
@@ -69,6 +92,15 @@ struct State {
     Display* askingDisplay = nullptr;
     Window askingWindow = None;
     bool asking = false;
+    // The same question put while a wait for the method lasts (probe), from
+    // a window of its own: a method that answers it but not the wait runs
+    // and hangs; one stopped, or too busy, answers neither.
+    Window probeWindow = None;
+    // Probes put and answered so far (a method answers them in order), and
+    // whether a wait put one since the last let-go.
+    unsigned long probesPut = 0;
+    unsigned long probesAnswered = 0;
+    bool probed = false;
     // From the announcement of a method that answered again until the
     // next event: meanwhile the toolkit takes it up (opens it, and the
     // fields make their contexts).
@@ -78,6 +110,29 @@ struct State {
     int failedTakeUps = 0;
     bool askLater = false;
     Clock::time_point askAt{};
+    // Methods opened through XOpenIM so far, and those let go while their
+    // process held its place.
+    unsigned long openings = 0;
+    unsigned long silentLetGo = 0;
+    // The toolkit's wait for a method to announce itself (the instantiate
+    // callback it registers when it has none), as it was registered last,
+    // and whether it is registered now. The toolkit drops it when its call
+    // comes, before it opens the method: when that opening fails (the
+    // method stopped again meanwhile), it waits for no method any more.
+    struct Wait {
+        Display* display;
+        _XrmHashBucketRec* database;
+        char* name;
+        char* className;
+        XIDProc callback;
+        XPointer data;
+    };
+    bool haveWait = false;
+    Wait wait{};
+    bool waitRegistered = false;
+    bool waitLost = false;
+    // A test's look at each wait (setMethodWaitWatch).
+    void (*watch)() = nullptr;
 };
 
 State& state()
@@ -170,31 +225,65 @@ bool failedAnswer(Display* d, XEvent* ev, Predicate expected, XPointer arg)
         *ev = message;
         return true;
     }
-    // No answer to the library's question about the method.
+    // No answer to the library's question about the method. Its question
+    // for the method's transports comes once the method has told its
+    // locales, and when that one fails the X library (1.8) frees the name
+    // of the locale it took twice, which corrupts the program's memory: it
+    // is answered with the transport every method offers instead, and the
+    // connection the library then makes fails at its next wait.
+    const State& s = state();
     XEvent selection{};
     selection.xselection.type = SelectionNotify;
     selection.xselection.send_event = True;
     selection.xselection.display = d;
-    selection.xselection.requestor = state().requestor;
+    selection.xselection.requestor = s.requestor;
+    selection.xselection.target = s.target;
     selection.xselection.property = None;
-    if (state().requestor != None && expected(d, &selection, arg)) {
-        *ev = selection;
-        return true;
+    if (s.requestor == None || !expected(d, &selection, arg))
+        return false;
+    if (s.target == XInternAtom(d, "TRANSPORT", False) && s.property != None) {
+        static const char TRANSPORT[] = "@transport=X/";
+        XChangeProperty(d, s.requestor, s.property, s.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(TRANSPORT), sizeof TRANSPORT - 1);
+        selection.xselection.property = s.property;
     }
-    return false;
+    *ev = selection;
+    return true;
 }
+
+bool askWhetherItAnswers(Display* d, bool probe);
+
+// A wait that lasts this long puts the question whether the method answers
+// the X server (probe): long enough that a method that only takes its
+// time has answered the wait itself.
+constexpr double PROBE_AFTER_SECONDS = platform::METHOD_ANSWER_SECONDS / 3;
 
 // The library's wait for the method's answer, bounded.
 int waitForMethod(Display* d, XEvent* ev, Predicate expected, XPointer arg)
 {
     State& s = state();
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(platform::METHOD_ANSWER_SECONDS));
+    if (s.watch)
+        s.watch();
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(platform::METHOD_ANSWER_SECONDS));
+    const Clock::time_point probeAt = start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(PROBE_AFTER_SECONDS));
+    bool probed = false;
     for (;;) {
         if (XCheckIfEvent(d, ev, expected, arg))
             return 1;
         const Clock::time_point now = Clock::now();
+        // The method's process answers the X server in the order it was
+        // asked: one that answers the probe and still not the wait, asked
+        // before it, hangs in its protocol.
+        if (!s.silent && !probed && now >= probeAt) {
+            probed = true;
+            if (askWhetherItAnswers(d, true)) {
+                ++s.probesPut;
+                s.probed = true;
+            }
+        }
         if (s.silent || now >= end || methodWindowGone(d)) {
             if (failedAnswer(d, ev, expected, arg)) {
                 s.silent = true;
@@ -208,6 +297,45 @@ int waitForMethod(Display* d, XEvent* ev, Predicate expected, XPointer arg)
     }
 }
 
+// The windows the questions come from, made on the display once.
+void askFrom(Display* d)
+{
+    State& s = state();
+    if (s.askingWindow != None && s.askingDisplay == d)
+        return;
+    s.askingDisplay = d;
+    XSetWindowAttributes none{};
+    s.askingWindow =
+        XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &none);
+    s.probeWindow =
+        XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &none);
+    s.asking = false;
+    s.probed = false;
+    s.probesPut = s.probesAnswered = 0;
+}
+
+// The question to the method the library asked for last whose window still
+// holds its selection, from the asking window or, for a probe, the probe's;
+// false when there is none.
+bool askWhetherItAnswers(Display* d, bool probe)
+{
+    State& s = state();
+    for (auto m = s.methods.rbegin(); m != s.methods.rend(); ++m) {
+        if (XGetSelectionOwner(d, m->selection) != m->window)
+            continue;
+        askFrom(d);
+        // A method that runs answers at once what it carries (its
+        // transports), into a property of the same name, as the library
+        // asks it.
+        const Atom transport = XInternAtom(d, "TRANSPORT", False);
+        XConvertSelection(d, m->selection, transport, transport, probe ? s.probeWindow : s.askingWindow,
+                          CurrentTime);
+        XFlush(d);
+        return true;
+    }
+    return false;
+}
+
 // The method the library asked for last whose window still holds its
 // selection: a process that did not end (stopped, or busy) is asked
 // whether it answers again. The question costs no wait: a method that
@@ -219,31 +347,39 @@ void askWhetherItAnswers(Display* d)
 {
     State& s = state();
     s.askLater = false;
-    for (auto m = s.methods.rbegin(); m != s.methods.rend(); ++m) {
-        if (XGetSelectionOwner(d, m->selection) != m->window)
-            continue;
-        if (s.askingWindow == None || s.askingDisplay != d) {
-            s.askingDisplay = d;
-            XSetWindowAttributes none{};
-            s.askingWindow = XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                                           0, &none);
-        }
-        // A method that runs answers at once what it carries (its
-        // transports), into a property of the same name, as the library
-        // asks it.
-        const Atom transport = XInternAtom(d, "TRANSPORT", False);
-        XConvertSelection(d, m->selection, transport, transport, s.askingWindow, CurrentTime);
-        XFlush(d);
+    if (askWhetherItAnswers(d, false))
         s.asking = true;
-        return;
-    }
+}
+
+// An answer to a probe, taken in.
+void probeAnswered(Display* d, const XEvent& ev)
+{
+    State& s = state();
+    ++s.probesAnswered;
+    if (ev.xselection.property != None)
+        XDeleteProperty(d, s.probeWindow, ev.xselection.property);
+}
+
+// Whether the method answered the last probe: the answers in the queue
+// are taken in first.
+bool answeredLastProbe(Display* d)
+{
+    State& s = state();
+    if (s.probeWindow == None || s.askingDisplay != d)
+        return false;
+    XEvent ev;
+    while (XCheckTypedWindowEvent(d, s.probeWindow, SelectionNotify, &ev))
+        probeAnswered(d, ev);
+    return s.probed && s.probesAnswered == s.probesPut;
 }
 
 } // namespace
 
 // The X library's functions that the program takes over: its input
 // method's waits go through XIfEvent, its questions about a method through
-// XConvertSelection. Every other caller gets the library's own.
+// XConvertSelection, and the toolkit opens a method through XOpenIM and
+// waits for one through XRegisterIMInstantiateCallback (below). Every other
+// caller gets the library's own.
 extern "C" __attribute__((visibility("default"))) int XIfEvent(Display* d, XEvent* ev, Predicate expected,
                                                                XPointer arg)
 {
@@ -257,14 +393,66 @@ extern "C" __attribute__((visibility("default"))) int XConvertSelection(Display*
 {
     if (inTheLibrary(__builtin_return_address(0))) {
         state().requestor = requestor;
+        state().target = target;
+        state().property = property;
         remember(d, selection);
     }
     return libraryConvertSelection()(d, selection, target, property, requestor, time);
 }
 
+// The toolkit opens its method through XOpenIM (at start-up, and when one
+// announces itself): each one opened is counted.
+extern "C" __attribute__((visibility("default"))) XIM XOpenIM(Display* d, _XrmHashBucketRec* database, char* name,
+                                                               char* className)
+{
+    const OpenIMCall call = libraryOpenIM();
+    XIM opened = call ? call(d, database, name, className) : nullptr;
+    State& s = state();
+    if (opened != nullptr) {
+        ++s.openings;
+        s.waitLost = false;
+    } else if (s.haveWait && !s.waitRegistered) {
+        s.waitLost = true;
+    }
+    return opened;
+}
+
+// The toolkit's wait for a method (see State::Wait). The library calls it
+// at once, inside the registration, when a method is there already.
+extern "C" __attribute__((visibility("default"))) Bool XRegisterIMInstantiateCallback(
+    Display* d, _XrmHashBucketRec* database, char* name, char* className, XIDProc callback, XPointer data)
+{
+    State& s = state();
+    s.haveWait = true;
+    s.wait = State::Wait{d, database, name, className, callback, data};
+    s.waitRegistered = true;
+    s.waitLost = false;
+    const InstantiateCall call = libraryRegister();
+    const Bool done = call ? call(d, database, name, className, callback, data) : False;
+    if (!done)
+        s.waitRegistered = false;
+    return done;
+}
+
+extern "C" __attribute__((visibility("default"))) Bool XUnregisterIMInstantiateCallback(
+    Display* d, _XrmHashBucketRec* database, char* name, char* className, XIDProc callback, XPointer data)
+{
+    State& s = state();
+    if (s.haveWait && callback == s.wait.callback && data == s.wait.data)
+        s.waitRegistered = false;
+    const InstantiateCall call = libraryUnregister();
+    return call ? call(d, database, name, className, callback, data) : False;
+}
+
 namespace platform {
 
 bool methodStoppedAnswering() { return state().silent; }
+
+unsigned long methodOpenings() { return state().openings; }
+
+unsigned long silentMethodsLetGo() { return state().silentLetGo; }
+
+void setMethodWaitWatch(void (*watch)()) { state().watch = watch; }
 
 SilentMethod letGoSilentMethod(void* display)
 {
@@ -289,6 +477,13 @@ SilentMethod letGoSilentMethod(void* display)
         gone.xdestroywindow.window = m.window;
         XFilterEvent(&gone, None);
     }
+    // The toolkit's own opening failed in its take-up, after it had dropped
+    // its wait: it waits again, for this method or another. (Registered
+    // while the method counts as silent, the library's look whether one is
+    // there already gives up at once.)
+    if (s.waitLost && s.haveWait)
+        XRegisterIMInstantiateCallback(s.wait.display, s.wait.database, s.wait.name, s.wait.className,
+                                       s.wait.callback, s.wait.data);
     s.silent = false;
     // Those whose process ended are not asked about again.
     s.methods.erase(std::remove_if(s.methods.begin(), s.methods.end(),
@@ -296,9 +491,16 @@ SilentMethod letGoSilentMethod(void* display)
                     s.methods.end());
     const bool duringTakeUp = s.takingUp;
     s.takingUp = false;
+    // Whether it answered the X server while it did not answer the wait: it
+    // runs, and its protocol hangs. One stopped (again, however soon after
+    // it was taken up) or too busy answered neither, and is taken up again
+    // as soon as it answers.
+    const bool hangs = answeredLastProbe(d);
+    s.probed = false;
     if (!holdsItsPlace)
         return SilentMethod::ENDED;
-    if (duringTakeUp) {
+    ++s.silentLetGo;
+    if (duringTakeUp && hangs) {
         std::chrono::seconds pause = RETAKE_PAUSE;
         for (int i = 0; i < s.failedTakeUps && pause < MAX_RETAKE_PAUSE; ++i)
             pause *= 2;
@@ -325,8 +527,14 @@ bool methodAnswersAgain(void* display, void* event)
     }
     if (s.askLater && d != nullptr && Clock::now() >= s.askAt)
         askWhetherItAnswers(d);
-    if (d == nullptr || d != s.askingDisplay || ev == nullptr || ev->type != SelectionNotify ||
-        ev->xselection.requestor != s.askingWindow)
+    if (d == nullptr || d != s.askingDisplay || ev == nullptr || ev->type != SelectionNotify)
+        return false;
+    // A probe's answer that came after its wait.
+    if (ev->xselection.requestor == s.probeWindow) {
+        probeAnswered(d, *ev);
+        return true;
+    }
+    if (ev->xselection.requestor != s.askingWindow)
         return false;
     if (ev->xselection.property != None)
         XDeleteProperty(d, s.askingWindow, ev->xselection.property);

@@ -23,7 +23,12 @@
 // answers that question but stops answering while it is taken up (its
 // process runs, its protocol hangs) is asked again after a pause, half a
 // minute and longer each time it does so in a row: asked at once, it
-// would hold the program three seconds in every round by itself.
+// would hold the program three seconds in every round by itself. It is
+// told from one stopped again (or too busy) during its take-up by the same
+// question, put while a wait for it lasts: a process answers the X server
+// in the order it was asked, so one that answers the question and still
+// not the wait, asked before it, hangs; one stopped answers neither, and is
+// taken up again as soon as it runs.
 //
 // The display is passed opaquely (Xlib's Display*), an event as the
 // toolkit read it (an XEvent*), so callers need no X header.
@@ -40,6 +45,19 @@ constexpr double METHOD_ANSWER_SECONDS = 3.0;
 // last let go: the program must let it go at its next chance.
 bool methodStoppedAnswering();
 
+// How many input methods the program has opened so far (the toolkit's
+// XOpenIM that succeeded). The toolkit's method changes only with a new
+// opening: a count that differs from an earlier one means the method then
+// open is gone, and every input context made on it with it, even when
+// another is open now. (The X library may open the next one while it lets
+// the last one go: a new method that has already announced itself.)
+unsigned long methodOpenings();
+
+// How many methods the program has let go so far whose process still held
+// its place (SilentMethod::STOPPED below): stopped, or too busy to answer
+// within METHOD_ANSWER_SECONDS, as on a heavily loaded machine.
+unsigned long silentMethodsLetGo();
+
 // What letGoSilentMethod found.
 enum class SilentMethod {
     NONE,       // no method had stopped answering
@@ -52,8 +70,8 @@ enum class SilentMethod {
 // gone, and the toolkit waits for a method to announce itself). Only at a
 // point where the program is in no call of the X library. A method whose
 // process still holds its place is asked whether it answers again
-// (methodAnswersAgain): at once, or after the pause above when it stopped
-// answering while it was taken up.
+// (methodAnswersAgain): at once, or after the pause above when it hung
+// while it was taken up.
 SilentMethod letGoSilentMethod(void* display);
 
 // For each event the toolkit read, before it dispatches it: the answer of a
@@ -63,5 +81,11 @@ SilentMethod letGoSilentMethod(void* display);
 // lasts until the next event; a question put off is asked with the first
 // event after its pause.
 bool methodAnswersAgain(void* display, void* event);
+
+// For tests that stop the method at a given point of the conversation:
+// called in the waiting thread at the start of each of the X library's
+// waits for the method's answer, before it is looked for. Null (the
+// default) calls nothing.
+void setMethodWaitWatch(void (*watch)());
 
 } // namespace platform

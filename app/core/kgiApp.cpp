@@ -128,12 +128,16 @@ bool kgiApp::getNextEvent(FX::FXRawEvent& ev, bool blocking) {
     // An input method that stopped answering held the X library for a few
     // seconds: it is let go here, outside every call of the library, and
     // the fields take plain keys until it answers again.
-    if (platform::methodStoppedAnswering() && getDisplay() &&
-        platform::letGoSilentMethod(getDisplay()) == platform::SilentMethod::STOPPED)
-        std::fprintf(stderr,
-                     "Warning: the input method did not answer for %g seconds (stopped, or too busy): keys are "
-                     "typed without it until it answers again.\n",
-                     platform::METHOD_ANSWER_SECONDS);
+    if (platform::methodStoppedAnswering() && getDisplay()) {
+        if (platform::letGoSilentMethod(getDisplay()) == platform::SilentMethod::STOPPED)
+            std::fprintf(stderr,
+                         "Warning: the input method did not answer for %g seconds (stopped, or too busy): keys are "
+                         "typed without it until it answers again.\n",
+                         platform::METHOD_ANSWER_SECONDS);
+        // The contexts of the method let go are gone: no event, timeout or
+        // idle pass may reach one.
+        ime.forgetEndedMethod();
+    }
     // Every event loop, modal ones included, asks here for its next event:
     // after a quit request a new one (start-up's next box, the main loop)
     // ends at once instead of waiting for another signal.
@@ -151,7 +155,11 @@ bool kgiApp::getNextEvent(FX::FXRawEvent& ev, bool blocking) {
         lastModal = modal;
         lastModalId = modalId;
     }
-    return FX::FXApp::getNextEvent(ev, blocking);
+    const bool got = FX::FXApp::getNextEvent(ev, blocking);
+    // The toolkit hands every event to the X library first, which lets a
+    // method that ended go there.
+    ime.forgetEndedMethod();
+    return got;
 }
 
 void kgiApp::startUp(int argc, char** argv) {
@@ -305,6 +313,8 @@ void kgiApp::wakeIdle() {
 }
 
 bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
+    // An event a test or a nested loop hands over directly, too.
+    ime.forgetEndedMethod();
     if (platform::methodAnswersAgain(getDisplay(), &ev)) {
         // The method taken up again: the fields get its contexts.
         ime.afterEvent();

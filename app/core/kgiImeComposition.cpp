@@ -1,6 +1,7 @@
 #include "kgiImeComposition.h"
 
 #include "kgiTextCaret.h"
+#include "platform/methodwait.h"
 #include "platform/screen.h"
 
 #include <FXComposeContext.h>
@@ -75,6 +76,7 @@ void everyWindow(FX::FXWindow* window, const Visit& visit)
 kgiImeComposition::~kgiImeComposition()
 {
     if (app.getDisplay() != nullptr) {
+        forgetEndedMethod();
         if (methodOpen) {
             destroyOwnContexts();
             if (watch)
@@ -377,11 +379,32 @@ bool kgiImeComposition::takeCommit(FX::FXRawEvent& ev)
     return true;
 }
 
+void kgiImeComposition::forgetEndedMethod()
+{
+    const bool open = app.hasInputMethod();
+    const unsigned long opening = platform::methodOpenings();
+    if (open && contextsMayLive && opening == contextsOpening)
+        return;
+    if (contextsMayLive) {
+        // A method that the program let go, or one let go while another
+        // was taken up in the same breath: contexts made here were told
+        // (contextGone) unless none had been made on it yet, the toolkit's
+        // never are.
+        dropAllContexts();
+        methodOpen = false;
+        target = nullptr;
+        targetWindow = 0;
+        hideWindow();
+    }
+    // Contexts made from now on belong to the method open now, if any.
+    contextsMayLive = open;
+    contextsOpening = opening;
+}
+
 void kgiImeComposition::afterEvent()
 {
+    forgetEndedMethod();
     if (!app.hasInputMethod()) {
-        if (methodOpen)
-            dropAllContexts();
         methodOpen = false;
         target = nullptr;
         targetWindow = 0;

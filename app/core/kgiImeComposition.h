@@ -91,6 +91,15 @@ public:
     // event, a commit without text, and a window that a modal one blocks
     // (the toolkit refuses that key as any other).
     bool takeCommit(FX::FXRawEvent& ev);
+    // Whenever the toolkit may have lost its input method (the X library
+    // lets one go while the toolkit reads an event, and the program lets a
+    // silent one go before it reads the next): when the method the widgets'
+    // compose contexts were made on is gone, or another has taken its place,
+    // every compose context forgets its input context, which the X library
+    // freed with the method, before anything (a key press the toolkit looks
+    // up, a focus change, a timeout) can go through it. The toolkit's own
+    // contexts, of which the X library tells nothing, too.
+    void forgetEndedMethod();
     // After each event the toolkit dispatched: every window's focused text
     // widget gets a context of its own kind, its caret is followed, the
     // target follows the focus (closing the composition of a target the
@@ -188,6 +197,10 @@ private:
     unsigned long lastSerial = 0;
     // The method as last seen: open, and whether it offers neither kind.
     bool methodOpen = false;
+    // Whether compose contexts may hold input contexts of a method, and the
+    // method's opening (platform::methodOpenings) they were made on.
+    bool contextsMayLive = false;
+    unsigned long contextsOpening = 0;
     bool methodRefuses = false;
     bool drawsWithoutJapanese = false;
     bool warned = false;

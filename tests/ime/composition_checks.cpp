@@ -41,7 +41,7 @@ void hideCaret(FXWindow* w)
         static_cast<FXText*>(w)->setCursorColor(w->getBackColor());
 }
 
-const kgiCompositionWindow* compositionWindow() { return kgiImeTestApp()->getImeWindow(); }
+const kgiCompositionWindow* compositionWindow() { return kgiTestApp()->getImeWindow(); }
 
 std::string shotName(const std::string& name)
 {
@@ -181,10 +181,10 @@ void expectDrawnInTheProgramsFont(FXTextField* field, const std::string& shot)
     const kgiPreeditText shown = cw->getText();
     const kgiTestImage drawn = kgiTestGrab(cw);
     drawn.save(shotName(shot));
-    FXFont font(kgiImeTestApp(), kgiJapaneseFontDesc(*field->getFont()));
+    FXFont font(kgiTestApp(), kgiJapaneseFontDesc(*field->getFont()));
     font.create();
     EXPECT_EQ(std::string(cw->getTextFont()->getFont().text()), std::string(font.getFont().text()));
-    FXImage reference(kgiImeTestApp(), nullptr, IMAGE_KEEP, cw->getWidth(), cw->getHeight());
+    FXImage reference(kgiTestApp(), nullptr, IMAGE_KEEP, cw->getWidth(), cw->getHeight());
     reference.create();
     drawReference(reference, &font, shown, field);
     reference.restore();

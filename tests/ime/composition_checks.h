@@ -7,6 +7,7 @@
 #include "kgiCompositionWindow.h"
 
 #include "ime/ime_rig.h"
+#include "platform/methodwait.h"
 
 #include <fx.h>
 
@@ -134,7 +135,7 @@ struct Panel {
     // the widget itself or over the button.
     void focus(FX::FXWindow* w, bool pointerOverWidget)
     {
-        kgiApp* app = kgiImeTestApp();
+        kgiApp* app = kgiTestApp();
         w->setFocus();
         if (w == field)
             field->setCursorPos(field->getText().length());
@@ -148,14 +149,17 @@ struct Panel {
         ASSERT_TRUE(win.runUntil([&] { return app->getImeTarget() == w; }));
     }
     // Switches the method on and types the romaji; true once the
-    // composition window shows `composed`.
+    // composition window shows `composed`. False at once when the program
+    // lets the method go meanwhile: the text will not come.
     bool compose(const char* romaji, const std::u32string& composed)
     {
+        const unsigned long letGo = platform::silentMethodsLetGo();
         kgiImeSwitchOn();
         win.settle();
         keys.presses.clear();
         kgiImeType(romaji);
-        return win.runUntil([&] { return showing(composed); });
+        return win.runUntil([&] { return showing(composed) || platform::silentMethodsLetGo() != letGo; }) &&
+               showing(composed);
     }
 };
 

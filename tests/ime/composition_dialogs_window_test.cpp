@@ -94,10 +94,19 @@ protected:
         FXList* list = dialog->widgets().remoconList;
         list->setCurrentItem(i);
         list->selectItem(i);
+        // The box and its field of this rename only: the widgets go with it.
+        box = nullptr;
+        nameField = nullptr;
         kgiImeScript script(std::move(steps), perStep);
+        script.note = [this] {
+            return nameField ? "the field holds \"" + std::string(nameField->getText().text()) + "\""
+                             : std::string();
+        };
         script.start();
         const long answer = dialog->handle(nullptr, FXSEL(SEL_COMMAND, kgiOptionsDialog::ID_RENAME_ENTRY), nullptr);
         failure = script.failure();
+        box = nullptr;
+        nameField = nullptr;
         return answer;
     }
 
@@ -172,88 +181,91 @@ TEST_F(ImeNameBox, ANameComposedInTheBoxIsStoredWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.name);
-        const std::string tag = std::string("ime_name_box_") + c.text.romaji;
-        std::vector<kgiImeScript::Step> steps = composeSteps(c.text.romaji, c.text.typed);
-        // The box of an entry named before opens with its name: gone, so
-        // that the name is what is typed.
-        const std::function<void()> focused = steps[1].act;
-        steps[1].act = [this, focused] {
-            focused();
-            nameField->setText("");
-        };
-        steps[3].act = [this, &c, &tag] {
-            expectWhole(c.text.typed);
-            const kgiCompositionWindow* cw = compositionWindow();
-            EXPECT_GE(cw->getX(), 0);
-            EXPECT_LE(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
-            if (c.short_) {
-                expectAtCaret(nameField);
-                expectDrawnInTheProgramsFont(nameField, tag);
-                kgiTestGrab(app->getRootWindow()).save(shotName(tag + "_screen"));
+        kgiImeCase([&] {
+            const std::string tag = std::string("ime_name_box_") + c.text.romaji;
+            std::vector<kgiImeScript::Step> steps = composeSteps(c.text.romaji, c.text.typed);
+            // The box of an entry named before opens with its name: gone, so
+            // that the name is what is typed.
+            const std::function<void()> focused = steps[1].act;
+            steps[1].act = [this, focused] {
+                focused();
+                nameField->setText("");
+            };
+            steps[3].act = [this, &c, &tag] {
+                expectWhole(c.text.typed);
+                const kgiCompositionWindow* cw = compositionWindow();
+                EXPECT_GE(cw->getX(), 0);
+                EXPECT_LE(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
+                if (c.short_) {
+                    expectAtCaret(nameField);
+                    expectDrawnInTheProgramsFont(nameField, tag);
+                    kgiTestGrab(app->getRootWindow()).save(shotName(tag + "_screen"));
+                }
+            };
+            if (c.text.convert) {
+                steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
+                steps.push_back({"the conversion showing", [&c] { return showingReady(c.text); },
+                                 [this, &c, &tag] {
+                                     expectWhole(compositionWindow()->getText().text());
+                                     if (c.short_) {
+                                         expectAtCaret(nameField);
+                                         expectDrawnInTheProgramsFont(nameField, tag + "_converted");
+                                     }
+                                 }});
             }
-        };
-        if (c.text.convert) {
-            steps.push_back({"", nullptr, [] { kgiTestKey("space"); }});
-            steps.push_back({"the conversion showing", [&c] { return showingReady(c.text); },
-                             [this, &c, &tag] {
-                                 expectWhole(compositionWindow()->getText().text());
-                                 if (c.short_) {
-                                     expectAtCaret(nameField);
-                                     expectDrawnInTheProgramsFont(nameField, tag + "_converted");
-                                 }
+            std::string commit;
+            steps.push_back({"", nullptr, [&] {
+                                 commit = shownText();
+                                 kgiTestKey("Return");
                              }});
-        }
-        std::string commit;
-        steps.push_back({"", nullptr, [&] {
-                             commit = shownText();
-                             kgiTestKey("Return");
-                         }});
-        steps.push_back({"the name committed",
-                         [&] { return !commit.empty() && std::string(nameField->getText().text()) == commit; },
-                         [] { kgiTestKey("Return"); }});
-        std::string failure;
-        EXPECT_EQ(rename(c.entry, steps, failure), 1);
-        ASSERT_TRUE(failure.empty()) << "did not come: " << failure << "; the field holds "
-                                     << (nameField ? nameField->getText().text() : "");
-        if (!c.expected.empty()) {
-            EXPECT_EQ(commit, c.expected);
-        } else {
-            EXPECT_GE(commit.size(), 45u);
-        }
-        const std::string row = std::to_string(c.entry + 1) + ":";
-        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(c.entry).text()), row + commit);
-        const std::vector<std::string> listed = fileLines(folder / "remocon" / "list.txt");
-        ASSERT_GT(listed.size(), static_cast<size_t>(c.entry));
-        const std::string& line = listed[static_cast<size_t>(c.entry)];
-        EXPECT_EQ(line.substr(0, row.size()), row);
-        if (!c.cp932.empty()) {
-            EXPECT_EQ(line.substr(row.size()), c.cp932);
-        }
-        EXPECT_EQ(platform::cp932ToUtf8(line.substr(row.size())), commit);
-        EXPECT_EQ(listed[0], "1:walk");
-        EXPECT_TRUE(fs::exists(folder / "remocon" / (commit + ".obc")));
+            steps.push_back({"the name committed",
+                             [&] { return !commit.empty() && std::string(nameField->getText().text()) == commit; },
+                             [] { kgiTestKey("Return"); }});
+            std::string failure;
+            EXPECT_EQ(rename(c.entry, steps, failure), 1);
+            ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+            if (!c.expected.empty()) {
+                EXPECT_EQ(commit, c.expected);
+            } else {
+                EXPECT_GE(commit.size(), 45u);
+            }
+            const std::string row = std::to_string(c.entry + 1) + ":";
+            EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(c.entry).text()), row + commit);
+            const std::vector<std::string> listed = fileLines(folder / "remocon" / "list.txt");
+            ASSERT_GT(listed.size(), static_cast<size_t>(c.entry));
+            const std::string& line = listed[static_cast<size_t>(c.entry)];
+            EXPECT_EQ(line.substr(0, row.size()), row);
+            if (!c.cp932.empty()) {
+                EXPECT_EQ(line.substr(row.size()), c.cp932);
+            }
+            EXPECT_EQ(platform::cp932ToUtf8(line.substr(row.size())), commit);
+            EXPECT_EQ(listed[0], "1:walk");
+            EXPECT_TRUE(fs::exists(folder / "remocon" / (commit + ".obc")));
+        });
     }
 }
 
 TEST_F(ImeNameBox, EscapeLeavesTheBoxAsItWas)
 {
-    const std::string list = readFile(folder / "remocon" / "list.txt");
-    std::vector<kgiImeScript::Step> steps = composeSteps("nihongo", U"にほんご");
-    steps.push_back({"", nullptr, [] { kgiTestKey("Escape"); }});
-    std::string afterEscape;
-    steps.push_back({"the composed text gone", compositionHidden,
-                     [&] {
-                         afterEscape = nameField->getText().text();
-                         // Nothing composed any more: Escape is the box's.
-                         kgiTestKey("Escape");
-                     }});
-    std::string failure;
-    rename(3, steps, failure);
-    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-    EXPECT_EQ(presetText, "kick");
-    EXPECT_EQ(afterEscape, "kick");
-    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(3).text()), "4:kick");
-    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    kgiImeCase([&] {
+        const std::string list = readFile(folder / "remocon" / "list.txt");
+        std::vector<kgiImeScript::Step> steps = composeSteps("nihongo", U"にほんご");
+        steps.push_back({"", nullptr, [] { kgiTestKey("Escape"); }});
+        std::string afterEscape;
+        steps.push_back({"the composed text gone", compositionHidden,
+                         [&] {
+                             afterEscape = nameField->getText().text();
+                             // Nothing composed any more: Escape is the box's.
+                             kgiTestKey("Escape");
+                         }});
+        std::string failure;
+        rename(3, steps, failure);
+        ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+        EXPECT_EQ(presetText, "kick");
+        EXPECT_EQ(afterEscape, "kick");
+        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(3).text()), "4:kick");
+        EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    });
 }
 
 namespace {
@@ -276,53 +288,55 @@ std::string messageOf(FXWindow* box)
 
 TEST_F(ImeNameBox, ALongCommitBesideACharacterOutsideCodePage932IsRefusedAndKept)
 {
-    const std::string list = readFile(folder / "remocon" / "list.txt");
-    // A character the code page lacks (typed before, the method off), then
-    // 15 kana committed after it.
-    const std::string outside = "\xc4\x89";  // U+0109
-    std::vector<kgiImeScript::Step> steps = composeSteps(FIFTEEN_ROMAJI, FIFTEEN_KANA);
-    const std::function<void()> focused = steps[1].act;
-    steps[1].act = [this, focused, outside] {
-        focused();
-        nameField->setText(outside.c_str());
-        nameField->setCursorPos(nameField->getText().length());
-    };
-    steps.push_back({"", nullptr, [] { kgiTestKey("Return"); }});
-    steps.push_back({"the name committed",
-                     [&] { return std::string(nameField->getText().text()) == outside + FIFTEEN_UTF8; },
-                     [] { kgiTestKey("Return"); }});
-    // OK: the refusal, then the name box again with the text as it was.
-    std::string caption, said, again;
-    steps.push_back({"the refusal",
-                     [this] {
-                         FXWindow* modal = app->getModalWindow();
-                         return modal && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown();
-                     },
-                     [&] {
-                         auto* refusal = static_cast<FXMessageBox*>(app->getModalWindow());
-                         caption = refusal->getTitle().text();
-                         said = messageOf(refusal);
-                         kgiTestFocus(refusal);
-                         kgiTestKey("Return");
-                     }});
-    steps.push_back({"the name box again",
-                     [this] {
-                         FXWindow* modal = app->getModalWindow();
-                         return modal && modal->isMemberOf(FXMETACLASS(FXInputDialog)) && modal->shown();
-                     },
-                     [&] {
-                         auto* box = static_cast<FXInputDialog*>(app->getModalWindow());
-                         again = box->getText().text();
-                         box->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
-                     }});
-    std::string failure;
-    rename(2, steps, failure);
-    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-    EXPECT_EQ(caption, std::string(app->languageText(kgiLangKey::ROBOT_COM_Wr_ViolationCharacter).text()));
-    EXPECT_EQ(said, std::string(app->languageText(kgiLangKey::Wr_Name_Code_Page).text()));
-    EXPECT_EQ(again, outside + FIFTEEN_UTF8);
-    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
-    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    kgiImeCase([&] {
+        const std::string list = readFile(folder / "remocon" / "list.txt");
+        // A character the code page lacks (typed before, the method off), then
+        // 15 kana committed after it.
+        const std::string outside = "\xc4\x89";  // U+0109
+        std::vector<kgiImeScript::Step> steps = composeSteps(FIFTEEN_ROMAJI, FIFTEEN_KANA);
+        const std::function<void()> focused = steps[1].act;
+        steps[1].act = [this, focused, outside] {
+            focused();
+            nameField->setText(outside.c_str());
+            nameField->setCursorPos(nameField->getText().length());
+        };
+        steps.push_back({"", nullptr, [] { kgiTestKey("Return"); }});
+        steps.push_back({"the name committed",
+                         [&] { return std::string(nameField->getText().text()) == outside + FIFTEEN_UTF8; },
+                         [] { kgiTestKey("Return"); }});
+        // OK: the refusal, then the name box again with the text as it was.
+        std::string caption, said, again;
+        steps.push_back({"the refusal",
+                         [this] {
+                             FXWindow* modal = app->getModalWindow();
+                             return modal && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown();
+                         },
+                         [&] {
+                             auto* refusal = static_cast<FXMessageBox*>(app->getModalWindow());
+                             caption = refusal->getTitle().text();
+                             said = messageOf(refusal);
+                             kgiTestFocus(refusal);
+                             kgiTestKey("Return");
+                         }});
+        steps.push_back({"the name box again",
+                         [this] {
+                             FXWindow* modal = app->getModalWindow();
+                             return modal && modal->isMemberOf(FXMETACLASS(FXInputDialog)) && modal->shown();
+                         },
+                         [&] {
+                             auto* box = static_cast<FXInputDialog*>(app->getModalWindow());
+                             again = box->getText().text();
+                             box->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+                         }});
+        std::string failure;
+        rename(2, steps, failure);
+        ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+        EXPECT_EQ(caption, std::string(app->languageText(kgiLangKey::ROBOT_COM_Wr_ViolationCharacter).text()));
+        EXPECT_EQ(said, std::string(app->languageText(kgiLangKey::Wr_Name_Code_Page).text()));
+        EXPECT_EQ(again, outside + FIFTEEN_UTF8);
+        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
+        EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    });
 }
 
 namespace {
@@ -419,116 +433,124 @@ TEST_F(ImeNameBox, ABurstOfFastTypingAfterALongSessionLandsWhole)
     };
     for (int stored = 0; stored < 8; ++stored) {
         SCOPED_TRACE("session round " + std::to_string(++round));
-        const int entry = stored % 2 ? 3 : 0;
-        const std::string name = "name" + std::to_string(stored);
-        std::string failure;
-        EXPECT_EQ(rename(entry, typeName(name), failure), 1);
-        ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-        ASSERT_EQ(std::string(dialog->widgets().remoconList->getItemText(entry).text()),
-                  std::to_string(entry + 1) + ":" + name);
-        if (stored % 3 == 2) {
-            std::vector<kgiImeScript::Step> refused = typeName("x/y");
-            refused.push_back({"the refusal",
-                               [this] {
-                                   FXWindow* modal = app->getModalWindow();
-                                   return modal && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown();
-                               },
-                               [this] {
-                                   kgiTestFocus(app->getModalWindow());
-                                   kgiTestKey("Return");
-                               }});
-            EXPECT_EQ(rename(0, refused, failure), 0);
+        kgiImeCase([&] {
+            const int entry = stored % 2 ? 3 : 0;
+            const std::string name = "name" + std::to_string(stored);
+            std::string failure;
+            EXPECT_EQ(rename(entry, typeName(name), failure), 1);
             ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-        }
+            ASSERT_EQ(std::string(dialog->widgets().remoconList->getItemText(entry).text()),
+                      std::to_string(entry + 1) + ":" + name);
+            if (stored % 3 == 2) {
+                std::vector<kgiImeScript::Step> refused = typeName("x/y");
+                refused.push_back({"the refusal",
+                                   [this] {
+                                       FXWindow* modal = app->getModalWindow();
+                                       return modal && modal->isMemberOf(FXMETACLASS(FXMessageBox)) &&
+                                              modal->shown();
+                                   },
+                                   [this] {
+                                       kgiTestFocus(app->getModalWindow());
+                                       kgiTestKey("Return");
+                                   }});
+                EXPECT_EQ(rename(0, refused, failure), 0);
+                ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+            }
+        });
+        if (HasFatalFailure())
+            return;
     }
     const std::string list = readFile(folder / "remocon" / "list.txt");
 
-    // The burst, into an entry without a name.
-    std::vector<std::string> keys;
-    for (int i = 0; i < 200; ++i)
-        keys.insert(keys.end(), {"a", "Return", "BackSpace"});
-    keys.insert(keys.end(), {"a", "Return", "i", "Return", "u", "Return"});
-    Typist typist(keys);
-    std::string landed;
-    const std::vector<kgiImeScript::Step> burst = {
-        {"the name box", [this] { return app->getModalWindow() != nullptr; },
-         [this] {
-             box = app->getModalWindow();
-             kgiTestFocus(box);
-         }},
-        {"the box's field as the composition's target",
-         [this] {
-             FXWindow* t = app->getImeTarget();
-             return t && t->getShell() == box;
-         },
-         [this] {
-             nameField = static_cast<FXTextField*>(app->getImeTarget());
-             presetText = nameField->getText().text();
-             kgiTestMovePointer(box, 2, 2);
-             kgiImeSwitchOn();
-         }},
-        {"", nullptr, [&typist] { typist.start(); }},
-        {"the phrase in the field",
-         [&] {
-             // The program busy too while the keys come: it keeps up with
-             // them only in part of its time.
-             if (!typist.done())
-                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-             return typist.done() && app->getModalWindow() == box &&
-                    std::string(nameField->getText().text()) == "あいう";
-         },
-         [&] {
-             landed = nameField->getText().text();
-             kgiTestKey("Escape");
-         }},
-    };
-    std::string failure;
-    // The burst takes some 45 s to type; the method may take as long again
-    // to work it off.
-    rename(1, burst, failure, std::chrono::seconds(240));
-    typist.stop();
-    EXPECT_TRUE(failure.empty()) << "did not come: " << failure;
-    EXPECT_EQ(presetText, "");
-    EXPECT_EQ(landed, "あいう");
-    // Escape closed the box (the rename ended) without storing the name.
-    EXPECT_EQ(app->getModalWindow(), nullptr);
-    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:");
-    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    kgiImeCase([&] {
+        // The burst, into an entry without a name.
+        std::vector<std::string> keys;
+        for (int i = 0; i < 200; ++i)
+            keys.insert(keys.end(), {"a", "Return", "BackSpace"});
+        keys.insert(keys.end(), {"a", "Return", "i", "Return", "u", "Return"});
+        Typist typist(keys);
+        std::string landed;
+        const std::vector<kgiImeScript::Step> burst = {
+            {"the name box", [this] { return app->getModalWindow() != nullptr; },
+             [this] {
+                 box = app->getModalWindow();
+                 kgiTestFocus(box);
+             }},
+            {"the box's field as the composition's target",
+             [this] {
+                 FXWindow* t = app->getImeTarget();
+                 return t && t->getShell() == box;
+             },
+             [this] {
+                 nameField = static_cast<FXTextField*>(app->getImeTarget());
+                 presetText = nameField->getText().text();
+                 kgiTestMovePointer(box, 2, 2);
+                 kgiImeSwitchOn();
+             }},
+            {"", nullptr, [&typist] { typist.start(); }},
+            {"the phrase in the field",
+             [&] {
+                 // The program busy too while the keys come: it keeps up with
+                 // them only in part of its time.
+                 if (!typist.done())
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 return typist.done() && app->getModalWindow() == box &&
+                        std::string(nameField->getText().text()) == "あいう";
+             },
+             [&] {
+                 landed = nameField->getText().text();
+                 kgiTestKey("Escape");
+             }},
+        };
+        std::string failure;
+        // The burst takes some 45 s to type; the method may take as long again
+        // to work it off.
+        rename(1, burst, failure, std::chrono::seconds(240));
+        typist.stop();
+        EXPECT_TRUE(failure.empty()) << "did not come: " << failure;
+        EXPECT_EQ(presetText, "");
+        EXPECT_EQ(landed, "あいう");
+        // Escape closed the box (the rename ended) without storing the name.
+        EXPECT_EQ(app->getModalWindow(), nullptr);
+        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:");
+        EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    });
 
-    // The next box starts empty, nothing composed, and takes keys.
-    std::string atStart, typed;
-    const std::vector<kgiImeScript::Step> next = {
-        {"the name box", [this] { return app->getModalWindow() != nullptr; },
-         [this] {
-             box = app->getModalWindow();
-             kgiTestFocus(box);
-         }},
-        {"the box's field as the composition's target",
-         [this] {
-             FXWindow* t = app->getImeTarget();
-             return t && t->getShell() == box;
-         },
-         [&] {
-             nameField = static_cast<FXTextField*>(app->getImeTarget());
-             kgiTestSettle();
-             atStart = nameField->getText().text();
-             EXPECT_TRUE(compositionHidden());
-             kgiTestMovePointer(box, 2, 2);
-             kgiImeType("ok");
-         }},
-        {"the keys typed", [&] { return std::string(nameField->getText().text()) == "ok"; },
-         [&] {
-             typed = nameField->getText().text();
-             kgiTestKey("Escape");
-         }},
-    };
-    rename(2, next, failure);
-    EXPECT_TRUE(failure.empty()) << "did not come: " << failure << "; the field holds "
-                                 << (nameField ? nameField->getText().text() : "");
-    EXPECT_EQ(atStart, "");
-    EXPECT_EQ(typed, "ok");
-    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
-    EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    kgiImeCase([&] {
+        // The next box starts empty, nothing composed, and takes keys.
+        std::string atStart, typed, failure;
+        const std::vector<kgiImeScript::Step> next = {
+            {"the name box", [this] { return app->getModalWindow() != nullptr; },
+             [this] {
+                 box = app->getModalWindow();
+                 kgiTestFocus(box);
+             }},
+            {"the box's field as the composition's target",
+             [this] {
+                 FXWindow* t = app->getImeTarget();
+                 return t && t->getShell() == box;
+             },
+             [&] {
+                 nameField = static_cast<FXTextField*>(app->getImeTarget());
+                 kgiTestSettle();
+                 atStart = nameField->getText().text();
+                 EXPECT_TRUE(compositionHidden());
+                 kgiTestMovePointer(box, 2, 2);
+                 kgiImeType("ok");
+             }},
+            {"the keys typed", [&] { return std::string(nameField->getText().text()) == "ok"; },
+             [&] {
+                 typed = nameField->getText().text();
+                 kgiTestKey("Escape");
+             }},
+        };
+        rename(2, next, failure);
+        EXPECT_TRUE(failure.empty()) << "did not come: " << failure;
+        EXPECT_EQ(atStart, "");
+        EXPECT_EQ(typed, "ok");
+        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(2).text()), "3:");
+        EXPECT_EQ(readFile(folder / "remocon" / "list.txt"), list);
+    });
 }
 
 // --- a file dialog's file name ----------------------------------------------------
@@ -559,59 +581,64 @@ TEST_F(ImeFileDialog, ALongNameTypedInTheSaveDialogIsTakenWhole)
 {
     for (const LongCommit& c : LONG_COMMITS) {
         SCOPED_TRACE(c.name);
-        FXWindow* box = nullptr;
-        FXTextField* name = nullptr;
-        std::string commit, inField;
-        std::vector<kgiImeScript::Step> steps = {
-            {"the save dialog", [this] { return app->getModalWindow() != nullptr; },
-             [&] {
-                 box = app->getModalWindow();
-                 kgiTestFocus(box);
-             }},
-            {"its file name as the composition's target",
-             [&] {
-                 FXWindow* t = app->getImeTarget();
-                 return t && t->getShell() == box && t->isMemberOf(FXMETACLASS(FXTextField));
-             },
-             [&] {
-                 name = static_cast<FXTextField*>(app->getImeTarget());
-                 kgiTestMovePointer(box, 2, 2);
-                 kgiImeSwitchOn();
-             }},
-            {"", nullptr, [&c] { kgiImeType(c.romaji); }},
-            {"the typed text showing", [&c] { return showing(c.typed); },
-             [&c] {
-                 if (c.convert)
-                     kgiTestKey("space");
-             }},
-            {"the text to commit showing", [&c] { return showingReady(c); },
-             [&] {
-                 commit = shownText();
-                 kgiTestKey("Return");
-             }},
-            {"the name committed", [&] { return !commit.empty() && std::string(name->getText().text()) == commit; },
-             [&] {
-                 inField = name->getText().text();
-                 kgiImeSwitchOn();
-                 kgiTestKey("Return");
-             }},
-        };
-        kgiImeScript script(std::move(steps));
-        script.start();
-        kgiFileDialogRequest request;
-        request.save = true;
-        request.title = "Save Zodarovu motion...";
-        request.filter = "Zodarovu Motion (*.mdm)";
-        request.extension = "mdm";
-        request.folder = folder.string();
-        std::string path;
-        const bool chosen = kgiFileDialogs::run(request, path);
-        ASSERT_TRUE(script.failure().empty()) << "did not come: " << script.failure() << "; the field holds "
-                                              << (name ? name->getText().text() : "");
-        EXPECT_TRUE(chosen);
-        EXPECT_GE(commit.size(), 45u);
-        EXPECT_EQ(inField, commit);
-        EXPECT_EQ(path, (folder / (commit + ".mdm")).string());
+        kgiImeCase([&] {
+            FXWindow* box = nullptr;
+            FXTextField* name = nullptr;
+            std::string commit, inField;
+            std::vector<kgiImeScript::Step> steps = {
+                {"the save dialog", [this] { return app->getModalWindow() != nullptr; },
+                 [&] {
+                     box = app->getModalWindow();
+                     kgiTestFocus(box);
+                 }},
+                {"its file name as the composition's target",
+                 [&] {
+                     FXWindow* t = app->getImeTarget();
+                     return t && t->getShell() == box && t->isMemberOf(FXMETACLASS(FXTextField));
+                 },
+                 [&] {
+                     name = static_cast<FXTextField*>(app->getImeTarget());
+                     kgiTestMovePointer(box, 2, 2);
+                     kgiImeSwitchOn();
+                 }},
+                {"", nullptr, [&c] { kgiImeType(c.romaji); }},
+                {"the typed text showing", [&c] { return showing(c.typed); },
+                 [&c] {
+                     if (c.convert)
+                         kgiTestKey("space");
+                 }},
+                {"the text to commit showing", [&c] { return showingReady(c); },
+                 [&] {
+                     commit = shownText();
+                     kgiTestKey("Return");
+                 }},
+                {"the name committed", [&] { return !commit.empty() && std::string(name->getText().text()) == commit; },
+                 [&] {
+                     inField = name->getText().text();
+                     kgiImeSwitchOn();
+                     kgiTestKey("Return");
+                 }},
+            };
+            kgiImeScript script(std::move(steps));
+            // Asked while the dialog is there: its widgets go with it.
+            script.note = [&name] {
+                return name ? "the field holds \"" + std::string(name->getText().text()) + "\"" : std::string();
+            };
+            script.start();
+            kgiFileDialogRequest request;
+            request.save = true;
+            request.title = "Save Zodarovu motion...";
+            request.filter = "Zodarovu Motion (*.mdm)";
+            request.extension = "mdm";
+            request.folder = folder.string();
+            std::string path;
+            const bool chosen = kgiFileDialogs::run(request, path);
+            ASSERT_TRUE(script.failure().empty()) << "did not come: " << script.failure();
+            EXPECT_TRUE(chosen);
+            EXPECT_GE(commit.size(), 45u);
+            EXPECT_EQ(inField, commit);
+            EXPECT_EQ(path, (folder / (commit + ".mdm")).string());
+        });
     }
 }
 
@@ -668,73 +695,77 @@ protected:
 
 TEST_P(ImeFocus, NameTypedInTheBoxAfterAClickIsStored)
 {
-    FXTextField* field = nullptr;
-    const std::vector<kgiImeScript::Step> steps = {
-        {"the name box",
-         [this] {
-             const FXWindow* modal = app->getModalWindow();
-             return modal != nullptr && modal->shown() && !kgiTestGrab(modal).empty();
-         },
-         [&] {
-             box = app->getModalWindow();
-             field = static_cast<FXTextField*>(childOfKind(box, FXMETACLASS(FXTextField)));
-             field->setText("");
-             clickInto(field);
-         }},
-        {"the field as the composition's target", [&] { return field && app->getImeTarget() == field; },
-         [] { kgiImeSwitchOn(); }},
-        {"", nullptr, [] { kgiImeType("aruku"); }},
-        {"the typed text at the caret", [] { return showing(U"あるく"); },
-         [&] {
-             expectComposingIn(field, box);
-             kgiTestKey("space");
-         }},
-        {"the conversion at the caret", [] { return showing(U"歩く"); },
-         [&] {
-             expectComposingIn(field, box);
-             kgiTestKey("Return");
-         }},
-        {"the name committed", [&] { return std::string(field->getText().text()) == "歩く"; },
-         [&] {
-             EXPECT_TRUE(compositionHidden());
-             EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(box->id()));
-             kgiTestKey("Return");
-         }},
-    };
-    std::string failure;
-    EXPECT_EQ(rename(1, steps, failure), 1);
-    ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
-    EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
+    kgiImeCase([&] {
+        FXTextField* field = nullptr;
+        const std::vector<kgiImeScript::Step> steps = {
+            {"the name box",
+             [this] {
+                 const FXWindow* modal = app->getModalWindow();
+                 return modal != nullptr && modal->shown() && !kgiTestGrab(modal).empty();
+             },
+             [&] {
+                 box = app->getModalWindow();
+                 field = static_cast<FXTextField*>(childOfKind(box, FXMETACLASS(FXTextField)));
+                 field->setText("");
+                 clickInto(field);
+             }},
+            {"the field as the composition's target", [&] { return field && app->getImeTarget() == field; },
+             [] { kgiImeSwitchOn(); }},
+            {"", nullptr, [] { kgiImeType("aruku"); }},
+            {"the typed text at the caret", [] { return showing(U"あるく"); },
+             [&] {
+                 expectComposingIn(field, box);
+                 kgiTestKey("space");
+             }},
+            {"the conversion at the caret", [] { return showing(U"歩く"); },
+             [&] {
+                 expectComposingIn(field, box);
+                 kgiTestKey("Return");
+             }},
+            {"the name committed", [&] { return std::string(field->getText().text()) == "歩く"; },
+             [&] {
+                 EXPECT_TRUE(compositionHidden());
+                 EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(box->id()));
+                 kgiTestKey("Return");
+             }},
+        };
+        std::string failure;
+        EXPECT_EQ(rename(1, steps, failure), 1);
+        ASSERT_TRUE(failure.empty()) << "did not come: " << failure;
+        EXPECT_EQ(std::string(dialog->widgets().remoconList->getItemText(1).text()), "2:歩く");
+    });
 }
 
 TEST_P(ImeFocus, TheJointValueFieldComposesAtItsCaretAfterAClick)
 {
-    // The joint page, as a user opens it.
-    clickInto(dialog->widgets().jointTab);
-    FXTextField* field = dialog->widgets().valueFields[0];
-    ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(field).empty() && !field->getText().empty(); }));
-    const std::string value = field->getText().text();
-    clickInto(field);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return app->getImeTarget() == field; }));
-    field->setCursorPos(field->getText().length());
-    kgiImeSwitchOn();
-    kgiTestSettle();
-    kgiImeType("aruku");
-    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"あるく"); }));
-    expectComposingIn(field, dialog);
-    expectWhole(U"あるく");
-    kgiTestKey("space");
-    ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"歩く"); }));
-    expectComposingIn(field, dialog);
-    // A servo value takes no Japanese: the committed text is refused and
-    // the value stays.
-    kgiTestKey("Return");
-    ASSERT_TRUE(kgiTestRunUntil(compositionHidden));
-    kgiTestSettle();
-    EXPECT_EQ(std::string(field->getText().text()), value);
-    EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(dialog->id()));
-    kgiImeSwitchOn();
+    kgiImeCase([&] {
+        // The joint page, as a user opens it.
+        clickInto(dialog->widgets().jointTab);
+        FXTextField* field = dialog->widgets().valueFields[0];
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(field).empty() && !field->getText().empty(); }));
+        const std::string value = field->getText().text();
+        clickInto(field);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return app->getImeTarget() == field; }));
+        field->setCursorPos(field->getText().length());
+        kgiImeSwitchOn();
+        kgiTestSettle();
+        kgiImeType("aruku");
+        ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"あるく"); }));
+        expectComposingIn(field, dialog);
+        expectWhole(U"あるく");
+        kgiTestKey("space");
+        ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"歩く"); }));
+        expectComposingIn(field, dialog);
+        // A servo value takes no Japanese: the committed text is refused and
+        // the value stays.
+        kgiTestKey("Return");
+        ASSERT_TRUE(kgiTestRunUntil(compositionHidden));
+        kgiTestSettle();
+        EXPECT_EQ(std::string(field->getText().text()), value);
+        EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(dialog->id()));
+        kgiImeSwitchOn();
+    });
 }
 
 KGI_BOTH_WAYS(ImeFocus);

@@ -120,19 +120,24 @@ void composeOnceTheMethodStarts()
 
         check(kgiImeStartServer(), "the method started");
         check(win.runUntil([&] { return app->hasInputMethod(); }), "the method taken");
-        check(win.runUntil([&] { return app->getImeTarget() == field; }), "the field as target");
-        kgiImeSwitchOn();
-        win.settle();
-        kgiImeType("aruku");
-        check(win.runUntil(
-                  [&] {
-                      const kgiCompositionWindow* cw = app->getImeWindow();
-                      return cw && cw->shown() && cw->getText().text() == U"あるく";
-                  }),
-              "the composition showing");
-        kgiTestKey("Return");
-        check(win.runUntil([&] { return std::string(field->getText().text()) == "あるく"; }),
-              "the text committed");
+        // Again from an empty field when the program let a slow method go
+        // meanwhile (a busy machine).
+        check(kgiImeRetriedAfterLetGo([&] {
+                  field->setText("");
+                  if (!win.runUntil([&] { return app->getImeTarget() == field; }))
+                      return false;
+                  kgiImeSwitchOn();
+                  win.settle();
+                  kgiImeType("aruku");
+                  if (!win.runUntil([&] {
+                          const kgiCompositionWindow* cw = app->getImeWindow();
+                          return cw && cw->shown() && cw->getText().text() == U"あるく";
+                      }))
+                      return false;
+                  kgiTestKey("Return");
+                  return win.runUntil([&] { return std::string(field->getText().text()) == "あるく"; });
+              }),
+              "the field as target, the composition showing, the text committed");
     }
     // Only after the field has gone with its input context: a context
     // destroyed after its server waits for the server's answer.
@@ -153,7 +158,12 @@ void endWhileComposing()
     // Left to the application, which deletes its windows as it ends.
     auto* panel = new Panel;
     panel->focus(panel->field, false);
-    const bool composing = panel->compose("nihongo", U"にほんご");
+    // Again when the program let a slow method go meanwhile (a busy machine).
+    const bool composing = kgiImeRetriedAfterLetGo([&] {
+        panel->field->setText("ab");
+        return panel->win.runUntil([&] { return app->getImeTarget() == panel->field; }) &&
+               panel->compose("nihongo", U"にほんご");
+    });
     if (composing)
         delete app;
     kgiImeRemoveServer();

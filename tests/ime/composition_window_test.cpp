@@ -27,6 +27,7 @@
 #include "ime/ime_rig.h"
 #include "support/app/kgiAppStandIns.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <FXComposeContext.h>
@@ -36,9 +37,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace FX;
@@ -63,35 +66,37 @@ TEST(ImeComposition, CommittedTextArrivesAsOneKeyPressAtTheCaret)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<FXFont> font;
-        Panel panel;
-        FXWindow* w = c.textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
-        if (c.fontPoints) {
-            font.reset(new FXFont(kgiImeTestApp(), "helvetica", c.fontPoints));
-            font->create();
-            panel.field->setFont(font.get());
-            panel.win.settle();
-        }
-        panel.focus(w, c.pointerOverWidget);
-        ASSERT_TRUE(panel.compose("nihongo", U"にほんご")) << "no composed text showed";
-        expectAtCaret(w);
-        // In the size of the widget's font: a large font gets large
-        // composed text.
-        const int height = compositionWindow()->getTextFont()->getFontHeight();
-        if (c.fontPoints)
-            EXPECT_GE(height, 20);
-        else
-            EXPECT_LE(height, 19);
-        if (&c == &cases[0])
-            kgiTestGrab(panel.win.shell()).save(shotName("ime_composition_at_caret"));
-        // The romaji went to the input method, not to the widget.
-        EXPECT_TRUE(panel.keys.presses.empty());
-        EXPECT_NE(textOf(w), c.after);
+        kgiImeCase([&] {
+            Panel panel;
+            FXWindow* w = c.textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
+            if (c.fontPoints) {
+                font.reset(new FXFont(kgiImeTestApp(), "helvetica", c.fontPoints));
+                font->create();
+                panel.field->setFont(font.get());
+                panel.win.settle();
+            }
+            panel.focus(w, c.pointerOverWidget);
+            ASSERT_TRUE(panel.compose("nihongo", U"にほんご")) << "no composed text showed";
+            expectAtCaret(w);
+            // In the size of the widget's font: a large font gets large
+            // composed text.
+            const int height = compositionWindow()->getTextFont()->getFontHeight();
+            if (c.fontPoints)
+                EXPECT_GE(height, 20);
+            else
+                EXPECT_LE(height, 19);
+            if (&c == &cases[0])
+                kgiTestGrab(panel.win.shell()).save(shotName("ime_composition_at_caret"));
+            // The romaji went to the input method, not to the widget.
+            EXPECT_TRUE(panel.keys.presses.empty());
+            EXPECT_NE(textOf(w), c.after);
 
-        kgiTestKey("Return");
-        ASSERT_TRUE(panel.win.runUntil([&] { return textOf(w) == c.after; })) << textOf(w);
-        ASSERT_EQ(panel.keys.presses.size(), 1u);
-        EXPECT_EQ(panel.keys.presses[0].text, NIHONGO);
-        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+            kgiTestKey("Return");
+            ASSERT_TRUE(panel.win.runUntil([&] { return textOf(w) == c.after; })) << textOf(w);
+            ASSERT_EQ(panel.keys.presses.size(), 1u);
+            EXPECT_EQ(panel.keys.presses[0].text, NIHONGO);
+            EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        });
     }
 }
 
@@ -103,28 +108,30 @@ TEST(ImeComposition, LongCommitArrivesWholeAsOneKeyPress)
     for (bool textWidget : {false, true}) {
         for (const LongCommit& c : LONG_COMMITS) {
             SCOPED_TRACE(std::string(textWidget ? "text widget, " : "field, ") + c.name);
-            Panel panel;
-            FXWindow* w = textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
-            const std::string before = textOf(w);
-            panel.focus(w, false);
-            kgiImeSwitchOn();
-            panel.win.settle();
-            panel.keys.presses.clear();
-            kgiImeType(c.romaji);
-            ASSERT_TRUE(panel.win.runUntil([&] { return showing(c.typed); })) << shownText();
-            if (c.convert) {
-                kgiTestKey("space");
-                ASSERT_TRUE(panel.win.runUntil([&] { return showingReady(c); })) << shownText();
-            }
-            const std::string commit = shownText();
-            EXPECT_GE(compositionWindow()->getText().length(), 15);
-            kgiTestKey("Return");
-            ASSERT_TRUE(panel.win.runUntil([&] { return textOf(w) != before; })) << "nothing came";
-            panel.win.settle();
-            EXPECT_EQ(textOf(w), before + commit);
-            ASSERT_EQ(panel.keys.presses.size(), 1u);
-            EXPECT_EQ(panel.keys.presses[0].text, commit);
-            EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+            kgiImeCase([&] {
+                Panel panel;
+                FXWindow* w = textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
+                const std::string before = textOf(w);
+                panel.focus(w, false);
+                kgiImeSwitchOn();
+                panel.win.settle();
+                panel.keys.presses.clear();
+                kgiImeType(c.romaji);
+                ASSERT_TRUE(panel.win.runUntil([&] { return showing(c.typed); })) << shownText();
+                if (c.convert) {
+                    kgiTestKey("space");
+                    ASSERT_TRUE(panel.win.runUntil([&] { return showingReady(c); })) << shownText();
+                }
+                const std::string commit = shownText();
+                EXPECT_GE(compositionWindow()->getText().length(), 15);
+                kgiTestKey("Return");
+                ASSERT_TRUE(panel.win.runUntil([&] { return textOf(w) != before; })) << "nothing came";
+                panel.win.settle();
+                EXPECT_EQ(textOf(w), before + commit);
+                ASSERT_EQ(panel.keys.presses.size(), 1u);
+                EXPECT_EQ(panel.keys.presses[0].text, commit);
+                EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+            });
         }
     }
 }
@@ -159,49 +166,53 @@ long heapInUse()
 TEST(ImeContexts, AFocusedFieldCostsNoMemoryOnIdlePasses)
 {
     KGI_REQUIRE_IME_APP();
-    kgiApp* app = kgiImeTestApp();
-    Panel panel;
-    panel.focus(panel.field, false);
-    void* context = reinterpret_cast<void*>(panel.field->getComposeContext()->id());
-    ASSERT_NE(platform::contextSerial(context), 0u) << "the field has no context made here";
-    struct Case {
-        const char* name;
-        int rounds;
-        std::function<void()> round;
-    };
-    const Case cases[] = {
-        {"its serial asked for", 10000, [context] { platform::contextSerial(context); }},
-        {"the idle pass", 3000, [app] { app->idleTick(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.round();  // whatever the first round makes once
-        const long before = heapInUse();
-        for (int i = 0; i < c.rounds; ++i)
-            c.round();
-        const long grown = heapInUse() - before;
-        EXPECT_LT(grown, 1024) << c.rounds << " rounds kept " << grown << " bytes";
-    }
+    kgiImeCase([] {
+        kgiApp* app = kgiImeTestApp();
+        Panel panel;
+        panel.focus(panel.field, false);
+        void* context = reinterpret_cast<void*>(panel.field->getComposeContext()->id());
+        ASSERT_NE(platform::contextSerial(context), 0u) << "the field has no context made here";
+        struct Case {
+            const char* name;
+            int rounds;
+            std::function<void()> round;
+        };
+        const Case cases[] = {
+            {"its serial asked for", 10000, [context] { platform::contextSerial(context); }},
+            {"the idle pass", 3000, [app] { app->idleTick(); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.round();  // whatever the first round makes once
+            const long before = heapInUse();
+            for (int i = 0; i < c.rounds; ++i)
+                c.round();
+            const long grown = heapInUse() - before;
+            EXPECT_LT(grown, 1024) << c.rounds << " rounds kept " << grown << " bytes";
+        }
+    });
 }
 
 TEST(ImeComposition, TypedAndConvertedTextIsDrawnInTheProgramsFont)
 {
     KGI_REQUIRE_IME_APP();
-    Panel panel;
-    panel.focus(panel.field, false);
-    ASSERT_TRUE(panel.compose("aruku", U"あるく"));
-    expectAtCaret(panel.field);
-    expectDrawnInTheProgramsFont(panel.field, "ime_composition_aruku");
+    kgiImeCase([] {
+        Panel panel;
+        panel.focus(panel.field, false);
+        ASSERT_TRUE(panel.compose("aruku", U"あるく"));
+        expectAtCaret(panel.field);
+        expectDrawnInTheProgramsFont(panel.field, "ime_composition_aruku");
 
-    kgiTestKey("space");
-    ASSERT_TRUE(panel.win.runUntil([] { return showing(U"歩く"); }))
-        << "shows " << (compositionWindow() ? compositionWindow()->getText().utf8() : std::string("nothing"));
-    EXPECT_NE(compositionWindow()->getText().runs().front().marked, false) << "the converted segment is marked";
-    expectDrawnInTheProgramsFont(panel.field, "ime_composition_converted");
+        kgiTestKey("space");
+        ASSERT_TRUE(panel.win.runUntil([] { return showing(U"歩く"); }))
+            << "shows " << (compositionWindow() ? compositionWindow()->getText().utf8() : std::string("nothing"));
+        EXPECT_NE(compositionWindow()->getText().runs().front().marked, false) << "the converted segment is marked";
+        expectDrawnInTheProgramsFont(panel.field, "ime_composition_converted");
 
-    kgiTestKey("Return");
-    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "ab歩く"; }));
-    EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "ab歩く"; }));
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+    });
 }
 
 TEST(ImeComposition, CompositionWiderThanItsFieldShowsWholeOnTheScreen)
@@ -211,26 +222,28 @@ TEST(ImeComposition, CompositionWiderThanItsFieldShowsWholeOnTheScreen)
     // at its right edge, where the text would run off it.
     for (bool atRightEdge : {false, true}) {
         SCOPED_TRACE(atRightEdge ? "at the screen's right edge" : "at the left");
-        Panel panel(40);
-        if (atRightEdge) {
-            // The field's right edge on the screen's.
-            FXWindow* root = panel.win.shell()->getApp()->getRootWindow();
-            panel.win.shell()->move(root->getWidth() - onScreen(panel.field, panel.field->getWidth()).x, 100);
-            panel.win.settle();
-        }
-        panel.focus(panel.field, false);
-        ASSERT_TRUE(panel.compose("nihongowo", U"にほんごを"));
-        expectWhole(U"にほんごを");
-        const kgiCompositionWindow* cw = compositionWindow();
-        if (atRightEdge) {
-            EXPECT_EQ(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
-        } else {
-            expectAtCaret(panel.field);
-            EXPECT_GT(cw->getX() + cw->getWidth(), onScreen(panel.field, panel.field->getWidth()).x)
-                << "beyond the field's edge";
-        }
-        kgiTestKey("Escape");
-        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        kgiImeCase([&] {
+            Panel panel(40);
+            if (atRightEdge) {
+                // The field's right edge on the screen's.
+                FXWindow* root = panel.win.shell()->getApp()->getRootWindow();
+                panel.win.shell()->move(root->getWidth() - onScreen(panel.field, panel.field->getWidth()).x, 100);
+                panel.win.settle();
+            }
+            panel.focus(panel.field, false);
+            ASSERT_TRUE(panel.compose("nihongowo", U"にほんごを"));
+            expectWhole(U"にほんごを");
+            const kgiCompositionWindow* cw = compositionWindow();
+            if (atRightEdge) {
+                EXPECT_EQ(cw->getX() + cw->getWidth(), cw->getApp()->getRootWindow()->getWidth());
+            } else {
+                expectAtCaret(panel.field);
+                EXPECT_GT(cw->getX() + cw->getWidth(), onScreen(panel.field, panel.field->getWidth()).x)
+                    << "beyond the field's edge";
+            }
+            kgiTestKey("Escape");
+            EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        });
     }
 }
 
@@ -296,78 +309,84 @@ bool overlaps(const FXWindow* w, int x, int y, int width, int height)
 TEST(ImeComposition, AnotherProgramsPopupNeverCoversTheComposition)
 {
     KGI_REQUIRE_IME_APP();
-    Panel panel;
-    panel.focus(panel.field, false);
-    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
-    const kgiCompositionWindow* cw = compositionWindow();
-    const int homeX = cw->getX(), homeY = cw->getY(), bottom = cw->getY() + cw->getHeight();
-    const int listX = homeX - 30, listW = 300, listH = 200;
+    kgiImeCase([] {
+        Panel panel;
+        panel.focus(panel.field, false);
+        ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+        const kgiCompositionWindow* cw = compositionWindow();
+        const int homeX = cw->getX(), homeY = cw->getY(), bottom = cw->getY() + cw->getHeight();
+        const int listX = homeX - 30, listW = 300, listH = 200;
 
-    // Below it, where the method was told: it stays at the caret.
-    {
-        ForeignPopup below(listX, bottom, listW, listH);
-        ASSERT_TRUE(below.made());
+        // Below it, where the method was told: it stays at the caret.
+        {
+            ForeignPopup below(listX, bottom, listW, listH);
+            ASSERT_TRUE(below.made());
+            panel.win.settle();
+            expectAtCaret(panel.field);
+        }
+        // Above the point, over the caret's row.
+        ForeignPopup over(listX, bottom - listH, listW, listH);
+        ASSERT_TRUE(over.made());
+        ASSERT_TRUE(panel.win.runUntil([&] { return !overlaps(cw, listX, bottom - listH, listW, listH); }))
+            << "the list covers the composition";
+        EXPECT_EQ(cw->getX(), homeX) << "in the caret's column";
+        EXPECT_EQ(cw->getY(), bottom) << "just below the list";
+        EXPECT_TRUE(showing(U"にほんご"));
+        expectWhole(U"にほんご");
+        kgiTestGrab(kgiImeTestApp()->getRootWindow()).save(shotName("ime_composition_below_a_list"));
+
+        // The list moves away, then goes: the composition is back at the caret.
+        over.move(listX, bottom + 100);
+        ASSERT_TRUE(panel.win.runUntil([&] { return cw->getY() == homeY; }));
+        over.hide();
         panel.win.settle();
         expectAtCaret(panel.field);
-    }
-    // Above the point, over the caret's row.
-    ForeignPopup over(listX, bottom - listH, listW, listH);
-    ASSERT_TRUE(over.made());
-    ASSERT_TRUE(panel.win.runUntil([&] { return !overlaps(cw, listX, bottom - listH, listW, listH); }))
-        << "the list covers the composition";
-    EXPECT_EQ(cw->getX(), homeX) << "in the caret's column";
-    EXPECT_EQ(cw->getY(), bottom) << "just below the list";
-    EXPECT_TRUE(showing(U"にほんご"));
-    expectWhole(U"にほんご");
-    kgiTestGrab(kgiImeTestApp()->getRootWindow()).save(shotName("ime_composition_below_a_list"));
 
-    // The list moves away, then goes: the composition is back at the caret.
-    over.move(listX, bottom + 100);
-    ASSERT_TRUE(panel.win.runUntil([&] { return cw->getY() == homeY; }));
-    over.hide();
-    panel.win.settle();
-    expectAtCaret(panel.field);
-
-    kgiTestKey("Return");
-    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "ab" + NIHONGO; }));
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "ab" + NIHONGO; }));
+    });
 }
 
 TEST(ImeComposition, EscapeDropsTheComposedText)
 {
     KGI_REQUIRE_IME_APP();
-    Panel panel;
-    panel.focus(panel.field, false);
-    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
-    kgiTestKey("Escape");
-    EXPECT_TRUE(panel.win.runUntil(compositionHidden));
-    panel.win.settle();
-    EXPECT_EQ(textOf(panel.field), "ab");
-    EXPECT_TRUE(panel.keys.presses.empty());
+    kgiImeCase([] {
+        Panel panel;
+        panel.focus(panel.field, false);
+        ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+        kgiTestKey("Escape");
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        panel.win.settle();
+        EXPECT_EQ(textOf(panel.field), "ab");
+        EXPECT_TRUE(panel.keys.presses.empty());
+    });
 }
 
 TEST(ImeComposition, BackspaceTakesComposedCharactersFirstThenTheFields)
 {
     KGI_REQUIRE_IME_APP();
-    Panel panel;
-    panel.focus(panel.field, false);
-    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
-    // The window follows the text as it shrinks, at the caret.
-    kgiTestKey("BackSpace");
-    ASSERT_TRUE(panel.win.runUntil([] { return showing(U"にほん"); }))
-        << "shows " << (compositionWindow() ? compositionWindow()->getText().utf8() : std::string("nothing"));
-    expectAtCaret(panel.field);
-    expectWhole(U"にほん");
-    // The last composed character gone: nothing shows, the field is as it was.
-    for (int i = 0; i < 3; ++i)
+    kgiImeCase([] {
+        Panel panel;
+        panel.focus(panel.field, false);
+        ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+        // The window follows the text as it shrinks, at the caret.
         kgiTestKey("BackSpace");
-    EXPECT_TRUE(panel.win.runUntil(compositionHidden));
-    panel.win.settle();
-    EXPECT_EQ(textOf(panel.field), "ab");
-    EXPECT_TRUE(panel.keys.presses.empty());
-    // With nothing composed the key is the field's.
-    kgiTestKey("BackSpace");
-    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "a"; })) << textOf(panel.field);
-    EXPECT_TRUE(compositionHidden());
+        ASSERT_TRUE(panel.win.runUntil([] { return showing(U"にほん"); }))
+            << "shows " << (compositionWindow() ? compositionWindow()->getText().utf8() : std::string("nothing"));
+        expectAtCaret(panel.field);
+        expectWhole(U"にほん");
+        // The last composed character gone: nothing shows, the field is as it was.
+        for (int i = 0; i < 3; ++i)
+            kgiTestKey("BackSpace");
+        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+        panel.win.settle();
+        EXPECT_EQ(textOf(panel.field), "ab");
+        EXPECT_TRUE(panel.keys.presses.empty());
+        // With nothing composed the key is the field's.
+        kgiTestKey("BackSpace");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "a"; })) << textOf(panel.field);
+        EXPECT_TRUE(compositionHidden());
+    });
 }
 
 // Typing on after a conversion commits the conversion and starts the next
@@ -379,21 +398,23 @@ TEST(ImeConversation, TypingOnAfterAConversionCommitsItAndComposesTheNext)
     KGI_REQUIRE_IME_APP();
     for (bool textWidget : {false, true}) {
         SCOPED_TRACE(textWidget ? "text widget" : "field");
-        Panel panel;
-        FXWindow* w = textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
-        const std::string before = textOf(w);
-        panel.focus(w, false);
-        const size_t mark = kgiImeTrace().size();
-        ASSERT_TRUE(panel.compose("aruku", U"あるく"));
-        kgiTestKey("space");
-        ASSERT_TRUE(panel.win.runUntil([] { return showing(U"歩く"); })) << shownText();
-        kgiImeType("iku");
-        EXPECT_TRUE(panel.win.runUntil([] { return showing(U"いく"); })) << "shows " << shownText();
-        EXPECT_EQ(textOf(w), before + "歩く");
-        kgiTestKey("Return");
-        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(w) == before + "歩くいく"; })) << textOf(w);
-        EXPECT_TRUE(panel.win.runUntil(compositionHidden));
-        EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
+        kgiImeCase([&] {
+            Panel panel;
+            FXWindow* w = textWidget ? static_cast<FXWindow*>(panel.text) : panel.field;
+            const std::string before = textOf(w);
+            panel.focus(w, false);
+            const size_t mark = kgiImeTrace().size();
+            ASSERT_TRUE(panel.compose("aruku", U"あるく"));
+            kgiTestKey("space");
+            ASSERT_TRUE(panel.win.runUntil([] { return showing(U"歩く"); })) << shownText();
+            kgiImeType("iku");
+            EXPECT_TRUE(panel.win.runUntil([] { return showing(U"いく"); })) << "shows " << shownText();
+            EXPECT_EQ(textOf(w), before + "歩く");
+            kgiTestKey("Return");
+            EXPECT_TRUE(panel.win.runUntil([&] { return textOf(w) == before + "歩くいく"; })) << textOf(w);
+            EXPECT_TRUE(panel.win.runUntil(compositionHidden));
+            EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
+        });
     }
 }
 
@@ -435,19 +456,21 @@ bool typeUntilHandedBack(KeySym key, size_t mark)
 TEST(ImeConversation, AKeyTheMethodHandsBackIsAnsweredBeforeTheCaretIsTold)
 {
     KGI_REQUIRE_IME_APP();
-    Panel panel;
-    panel.focus(panel.field, false);
-    panel.win.settle();
-    const size_t mark = kgiImeTrace().size();
-    ASSERT_TRUE(typeUntilHandedBack(XK_x, mark)) << "the method did not hand the key back";
-    panel.field->setCursorPos(0);
-    ASSERT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "xab"; })) << textOf(panel.field);
-    // The caret's new place, told once the key was answered.
-    const size_t answered = traced("<-: XIM_SYNC_REPLY.", mark);
-    ASSERT_NE(answered, 0u) << "the key was not answered";
-    EXPECT_TRUE(panel.win.runUntil([&] { return traced("<-: XIM_SET_IC_VALUES.", answered) != 0; }))
-        << "the caret's place was not told";
-    EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
+    kgiImeCase([] {
+        Panel panel;
+        panel.focus(panel.field, false);
+        panel.win.settle();
+        const size_t mark = kgiImeTrace().size();
+        ASSERT_TRUE(typeUntilHandedBack(XK_x, mark)) << "the method did not hand the key back";
+        panel.field->setCursorPos(0);
+        ASSERT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "xab"; })) << textOf(panel.field);
+        // The caret's new place, told once the key was answered.
+        const size_t answered = traced("<-: XIM_SYNC_REPLY.", mark);
+        ASSERT_NE(answered, 0u) << "the key was not answered";
+        EXPECT_TRUE(panel.win.runUntil([&] { return traced("<-: XIM_SET_IC_VALUES.", answered) != 0; }))
+            << "the caret's place was not told";
+        EXPECT_EQ(askedBeforeAnswering(kgiImeTrace(), mark), "");
+    });
 }
 
 // The focus leaves the field while a key the method handed back waits (for
@@ -462,30 +485,32 @@ TEST(ImeConversation, AKeyHandedBackAfterTheFocusLeftIsStillAnswered)
     kgiApp* app = kgiImeTestApp();
     for (bool windowGone : {false, true}) {
         SCOPED_TRACE(windowGone ? "its window gone" : "the focus on a button");
-        Panel panel;
-        auto other = std::make_unique<kgiTestWindow>(300, 80, "other");
-        if (windowGone) {
-            auto* otherField = new FXTextField(other->shell(), 20);
-            other->show();
-            otherField->setFocus();
-            other->focus();
-            ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == otherField; }));
-        } else {
+        kgiImeCase([&] {
+            Panel panel;
+            auto other = std::make_unique<kgiTestWindow>(300, 80, "other");
+            if (windowGone) {
+                auto* otherField = new FXTextField(other->shell(), 20);
+                other->show();
+                otherField->setFocus();
+                other->focus();
+                ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == otherField; }));
+            } else {
+                panel.focus(panel.field, false);
+            }
+            panel.win.settle();
+            const size_t mark = kgiImeTrace().size();
+            ASSERT_TRUE(typeUntilHandedBack(XK_x, mark)) << "the method did not hand the key back";
+            if (windowGone)
+                other.reset();
+            else
+                panel.button->setFocus();
+            EXPECT_TRUE(panel.win.runUntil([&] { return traced("<-: XIM_SYNC_REPLY.", mark) != 0; }))
+                << "the key that came back was not answered";
+            panel.win.focus();
             panel.focus(panel.field, false);
-        }
-        panel.win.settle();
-        const size_t mark = kgiImeTrace().size();
-        ASSERT_TRUE(typeUntilHandedBack(XK_x, mark)) << "the method did not hand the key back";
-        if (windowGone)
-            other.reset();
-        else
-            panel.button->setFocus();
-        EXPECT_TRUE(panel.win.runUntil([&] { return traced("<-: XIM_SYNC_REPLY.", mark) != 0; }))
-            << "the key that came back was not answered";
-        panel.win.focus();
-        panel.focus(panel.field, false);
-        kgiImeType("yz");
-        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abyz"; })) << textOf(panel.field);
+            kgiImeType("yz");
+            EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abyz"; })) << textOf(panel.field);
+        });
     }
 }
 
@@ -497,37 +522,39 @@ TEST(ImeComposition, FocusOnAWidgetThatTakesNoTextClosesTheComposition)
     // another window (where the field keeps its input context).
     for (bool otherWindow : {false, true}) {
         SCOPED_TRACE(otherWindow ? "another window" : "the same window");
-        Panel panel;
-        panel.focus(panel.field, false);
-        ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+        kgiImeCase([&] {
+            Panel panel;
+            panel.focus(panel.field, false);
+            ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
 
-        kgiTestWindow other(200, 60, "other");
-        auto* otherButton = new FXButton(other.shell(), "Other");
-        if (otherWindow) {
-            other.show();
-            other.shell()->move(500, 400);
-            otherButton->setFocus();
-            other.focus();
-        } else {
-            panel.button->setFocus();
-        }
-        ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == nullptr; }));
-        EXPECT_TRUE(panel.win.runUntil(compositionHidden)) << "the composed text still shows";
-        // Keys now go to the button as they are; nothing reaches the field.
-        kgiImeType("ka");
-        kgiTestKey("Return");
-        panel.win.settle();
-        EXPECT_EQ(textOf(panel.field), "ab");
-        EXPECT_TRUE(panel.keys.presses.empty());
+            kgiTestWindow other(200, 60, "other");
+            auto* otherButton = new FXButton(other.shell(), "Other");
+            if (otherWindow) {
+                other.show();
+                other.shell()->move(500, 400);
+                otherButton->setFocus();
+                other.focus();
+            } else {
+                panel.button->setFocus();
+            }
+            ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == nullptr; }));
+            EXPECT_TRUE(panel.win.runUntil(compositionHidden)) << "the composed text still shows";
+            // Keys now go to the button as they are; nothing reaches the field.
+            kgiImeType("ka");
+            kgiTestKey("Return");
+            panel.win.settle();
+            EXPECT_EQ(textOf(panel.field), "ab");
+            EXPECT_TRUE(panel.keys.presses.empty());
 
-        // Back in the field the composition starts there again, afresh.
-        panel.field->setFocus();
-        panel.win.focus();
-        EXPECT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }));
-        panel.win.settle();
-        EXPECT_TRUE(compositionHidden());
-        EXPECT_EQ(textOf(panel.field), "ab");
-        EXPECT_TRUE(panel.keys.presses.empty());
+            // Back in the field the composition starts there again, afresh.
+            panel.field->setFocus();
+            panel.win.focus();
+            EXPECT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }));
+            panel.win.settle();
+            EXPECT_TRUE(compositionHidden());
+            EXPECT_EQ(textOf(panel.field), "ab");
+            EXPECT_TRUE(panel.keys.presses.empty());
+        });
     }
 }
 
@@ -537,9 +564,13 @@ TEST(ImeComposition, MethodEndedAndStartedAgainComposesWithoutARestart)
     kgiApp* app = kgiImeTestApp();
     Panel panel;
     panel.focus(panel.field, false);
-    ASSERT_TRUE(panel.compose("ka", U"か"));
-    kgiTestKey("Escape");
-    ASSERT_TRUE(panel.win.runUntil(compositionHidden));
+    kgiImeCase([&] {
+        ASSERT_TRUE(panel.compose("ka", U"か"));
+        kgiTestKey("Escape");
+        ASSERT_TRUE(panel.win.runUntil(compositionHidden));
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     // Ended: the field takes plain keys, and nothing is left to show.
     kgiImeStopServer();
@@ -557,13 +588,46 @@ TEST(ImeComposition, MethodEndedAndStartedAgainComposesWithoutARestart)
     ASSERT_TRUE(kgiImeStartServer());
     ASSERT_TRUE(panel.win.runUntil([&] { return app->hasInputMethod(); }))
         << "the program did not take the method back";
-    panel.field->setCursorPos(panel.field->getText().length());
-    ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }));
-    ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
-    expectAtCaret(panel.field);
-    kgiTestKey("Return");
-    EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abab" + NIHONGO; }))
-        << textOf(panel.field);
+    kgiImeCase([&] {
+        panel.field->setCursorPos(panel.field->getText().length());
+        ASSERT_TRUE(panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }));
+        ASSERT_TRUE(panel.compose("nihongo", U"にほんご"));
+        expectAtCaret(panel.field);
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abab" + NIHONGO; }))
+            << textOf(panel.field);
+    });
+}
+
+// On a busy machine the method may answer more slowly than the program's
+// three seconds: the program lets it go, as it must for a user, and a case
+// that failed for it is run again once the method is taken up again,
+// instead of failing. A case that fails while the method answered fails.
+TEST(ImeSlowMethod, ACaseTheProgramLetTheMethodGoDuringIsRunAgain)
+{
+    KGI_REQUIRE_IME_APP();
+    int runs = 0;
+    std::thread letOn;
+    kgiImeCase([&] {
+        ++runs;
+        Panel panel;
+        panel.focus(panel.field, false);
+        if (runs == 1) {
+            // Past the program's three seconds, while the case composes.
+            kgiImeHoldServer(true);
+            letOn = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+                kgiImeHoldServer(false);
+            });
+        }
+        ASSERT_TRUE(panel.compose("aruku", U"あるく"));
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "abあるく"; })) << textOf(panel.field);
+    });
+    letOn.join();
+    EXPECT_EQ(runs, 2);
+
+    EXPECT_NONFATAL_FAILURE(kgiImeCase([] { ADD_FAILURE() << "a failure of its own"; }), "a failure of its own");
 }
 
 // Where a method offers no callbacks it draws the text itself with a font

@@ -2,8 +2,11 @@
 
 #include "kgiApp.h"
 #include "platform/inputmethod.h"
+#include "platform/methodwait.h"
 #include "support/window/kgiTimeoutAction.h"
 #include "support/xserver/kgiTestXServer.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,12 +118,26 @@ bool announced(Display* dpy)
 // it announces itself. It ends with the test process however that ends.
 bool launchServer()
 {
+    // The runtime folder of the server's own (below), private as the
+    // desktop's is.
+    const fs::path runtime = fs::path(serverHome) / "run";
+    std::error_code ignored;
+    fs::create_directories(runtime, ignored);
+    fs::permissions(runtime, fs::perms::owner_all, ignored);
     const pid_t parent = getpid();
     server = fork();
     if (server == 0) {
-        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+        // Killed outright: a server the test holds stopped (kgiImeHoldServer)
+        // takes no other signal until it runs again.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
             _exit(127);
         setenv("HOME", serverHome.c_str(), 1);
+        // The helper server through which the method's instances talk goes
+        // by a socket in the user's runtime folder (or, without one, in the
+        // user's home folder as the password file has it, whatever HOME
+        // says): in one of the server's own, each test's method has a
+        // helper to itself, which no other test's ends or starts meanwhile.
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // Neither it nor the helper it may leave running holds the test
         // runner's pipes open.
         kgiTestX::quietStandardStreams();
@@ -131,6 +149,10 @@ bool launchServer()
             dup2(trace, 2);
             close(trace);
         }
+        // Nor any other descriptor of the test process: the pipe through
+        // which a test run in a child process reports, for one, which the
+        // runner reads until every holder has closed it.
+        close_range(3, ~0U, 0);
         const char* argv[] = {"stdbuf", "-oL", "uim-xim", "--engine=anthy-utf8", "--trace-xim", nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
@@ -179,7 +201,18 @@ bool startServer()
     return launchServer();
 }
 
-kgiApp* makeImeApp()
+// The server's process state as the kernel reports it ('T' stopped).
+char serverState()
+{
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name in parentheses.
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+kgiApp* makeImeApp(bool held)
 {
     if (!kgiImeLocalesBuilt() || std::getenv("DISPLAY") == nullptr)
         return nullptr;
@@ -190,15 +223,19 @@ kgiApp* makeImeApp()
     setenv("LANG", "ja_JP.UTF-8", 1);
     setenv("XMODIFIERS", "@im=uim", 1);
     bool serverUp = false;
-    kgiTestBeforeDisplayOpens([&serverUp] { serverUp = startServer(); });
+    kgiTestBeforeDisplayOpens([&serverUp, held] {
+        serverUp = startServer();
+        if (serverUp && held)
+            kgiImeHoldServer(true);
+    });
     kgiApp* app = kgiTestApp();
     kgiTestBeforeDisplayOpens(nullptr);
     if (app == nullptr || !serverUp)
         return nullptr;
     // As the program does after the toolkit's start-up.
     platform::keepOnlyCharacterLocale();
-    if (!app->hasInputMethod()) {
-        ADD_FAILURE() << "the toolkit opened no input method";
+    if (app->hasInputMethod() == held) {
+        ADD_FAILURE() << (held ? "the toolkit opened a stopped input method" : "the toolkit opened no input method");
         return nullptr;
     }
     return app;
@@ -213,7 +250,13 @@ bool kgiImeLocalesBuilt()
 
 kgiApp* kgiImeTestApp()
 {
-    static kgiApp* app = makeImeApp();
+    static kgiApp* app = makeImeApp(false);
+    return app;
+}
+
+kgiApp* kgiImeTestAppStartedWhileHeld()
+{
+    static kgiApp* app = makeImeApp(true);
     return app;
 }
 
@@ -252,8 +295,71 @@ std::vector<std::string> kgiImeTrace()
 
 void kgiImeHoldServer(bool hold)
 {
-    if (server > 0)
-        kill(server, hold ? SIGSTOP : SIGCONT);
+    if (server <= 0)
+        return;
+    kill(server, hold ? SIGSTOP : SIGCONT);
+    // The signal takes effect in the kernel's time: until the state shows
+    // it, the server may still answer (or not yet).
+    const bool shown = kgiTestWaitUntil(
+        [hold] {
+            const char state = serverState();
+            return state == '?' || state == 'Z' || (state == 'T' || state == 't') == hold;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+    EXPECT_TRUE(shown) << "uim-xim " << (hold ? "not stopped" : "not running again");
+}
+
+namespace {
+
+// Whether the program let a slow method go since `mark`; if so, once it has
+// taken one up again.
+bool letGoSince(unsigned long mark)
+{
+    if (platform::silentMethodsLetGo() == mark)
+        return false;
+    std::printf("The program let the input method go (it answered too slowly): the case again once the method "
+                "is taken up again.\n");
+    kgiApp* app = kgiTestApp();
+    EXPECT_TRUE(kgiTestRunUntil([app] { return app->hasInputMethod(); }))
+        << "the input method not taken up again";
+    return true;
+}
+
+} // namespace
+
+bool kgiImeRetriedAfterLetGo(const std::function<bool()>& attempt)
+{
+    for (int tries = 1;; ++tries) {
+        const unsigned long mark = platform::silentMethodsLetGo();
+        if (attempt())
+            return true;
+        if (tries == KGI_IME_CASE_TRIES || !letGoSince(mark))
+            return false;
+    }
+}
+
+void kgiImeCase(const std::function<void()>& body)
+{
+    for (int tries = 1;; ++tries) {
+        const unsigned long mark = platform::silentMethodsLetGo();
+        ::testing::TestPartResultArray results;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter holding(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            body();
+        }
+        bool failed = false;
+        for (int i = 0; i < results.size(); ++i)
+            failed = failed || results.GetTestPartResult(i).failed();
+        if (!failed || tries == KGI_IME_CASE_TRIES || !letGoSince(mark)) {
+            for (int i = 0; i < results.size(); ++i) {
+                const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+                if (r.type() != ::testing::TestPartResult::kSuccess)
+                    GTEST_MESSAGE_AT_(r.file_name() ? r.file_name() : "", r.line_number(), r.message(), r.type());
+            }
+            return;
+        }
+    }
 }
 
 void kgiImeSwitchOn()
@@ -312,6 +418,11 @@ void kgiImeScript::fire()
     if (step.ready && !step.ready()) {
         if (now() - stepStart > limit) {
             failed = step.name;
+            if (note) {
+                const std::string said = note();
+                if (!said.empty())
+                    failed += "; " + said;
+            }
             next = steps.size();
             // Whatever is modal is cancelled so that the test goes on.
             if (FX::FXWindow* modal = app->getModalWindow())

@@ -33,6 +33,29 @@ kgiApp* kgiImeTestApp();
         }                                                                             \
     } while (0)
 
+// The process's application made while the input method's server was
+// stopped (held), as a program started while the method does not answer:
+// the toolkit's opening of the method gives up, and the program takes the
+// method up once it runs (kgiImeHoldServer(false)). Null as kgiImeTestApp,
+// also when the toolkit opened the method all the same. In a process that
+// made no application yet.
+kgiApp* kgiImeTestAppStartedWhileHeld();
+
+// On a busy machine the input method may take longer than the program's
+// three seconds to answer, and the program then lets it go, as it must for
+// a user: what a case composed is dropped, and the case fails for no fault.
+// These run a case again once the method is the program's again, when the
+// program let a slow method go during it (platform::silentMethodsLetGo);
+// a case during which it let none go stands as it came out, and so does
+// the last of KGI_IME_CASE_TRIES. A case must be one that can be run again
+// from its start.
+constexpr int KGI_IME_CASE_TRIES = 5;
+// For a check that tells whether it came through (in a child process).
+bool kgiImeRetriedAfterLetGo(const std::function<bool()>& attempt);
+// For a GoogleTest case: its failures are held back while it runs, dropped
+// when it is run again, and reported as they came otherwise.
+void kgiImeCase(const std::function<void()>& body);
+
 // Keys as a user types them: Shift+space (the input method on), each
 // letter of a romaji text, a key by its keysym name.
 void kgiImeSwitchOn();
@@ -58,7 +81,8 @@ void kgiImeKillServer();
 // went to it after being held back until the program had answered.
 std::vector<std::string> kgiImeTrace();
 // The server stopped (hold) or let go on: a method that gets no processor
-// for a while, as on a busy machine.
+// for a while, as on a busy machine. Returns once the kernel shows the
+// server stopped, or running again.
 void kgiImeHoldServer(bool hold);
 
 // Runs steps from toolkit timeouts, for a modal loop that the test cannot
@@ -80,8 +104,12 @@ public:
     // Starts the first step on the next timeout.
     void start();
     // Empty when every step came; else the name of the first that did not
-    // (in time, or before the modal loop ended).
+    // (in time, or before the modal loop ended), and the note.
     std::string failure() const;
+    // What to say with a step that does not come in time, asked then,
+    // while the modal window is still there (what its field holds, say):
+    // once the script has cancelled it, its widgets are gone.
+    std::function<std::string()> note;
 
 private:
     void fire();

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,9 +102,13 @@ void startUpAndRead(const Environment& env, const std::string& settingsDir)
 TEST(StartUpLocale, OnlyTheCharacterClassesComeFromTheEnvironment)
 {
     REQUIRE_LOCALES();
-    // In the test's working folder: the child, which runs the test again up
-    // to its check, finds the same file there.
-    const fs::path dir = fs::current_path() / "locale_settings";
+    // In the test's working folder, named after this process: the child,
+    // which runs the test again up to its check, is told the name, and the
+    // same test run at the same time from another build's run keeps its own.
+    const char* given = std::getenv("KGI_LOCALE_SETTINGS_DIR");
+    const fs::path dir =
+        given ? fs::path(given) : fs::current_path() / ("locale_settings_" + std::to_string(getpid()));
+    setenv("KGI_LOCALE_SETTINGS_DIR", dir.c_str(), 1);
     fs::create_directories(dir / "settings");
     std::ofstream(kgiSettingsFile::pathIn(dir.string()), std::ios::binary)
         << "language=1\nKeys_MAX=321\nRobot_COM_ID=1\nDrawNo=0\n"
@@ -126,4 +132,6 @@ TEST(StartUpLocale, OnlyTheCharacterClassesComeFromTheEnvironment)
         const std::string settingsDir = dir.string();
         EXPECT_IN_CHILD([&] { startUpAndRead(env, settingsDir); });
     }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }

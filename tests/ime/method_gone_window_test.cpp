@@ -11,6 +11,7 @@
 // - a method that runs but hangs whenever the program takes it up is not
 //   taken up over and over: asked again only after a pause.
 #include "kgiApp.h"
+#include "platform/methodwait.h"
 
 #include "core/child_process_test.h"
 #include "ime/composition_checks.h"
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -105,6 +107,33 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The field takes the method (its context), then composes `romaji` as
+// `composed` behind `before`: true once it shows. Run again from the start
+// when the program let a slow method go meanwhile (a busy machine).
+bool composeBehind(Panel& panel, const std::string& before, const char* romaji, const std::u32string& composed)
+{
+    kgiApp* app = kgiTestApp();
+    return kgiImeRetriedAfterLetGo([&] {
+        panel.field->setText(before.c_str());
+        panel.field->setCursorPos(panel.field->getText().length());
+        return panel.win.runUntil([&] { return app->getImeTarget() == panel.field; }) &&
+               panel.compose(romaji, composed);
+    });
+}
+
+// As composeBehind, and the text committed with Return: true once the
+// field holds `before` and it, once.
+bool composeAndCommit(Panel& panel, const std::string& before, const char* romaji, const std::u32string& composed,
+                      const std::string& committed)
+{
+    return kgiImeRetriedAfterLetGo([&] {
+        if (!composeBehind(panel, before, romaji, composed))
+            return false;
+        kgiTestKey("Return");
+        return panel.win.runUntil([&] { return textOf(panel.field) == before + committed; });
+    });
+}
+
 // The window through which the input method is known on the display.
 Window methodWindow(Display* dpy) {
     return XGetSelectionOwner(dpy, XInternAtom(dpy, "@server=uim", False));
@@ -144,7 +173,7 @@ void methodGoesWhileKeysAreOnTheirWay(const std::vector<Gone>& rounds) {
     fail(app != nullptr, "the application with its input method");
     auto* panel = new Panel;
     panel->focus(panel->field, true);
-    fail(panel->compose("nihon", U"にほn"), "the method composing");
+    fail(composeBehind(*panel, "ab", "nihon", U"にほn"), "the method composing");
 
     for (size_t r = 0; r < rounds.size(); ++r) {
         const Gone how = rounds[r];
@@ -183,10 +212,8 @@ void methodGoesWhileKeysAreOnTheirWay(const std::vector<Gone>& rounds) {
         }
         fail(panel->win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel->field; }),
              "the field taking the method again");
-        fail(panel->compose("aruku", U"あるく"), "the method composing again");
-        kgiTestKey("Return");
-        fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyzあるく"; }), "the text committed");
-        fail(count(textOf(panel->field), "あるく") == 1, "the text committed once");
+        fail(composeAndCommit(*panel, "xyz", "aruku", U"あるく", "あるく"),
+             "the method composing again, its text committed once");
     }
     round = "after the rounds";
 
@@ -423,9 +450,10 @@ void aMethodThatHangsWhileTakenUpIsNotAskedAgainAtOnce() {
     kgiImeKillServer();
     fail(panel->win.runUntil([&] { return !app->hasInputMethod(); }), "the method gone");
 
-    // The toolkit opens the method that announced itself (it stalls), the
-    // program asks whether it answers again (it does at once) and takes it
-    // up (it stalls again).
+    // The toolkit opens the method that announced itself (it stalls; while
+    // the program waits, it asks whether the method answers the X server at
+    // all, and it does: the 'T' after each 'C'), the program asks whether it
+    // answers again (it does at once) and takes it up (it stalls again).
     fail(deaf.start(), "the deaf method announced");
     fail(panel->win.runUntil([&] { return count(deaf.asked(), "C") == 2; }),
          "opened, and taken up once: " + deaf.asked());
@@ -434,7 +462,7 @@ void aMethodThatHangsWhileTakenUpIsNotAskedAgainAtOnce() {
     panel->field->setText("");
     kgiImeType("xyz");
     fail(panel->win.runUntil([&] { return textOf(panel->field) == "xyz"; }), "plain keys typed into the field");
-    fail(deaf.asked() == "LTCTLTC", "asked nothing more at once: " + deaf.asked());
+    fail(deaf.asked() == "LTCT" "T" "LTCT", "asked nothing more at once: " + deaf.asked());
 
     // After half a minute the program asks again, with the next key typed,
     // and takes it up once more.
@@ -443,9 +471,177 @@ void aMethodThatHangsWhileTakenUpIsNotAskedAgainAtOnce() {
         fail(panel->win.runUntil([&] { return count(deaf.asked(), "C") == 3; },
                                  std::chrono::seconds(30) + KGI_TEST_WAIT),
              "asked and taken up again later: " + deaf.asked());
-        fail(deaf.asked() == "LTCTLTCTLTC", "asked and taken up again later: " + deaf.asked());
+        fail(deaf.asked() == "LTCT" "T" "LTCT" "T" "LTCT", "asked and taken up again later: " + deaf.asked());
     }
     deaf.stop();
+    kgiImeRemoveServer();
+}
+
+// --- stopped again while the program takes it up ---------------------------
+
+// The program's waits for the method since a cycle began; at the one the
+// cycle names (1 the first) the method is stopped before the program looks
+// for its answer, and keys are typed from then on. The program waits in one
+// thread, the test's.
+int waitsSeen = 0;
+int stopAtWait = 0;
+bool stoppedAtWait = false;
+Burst* typingOnceStopped = nullptr;
+
+void stopAtTheNamedWait()
+{
+    if (++waitsSeen != stopAtWait)
+        return;
+    kgiImeHoldServer(true);
+    stoppedAtWait = true;
+    if (typingOnceStopped)
+        typingOnceStopped->start();
+}
+
+enum class StartedWith { METHOD_STOPPED, METHOD_RUNNING };
+
+// The method, stopped and let go, runs again and is stopped again at the
+// program's `wait`-th wait for it (keys typed from then on), or `seconds`
+// after it ran again (keys typed all along): wherever its take-up then
+// stands (asked whether it answers, opened, its contexts being made, a key
+// on its way). The program lets it go again, and the keys typed meanwhile
+// land once, in their order. False when the take-up ran its course before
+// that wait came: the method is the field's again, and keys typed then
+// land through it.
+template <class Fail>
+bool stallAgain(Panel& panel, kgiApp* app, int wait, double seconds, std::string& typed, const Fail& fail)
+{
+    const std::string letters = "sasisusesotatitutetoha";
+    Burst typing(letters, letters.size(), false);
+    waitsSeen = 0;
+    stoppedAtWait = false;
+    std::atomic<bool> stoppedLater{false};
+    std::thread later;
+    if (seconds > 0) {
+        typing.start();
+        kgiImeHoldServer(false);
+        later = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            kgiImeHoldServer(true);
+            stoppedLater = true;
+        });
+    } else {
+        typingOnceStopped = &typing;
+        stopAtWait = wait;
+        kgiImeHoldServer(false);
+        const auto takenUp = [&] { return app->hasInputMethod() && app->getImeTarget() == panel.field; };
+        fail(panel.win.runUntil([&] { return stoppedAtWait || takenUp(); }), "taken up, or stopped again");
+        // What the take-up still asks of the method comes in.
+        panel.win.settle();
+        stopAtWait = 0;
+        typingOnceStopped = nullptr;
+        if (!stoppedAtWait)
+            typing.start();
+    }
+    fail(panel.win.runUntil([&] { return typing.done(); }), "the keys typed");
+    typing.join();
+    if (later.joinable())
+        later.join();
+    typed += letters;
+    const bool stopped = stoppedAtWait || stoppedLater;
+    if (stopped)
+        fail(panel.win.runUntil([&] { return !app->hasInputMethod(); }), "the method let go again");
+    fail(panel.win.runUntil([&] { return textOf(panel.field) == typed; }),
+         ("every key typed landed once, in order: " + textOf(panel.field)).c_str());
+    return stopped;
+}
+
+// In a program started while the method was stopped (the toolkit's opening
+// gave up), or started with it running and then let go: the method runs
+// again and stops again at every point of its take-up in turn (each of the
+// program's waits for it), then 0.05 to 0.8 seconds after it ran again.
+// The program survives each, the keys typed meanwhile land once, the method
+// composes once it runs for good, and a termination signal ends the
+// program with its settings written.
+void stoppedAgainWhileTakenUp(StartedWith start)
+{
+    std::signal(SIGALRM, [](int) {
+        kgiImeHoldServer(false);
+        _exit(2);
+    });
+    ::alarm(static_cast<unsigned>(40 * std::chrono::duration_cast<std::chrono::seconds>(KGI_TEST_WAIT).count()));
+    std::string round = "at the start";
+    auto fail = [&round](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "check failed (%s): %s\n", round.c_str(), what);
+            platform::setMethodWaitWatch(nullptr);
+            kgiImeHoldServer(false);
+            kgiImeRemoveServer();
+            std::_Exit(1);
+        }
+    };
+    kgiApp* app = start == StartedWith::METHOD_STOPPED ? kgiImeTestAppStartedWhileHeld() : kgiImeTestApp();
+    fail(app != nullptr, "the application, its input method running or stopped");
+    auto* panel = new Panel;
+    if (start == StartedWith::METHOD_RUNNING) {
+        panel->focus(panel->field, true);
+        fail(composeBehind(*panel, "ab", "nihon", U"にほn"), "the method composing");
+    } else {
+        panel->field->setFocus();
+        panel->win.settle();
+    }
+    panel->field->setText("");
+    std::string typed;
+    auto letGo = [&] {
+        kgiImeHoldServer(true);
+        kgiImeType("x");
+        typed += "x";
+        fail(panel->win.runUntil([&] { return !app->hasInputMethod(); }), "the method let go");
+        fail(panel->win.runUntil([&] { return textOf(panel->field) == typed; }), "the key typed meanwhile");
+    };
+    if (start == StartedWith::METHOD_RUNNING)
+        letGo();
+
+    platform::setMethodWaitWatch(stopAtTheNamedWait);
+    int wait = 1;
+    for (;; ++wait) {
+        round = "stopped at wait " + std::to_string(wait);
+        if (!stallAgain(*panel, app, wait, 0, typed, fail))
+            break;
+    }
+    platform::setMethodWaitWatch(nullptr);
+    // The take-up ran its course without a stop: it had fewer waits.
+    fail(wait > 10, "a take-up of more than ten waits");
+    letGo();
+    for (const double seconds : {0.05, 0.2, 0.4, 0.6, 0.8}) {
+        round = "stopped " + std::to_string(seconds) + " s after it ran";
+        stallAgain(*panel, app, 0, seconds, typed, fail);
+    }
+
+    round = "running for good";
+    kgiImeHoldServer(false);
+    fail(panel->win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel->field; }),
+         "the field taking the method again");
+    fail(composeAndCommit(*panel, typed, "aruku", U"あるく", "あるく"),
+         "the method composing again, its text committed once");
+
+    // A termination signal ends the program, which writes its settings.
+    app->getSettings().robotComId = 9;
+    std::atomic<bool> looping{false};
+    std::atomic<Clock::rep> sentAt{0};
+    std::thread sender([&] {
+        while (!looping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sentAt = Clock::now().time_since_epoch().count();
+        ::kill(::getpid(), SIGTERM);
+    });
+    kgiTimeoutAction running;
+    running.action = [&] { looping = true; };
+    app->addTimeout(&running, kgiTimeoutAction::ID_FIRE, 10);
+    app->run();
+    const Clock::time_point endedAt = Clock::now();
+    sender.join();
+    fail(endedAt - Clock::time_point(Clock::duration(sentAt.load())) < KGI_TEST_WAIT,
+         "the program ended on the termination signal");
+    const std::string settings = kgiTestBaseDir() + "/settings/settings.txt";
+    std::filesystem::remove(settings);
+    delete app;
+    fail(readFile(settings).find("Robot_COM_ID=9\n") != std::string::npos, "the settings written");
     kgiImeRemoveServer();
 }
 
@@ -479,6 +675,25 @@ TEST(ImeGone, AStoppedMethodKilledAfterItWasLetGoGivesWayToANewOneTakenAgainWhen
     // The first method ends while the program waits to hear from it again.
     EXPECT_IN_CHILD([] { methodGoesWhileKeysAreOnTheirWay({Gone::STOPPED_THEN_KILLED, Gone::STOPPED}); });
 }
+
+class ImeTakeUpStall : public ::testing::TestWithParam<StartedWith> {};
+
+TEST_P(ImeTakeUpStall, AMethodStoppedAgainAnywhereInItsTakeUpCostsNoCrashAndNoKey)
+{
+    if (!kgiImeLocalesBuilt() || !hasDisplay()) {
+        if (kgiTestEnvRequired()) FAIL() << "no test locales or display";
+        GTEST_SKIP() << "no test locales or display";
+    }
+    const StartedWith start = GetParam();
+    EXPECT_IN_CHILD([start] { stoppedAgainWhileTakenUp(start); });
+}
+
+INSTANTIATE_TEST_SUITE_P(, ImeTakeUpStall,
+                         ::testing::Values(StartedWith::METHOD_STOPPED, StartedWith::METHOD_RUNNING),
+                         [](const ::testing::TestParamInfo<StartedWith>& info) {
+                             return info.param == StartedWith::METHOD_STOPPED ? "StartedWhileTheMethodWasStopped"
+                                                                              : "StartedWhileTheMethodRan";
+                         });
 
 TEST(ImeGone, AMethodThatHangsWhileItIsTakenUpIsAskedAgainOnlyAfterAPause)
 {
