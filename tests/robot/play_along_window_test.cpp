@@ -391,7 +391,9 @@ TEST_P(PlayAlongWindow, ABoardThatKeepsSayingItPlaysIsLetGoBySwitchingOffAndByQu
         EXPECT_EQ(joints->getJointAngleByName(robot, joints->jointNameByServo(7)), arm);
 
         bellsBefore = bells.count();
-        const size_t receivedBefore = board.received().size();
+        // What the board has had when the person acts: the quit comes from
+        // the loop a moment later, when a new question may have started.
+        size_t receivedBefore = board.received().size();
         if (ending == Ending::SWITCH_OFF) {
             click(options()->widgets().robotCom);
             EXPECT_FALSE(app->isRobotCom());
@@ -400,7 +402,10 @@ TEST_P(PlayAlongWindow, ABoardThatKeepsSayingItPlaysIsLetGoBySwitchingOffAndByQu
             // The program ends its loop; the session goes as it goes at exit.
             services->answers = {true};
             kgiTimeoutAction quit, giveUp;
-            quit.action = [&] { window->handle(nullptr, FXSEL(FX::SEL_COMMAND, kgiTimesheetWindow::ID_QUIT), nullptr); };
+            quit.action = [&] {
+                receivedBefore = board.received().size();
+                window->handle(nullptr, FXSEL(FX::SEL_COMMAND, kgiTimesheetWindow::ID_QUIT), nullptr);
+            };
             giveUp.action = [&] { app->exit(7); };
             app->addTimeout(&quit, kgiTimeoutAction::ID_FIRE, 10);
             app->addTimeout(&giveUp, kgiTimeoutAction::ID_FIRE, 60000);
