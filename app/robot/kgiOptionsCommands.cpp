@@ -422,7 +422,6 @@ long kgiOptionsDialog::onCmdSampleRead(FXObject*, FXSelector, void*)
     // after File > New: Save Motion asks for a name, and never writes the
     // sample over the file opened before.
     character->markSaved();
-    frameCount = world->getAppendFrame();
     if (app)
         app->lessonActionDone();
     redrawAll();
@@ -459,7 +458,6 @@ long kgiOptionsDialog::onCmdSampleAdd(FXObject*, FXSelector, void*)
     if (app)
         app->updateTimeline(false);
     world->setCurrentTime(static_cast<float>(at));
-    frameCount = world->getAppendFrame();
     if (app)
         app->lessonActionDone();
     redrawAll();
@@ -741,11 +739,9 @@ long kgiOptionsDialog::onCmdRemoveItem(FXObject*, FXSelector, void*)
     return 1;
 }
 
-long kgiOptionsDialog::onCmdFrameCount(FXObject* sender, FXSelector, void*)
+long kgiOptionsDialog::onCmdFrameCount(FXObject*, FXSelector, void*)
 {
-    FXint value = 0;
-    if (askSender(sender, this, ID_GETINTVALUE, &value))
-        frameCount = value;
+    // Where Samples > Append lands is asked of the keys each time.
     return 1;
 }
 
@@ -847,87 +843,5 @@ long kgiOptionsDialog::onCmdAllFreeOff(FXObject*, FXSelector, void*)
         w.allFree->setCheck(false);
     else
         services().showMessage("ROBOT COM is not checked", langText(kgiLangKey::ROBOT_COM_No_OFF));
-    return 1;
-}
-
-// --- keys (not routed) ---
-
-long kgiOptionsDialog::onKeyPress(FXObject*, FXSelector, void* data)
-{
-    const FXEvent* event = static_cast<const FXEvent*>(data);
-    if (event == nullptr)
-        return 0;
-    if (keyDown) {
-        std::fprintf(stderr, "Skipping ky down event\n");
-        return 1;
-    }
-    keyDown = true;
-    if ((event->state & CONTROLMASK) && (event->code == KEY_a || event->code == KEY_A)) {
-        if (refuseWhileRobotPlays())
-            return 1;
-        if (app) {
-            app->lessonActionDone();
-            app->updateTimeline(false);
-        }
-        return 1;
-    }
-    if (!commandsUnlocked) {
-        if (app)
-            app->playAnswerSound(false);
-        std::fprintf(stderr, "The command is locked.\n");
-        return 1;
-    }
-    kgiWorld* world = kgiWorld::instance();
-    switch (event->code) {
-    case KEY_space:
-    case KEY_Return:
-    case KEY_KP_Enter:
-    case KEY_Right:
-    case KEY_Left:
-        // Keying, playing and stepping the time part the screen from a
-        // robot that plays.
-        if (refuseWhileRobotPlays())
-            return 1;
-        break;
-    default:
-        break;
-    }
-    switch (event->code) {
-    case KEY_space: {
-        kgiCharacter* character = currentCharacter();
-        if (character == nullptr)
-            return 1;
-        const int frame = static_cast<int>(world->getCurrentTime());
-        // Built before the add so that it sees the keys as they were;
-        // pushed only when the key went in (the key limit can refuse it).
-        kgiAddKeyUndo* entry = new kgiAddKeyUndo(character, static_cast<float>(frame));
-        if (character->addKey(frame))
-            character->addKeyUndo(entry);
-        else
-            delete entry;
-        kgiCollisionCheck::instance()->printFrameRange();
-        redrawAll();
-        return 1;
-    }
-    case KEY_Return:
-    case KEY_KP_Enter:
-        world->setPlaying(!world->isPlaying());
-        return 1;
-    case KEY_Right:
-        world->setCurrentTime(world->getCurrentTime() + 1.0f);
-        redrawAll();
-        return 1;
-    case KEY_Left:
-        world->setCurrentTime(world->getCurrentTime() - 1.0f);
-        redrawAll();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-long kgiOptionsDialog::onKeyRelease(FXObject*, FXSelector, void*)
-{
-    keyDown = false;
     return 1;
 }

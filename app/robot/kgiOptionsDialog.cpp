@@ -15,7 +15,6 @@
 
 using namespace FX;
 
-// The key handlers (onKeyPress, onKeyRelease) are left out on purpose.
 FXDEFMAP(kgiOptionsDialog) kgiOptionsDialogMap[] = {
     FXMAPFUNC(SEL_CLOSE, 0, kgiOptionsDialog::onClose),
     // Escape (the dialog's cancel) closes the window as its close box
@@ -207,7 +206,6 @@ void kgiOptionsDialog::buildSampleTab()
                                                    DEFAULT_SPACING, DEFAULT_SPACING, DEFAULT_SPACING,
                                                    DEFAULT_SPACING, 5);
     w.sampleList = new FXList(box, this, ID_SAMPLE_LIST, LIST_SINGLESELECT | LAYOUT_FILL);
-    frameCount = kgiWorld::instance()->getAppendFrame();
     const std::string base = app ? app->getFactoryDir() : std::string();
     fillList(w.sampleList, kgiOptionsData::readSampleNames(kutAppendPath(base, "sample.txt")));
 }
@@ -354,7 +352,6 @@ void kgiOptionsDialog::refreshAll()
     if (character)
         refreshRows();
     refreshKeyCount(character);
-    frameCount = kgiWorld::instance()->getAppendFrame();
     refreshed = true;
     update();
 }
@@ -366,7 +363,6 @@ void kgiOptionsDialog::refreshJointValues()
     if (refreshed && character)
         refreshRows();
     refreshKeyCount(character);
-    frameCount = kgiWorld::instance()->getAppendFrame();
     // The application's redraw flush updates the window (one request for
     // many refreshes).
 }

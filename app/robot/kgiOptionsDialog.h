@@ -107,10 +107,10 @@ public:
     // --- kgiRobotOptions ---
     FX::FXTopWindow* window() override { return this; }
     // Keys_MAX field ("%d" of the setting), COM combo (no current item for
-    // a port outside 1..16), joint values, key count, frameCount; from then
+    // a port outside 1..16), joint values, key count; from then
     // on refreshJointValues updates the joint values too.
     void refreshAll() override;
-    // Joint values (once refreshAll has run), key count and frameCount. A
+    // Joint values (once refreshAll has run) and key count. A
     // field whose text is unchanged is not set, so nothing repaints.
     void refreshJointValues() override;
     // Every caption, the information window's too.
@@ -236,20 +236,8 @@ public:
     long onCmdGuardOnly(FX::FXObject* sender, FX::FXSelector sel, void* data);
     long onCmdAllFreeOff(FX::FXObject* sender, FX::FXSelector sel, void* data);
 
-    // Keyboard handlers the message map does not route (routing them would
-    // let Space and Return typed into the window's fields edit keys and
-    // start playback): a repeated press is skipped until the release; Ctrl+A
-    // tells the lesson and refreshes the time line; with the commands
-    // locked other keys only sound the wrong answer; Space keys the current
-    // frame, Return starts or stops playback, Right and Left step one
-    // frame. 1 for a key they handled.
-    long onKeyPress(FX::FXObject* sender, FX::FXSelector sel, void* data);
-    long onKeyRelease(FX::FXObject* sender, FX::FXSelector sel, void* data);
-    void setCommandsUnlocked(bool on) { commandsUnlocked = on; }
-
     // --- state, for the application and tests ---
     bool isRefreshed() const { return refreshed; }
-    int getFrameCount() const { return frameCount; }
     int getJointCount() const { return jointCount; }
     const std::string& getJointName(int row) const { return jointNames[static_cast<size_t>(row)]; }
     // UTF-8.
@@ -364,11 +352,7 @@ private:
 
     kgiApp* app = nullptr;
     kgiInfoDialog* infoDialog = nullptr;
-    // Used only by keyboard handlers the window does not route.
-    bool keyDown = false;
-    bool commandsUnlocked = true;
     bool refreshed = false;
-    int frameCount = 0;
     std::array<std::string, MAX_JOINT_ROWS> jointNames;
     std::array<std::string, MAX_JOINT_ROWS> motorNames;
     std::array<ksgNode*, MAX_JOINT_ROWS> rowNodes{};

@@ -139,11 +139,14 @@ bool kgiRobotSession::stepLink()
     if (t - lastStepTime <= STEP_SECONDS) return false;
     link->tick();
     lastStepTime = t;
-    // Play's motion is counted from the step that finds its play command
-    // written whole: the board starts it on the last byte.
+    // A motion is counted from the step that finds its play command written
+    // whole: the board starts it on the last byte.
     if (motionPhase == MOTION_SENT && link->Q_Read[CH] == link->Q_Write[CH] && !link->inFlight[CH]) {
         motionPhase = MOTION_PLAYING;
         motionStart = t;
+        motionSteps = 0;
+    } else if (motionPhase == MOTION_PLAYING) {
+        ++motionSteps;
     }
     return true;
 }
@@ -174,55 +177,115 @@ void kgiRobotSession::stepFor(double seconds, bool drawn)
 
 bool kgiRobotSession::stepMotion(bool mayTell)
 {
-    switch (motionPhase) {
-    case MOTION_NONE:
-    case MOTION_SENT:
-    case MOTION_GIVEN_UP:
-        break;
-    case MOTION_PLAYING:
-        // A board that has not begun a motion yet answers "idle" too, so its
-        // status counts only once the motion's own length has passed; then
-        // "busy" means it still plays (a speed step slower than the time
-        // line, say).
-        if (now() - motionStart < motionSeconds) break;
-        if (link->pollBoardStatus(CH) == 1) {
-            lastPlain = PLAIN_OTHER;
-            motionPhase = MOTION_ASKING;
-        }
-        break;
-    case MOTION_ASKING:
-        // The link asks again while the board answers busy: once nothing of
-        // it is outstanding, the board has answered. Only its "idle" ends
-        // the motion; the link's give-up on a board that kept answering
-        // "busy", or a poll the line spoilt a few times in a row, is no end
-        // the robot said.
-        if (link->Q_Read[CH] != link->Q_Write[CH] || link->inFlight[CH]) break;
-        if (link->boardStatus[CH] == 0) {
-            motionPhase = MOTION_NONE;
-            motionPollFailures = 0;
-            if (!failHeld) setStatus("", "Motion Play Complete !");
-        } else if (link->statusWaitEnded[CH] == 0 && ++motionPollFailures < 4) {
-            motionPhase = MOTION_PLAYING;  // its length has passed: asked again at once
-        } else if (mayTell) {
-            giveUpMotion();
-        }
-        break;
+    if (motionPhase != MOTION_PLAYING) return motionPhase != MOTION_NONE;
+    if (motionGiveUpDue) {
+        if (mayTell) giveUpMotion();
+        return true;
     }
-    return motionPhase != MOTION_NONE;
+    if (motionPollOut) {
+        // The link asks again by itself while the board answers busy: its
+        // "busy" is heard at the first such answer, and the poll is over
+        // once nothing of it is outstanding.
+        if (link->statusBusyHeard[CH]) motionBusyHeard = true;
+        if (link->Q_Read[CH] != link->Q_Write[CH] || link->inFlight[CH]) return true;
+        motionPollOut = false;
+        if (link->boardStatus[CH] == 0) {
+            motionPollFailures = 0;
+            // "Idle" after "busy" is the end the board says. Before any
+            // "busy" it is a motion not begun yet, until the start window
+            // has passed: then the board has played nothing more.
+            if (motionBusyHeard || motionSteps >= kgiRobotLink::STATUS_WAIT_TICKS) motionEndHeard = true;
+        } else if (link->statusWaitEnded[CH] != 0 && now() - motionStart < motionSeconds) {
+            // The link's bound on busy answers counts from the play
+            // command: a motion known to run longer is asked on.
+            motionPollFailures = 0;
+        } else if (link->statusWaitEnded[CH] == 0 && ++motionPollFailures < 4) {
+            // A poll the line spoilt: asked again.
+        } else {
+            // The link's give-up on a board that kept answering "busy", or
+            // a poll spoilt a few times in a row, is no end the robot said.
+            motionGiveUpDue = true;
+            if (mayTell) giveUpMotion();
+            return true;
+        }
+    }
+    if (motionEndHeard) {
+        // Where the editor knows the motion's length, it has not ended
+        // before that has passed.
+        if (now() - motionStart < motionSeconds) return true;
+        endMotion();
+        return false;
+    }
+    // Status questions are the one thing that may go to a moving robot.
+    if (link->pollBoardStatus(CH) == 1) {
+        lastPlain = PLAIN_OTHER;
+        motionPollOut = true;
+    }
+    return true;
+}
+
+void kgiRobotSession::beginMotion(MotionKind kind, double seconds)
+{
+    motionPhase = MOTION_SENT;
+    motionKind = kind;
+    motionSeconds = seconds;
+    motionSteps = 0;
+    motionPollFailures = 0;
+    motionPollOut = false;
+    motionBusyHeard = false;
+    motionEndHeard = false;
+    motionGiveUpDue = false;
+    // Whatever the time line plays meanwhile, the robot stands where its
+    // motion leaves it.
+    poseResetPending = 0;
+    robotPoseKnown = false;
+}
+
+void kgiRobotSession::endMotion()
+{
+    motionPhase = MOTION_NONE;
+    motionPollFailures = 0;
+    // Wherever the motion left the robot (a motion the board holds ends where
+    // it ends, one cut short anywhere), the pose on screen goes to it whole.
+    robotPoseKnown = false;
+    if (!failHeld) setStatus("", "Motion Play Complete !");
 }
 
 void kgiRobotSession::giveUpMotion()
 {
     motionPhase = MOTION_GIVEN_UP;
+    motionGiveUpDue = false;
     motionPollFailures = 0;
+    robotPoseKnown = false;
     // The board may still play, or be stuck in it: the robot is to be
-    // switched off and on. Nothing more goes to it, a follow pose neither.
+    // switched off and on, and the next switch-on asks whether it was, as
+    // after a board the link gave up. Nothing more goes to it, a follow
+    // pose neither.
+    if (!link->guardFile.empty()) {
+        char why[96];
+        std::snprintf(why, sizeof why, "COM%u: the board kept answering that it plays",
+                      unsigned(link->channel[CH].PORT));
+        int error = 0;
+        link->guardNotSaved = kgiRobotGuard::set(link->guardFile, why, &error, &link->guardKeptAt) ? 0 : 1;
+        link->guardError = error;
+    }
     const std::string why = languageText(kgiLangKey::ROBOT_COM_Play_NoEnd);
     const std::string todo = languageText(kgiLangKey::ROBOT_COM_Play_NoEndTodo);
     failStatus(sentences(why, todo));
+    // The robot information asked for meanwhile was not read, for the same
+    // reason.
+    if (infoState == INFO_READING && !infoStarted) {
+        endInfoRequest(INFO_NOT_READ, "", "");
+        infoReason = sentences(why, todo);
+    }
     if (closing) return;
     kgiApp* app = kgiApp::instance();
-    showBox("Error - 005", why + "\n" + todo);
+    std::string text = why + "\n" + todo;
+    if (link->guardNotSaved)
+        text += "\n" + guardNotSavedLines();
+    else if (!link->guardKeptAt.empty() && link->guardKeptAt != link->guardFile)
+        text += "\n" + guardKeptElsewhereLines();
+    showBox("Error - 005", text);
     if (app) app->setRobotCommunication(false);
 }
 
@@ -294,7 +357,9 @@ void kgiRobotSession::poll()
 {
     if (callDepth > 0) return;
     CallGuard guard(*this);
-    poseResetPending = 1;
+    // The time line plays without the robot (Play's own motion aside):
+    // whatever the robot holds, the editor no longer counts on it.
+    if (!(motionPhase != MOTION_NONE && motionKind == MOTION_OF_PLAY)) poseResetPending = 1;
     stepLink();
     // The time line plays with the robot: update does not run meanwhile,
     // so the status line says here what the robot does.
@@ -327,12 +392,15 @@ void kgiRobotSession::update()
     if (poseReadEnding && link->poseRead[CH] == 0) tellStoppedPoseRead();
     // A failure stays in view until the next command.
     if (link->linkBusy[CH] == 1) {
-        if (!failHeld) setStatus("Busy ", "");
+        // (While a motion runs, the link is mostly busy asking whether it
+        // still plays.)
+        if (!failHeld) setStatus("Busy ", motionRuns ? "Motion Playing..." : "");
     } else {
         if (!failHeld) setStatus("Ready", "");
         if (poseResetPending) {
             playTime = -1.0f;
             setDefaultPose();
+            robotPoseKnown = false;
             poseResetPending = 0;
         }
         if (motionRuns && !failHeld) setStatus("Busy ", "Motion Playing...");
@@ -599,10 +667,16 @@ bool kgiRobotSession::downloadMotion()
     // The robot takes the motion's first pose: where the time line starts.
     if (currentCharacter()) {
         const int frame = static_cast<int>(kgiWorld::instance()->playSpan().from);
-        for (int i = 0; i < SERVOS; ++i)
-            link->servo8[CH][i] = static_cast<uint8_t>(boardByte(servoValueAtTime(i, float(frame)), i));
+        int32_t first[SERVOS];
+        for (int i = 0; i < SERVOS; ++i) {
+            first[i] = servoValueAtTime(i, float(frame));
+            link->servo8[CH][i] = static_cast<uint8_t>(boardByte(first[i], i));
+        }
         lastPlain = PLAIN_POSE;
-        link->sendPose(15, 1, CH);
+        if (link->sendPose(15, 1, CH) == 1) {
+            std::copy(std::begin(first), std::end(first), std::begin(robotPose));
+            robotPoseKnown = true;
+        }
         stepLink();
     }
     if (kgiApp* app = kgiApp::instance()) app->showRobotData(FX::FXString(SYSTEM_DATA_NAME), SYSTEM_ENTRY);
@@ -661,15 +735,10 @@ bool kgiRobotSession::playDownloadedMotion(bool showMessage)
     if (!awaitFirstPose(showMessage)) return false;
     lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(32, CH) == 1;
-    if (queued) {
-        // The board plays the span compiled for this Play: nothing more is
-        // sent to it until that has ended (isMotionRunning). Its length is
-        // counted from the step that finds the command written whole.
-        motionPhase = MOTION_SENT;
-        motionKind = MOTION_OF_PLAY;
-        motionPollFailures = 0;
-        motionSeconds = compiledSeconds;
-    }
+    // The board plays the span compiled for this Play: nothing more is sent
+    // to it until that has ended (isMotionRunning). Its length is counted
+    // from the step that finds the command written whole.
+    if (queued) beginMotion(MOTION_OF_PLAY, compiledSeconds);
     // The robot starts now, not at some later pass of the link: the board
     // has taken the command (each byte is answered) before the caller goes
     // on to the time line, or in a course to the signal's "go".
@@ -693,15 +762,10 @@ bool kgiRobotSession::playMotion(int n)
     beginCommand();
     lastPlain = PLAIN_PLAY;
     const bool queued = link->sendRemoteControl(static_cast<uint32_t>(n + 1), CH) == 1;
-    if (queued) {
-        // The board plays a motion it holds: nothing else goes to it until
-        // it has said that the motion ended, counted, where the editor
-        // wrote it, from the command's last byte for the motion's length.
-        motionPhase = MOTION_SENT;
-        motionKind = MOTION_STORED;
-        motionPollFailures = 0;
-        motionSeconds = heldMotionSeconds(n + 1);
-    }
+    // The board plays a motion it holds: nothing else goes to it until it
+    // has said that the motion ended, and where the editor wrote it, not
+    // before the motion's length has passed since the command's last byte.
+    if (queued) beginMotion(MOTION_STORED, heldMotionSeconds(n + 1));
     setStatus("", "Remote-control Request");
     kgiApp* app = kgiApp::instance();
     if (app && app->isCourseTimerOn()) stepFor(0.2);

@@ -142,6 +142,12 @@ public:
     // Copies the servo values the running read has brought from the board
     // (those of the banks it reads) into the model.
     bool applyReadPose();
+    // The pose the robot holds as the editor counts it: the last one it
+    // sent, or not known (after a motion the board played, a pose read, a
+    // Play of the time line without the robot, a failed exchange). A pose
+    // sent while it is not known goes at the speed for a large change.
+    bool isRobotPoseKnown() const { return robotPoseKnown; }
+    int robotPoseValue(int i) const { return robotPose[i]; }
     // Starts download request `request`: START_OK, START_BUSY or
     // START_NO_BASE_IMAGE.
     int startMotionDownload(int request);
@@ -259,12 +265,17 @@ private:
     bool awaitFirstPose(bool showMessage);
     // Steps the link for a time (drawn: as waitWhile).
     void stepFor(double seconds, bool drawn = false);
-    // Moves the motion on the board on (motionPhase): once its length has
-    // passed, the board is asked whether it still plays, and the motion has
-    // ended once it says no. A board that the link has stopped asking
-    // while it still answers busy is given up (giveUpMotion), but only
-    // with mayTell (its box; poll passes false, and the next update tells
-    // it). Whether it may still run.
+    // Moves the motion on the board on (motionPhase): from the step that
+    // finds its play command written, the board is asked whether it plays,
+    // and asked again until it has said that it plays and then that it no
+    // longer does. An "idle" before any "busy" is a motion not begun yet,
+    // within the board's start window (kgiRobotLink::STATUS_WAIT_TICKS
+    // link steps); a board that has said "busy" by none of its answers
+    // then has played nothing more. Where the editor knows the motion's
+    // length, it has ended only once that has passed too. A board that the
+    // link has stopped asking while it still answers busy is given up
+    // (giveUpMotion), but only with mayTell (its box; poll passes false,
+    // and the next update tells it). Whether it may still run.
     bool stepMotion(bool mayTell = true);
     // The board never said that its motion ended: "Fail ", why and what to
     // do, in the status line and a box; nothing more goes to it and
@@ -393,27 +404,44 @@ private:
     // The share of Play's write last shown (showWriteProgress), -1 none.
     int writePercent = -1;
     // Play's motion on the board (isMotionRunning): its play command queued
-    // and not yet written whole (SENT); written, its length being counted
-    // from then (PLAYING); the board asked whether it still plays, and
-    // asked again while it answers yes (ASKING).
+    // and not yet written whole (SENT); written, the board asked whether it
+    // plays until it has said that it ended (PLAYING).
     // GIVEN_UP: the board kept answering that it plays until the link
     // stopped asking; nothing more is sent to it.
-    enum MotionPhase { MOTION_NONE, MOTION_SENT, MOTION_PLAYING, MOTION_ASKING, MOTION_GIVEN_UP };
+    enum MotionPhase { MOTION_NONE, MOTION_SENT, MOTION_PLAYING, MOTION_GIVEN_UP };
     MotionPhase motionPhase = MOTION_NONE;
     // Whose motion it is: Play's (the span the time line plays with it) or
     // one the board holds, started by Play on Robot or the remote-control
     // entries.
     enum MotionKind { MOTION_OF_PLAY, MOTION_STORED };
     MotionKind motionKind = MOTION_OF_PLAY;
+    // A play command queued: the motion runs from here (isMotionRunning),
+    // `seconds` long at the least where the editor knows it (0: not known).
+    void beginMotion(MotionKind kind, double seconds);
+    // The board has said that the motion ended: the robot stands where the
+    // motion left it, which the editor does not count on.
+    void endMotion();
     // Status polls in a row that ended without an answer the session could
     // read (a disturbed line): the board is asked again a few times.
     int motionPollFailures = 0;
-    // Seconds of the time source when the play command had gone whole.
+    // Seconds of the time source when the play command had gone whole, and
+    // the link steps since.
     double motionStart = 0.0;
+    uint32_t motionSteps = 0;
+    // A status poll of the motion's is being asked; the board has said that
+    // it plays; the board has said that the motion ended (or never began
+    // within its start window); the give-up waits for an update to tell it.
+    bool motionPollOut = false;
+    bool motionBusyHeard = false;
+    bool motionEndHeard = false;
+    bool motionGiveUpDue = false;
     // The running motion's length, and that of the motion compiled last
     // (compileMotion: the span from its first pose to its last), seconds.
     double motionSeconds = 0.0;
     double compiledSeconds = 0.0;
+    // What the robot holds as the editor counts it (isRobotPoseKnown).
+    int32_t robotPose[SERVOS] = {};
+    bool robotPoseKnown = false;
     // The length of each board motion (slot 1..32 at 0..31) in the image
     // built last, and in the image the board holds from the editor's
     // writes (0: not known).

@@ -244,6 +244,8 @@ void kgiRobotSession::tellFailedPackets()
 {
     if (link->faultCount[CH] == faultsTold) return;
     faultsTold = link->faultCount[CH];
+    // A pose in doubt: the robot may hold it, or the one before.
+    robotPoseKnown = false;
     // The information read, the pose read and the download tell their own
     // end; a reply that did not come in time, and a port that could not be
     // opened, are the lost link's.

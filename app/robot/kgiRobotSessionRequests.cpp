@@ -84,6 +84,8 @@ bool kgiRobotSession::startPendingPoseRead()
 {
     if (link->poseRead[CH] != 0) return false;
     if (link->startPoseRead(CH, poseReadRequest) != kgiRobotLink::START_OK) return false;
+    // The servos go free: the person moves the robot by hand.
+    robotPoseKnown = false;
     poseReadRequest = 10;
     poseRoundsApplied = 0;
     stepLink();
@@ -130,9 +132,13 @@ void kgiRobotSession::requestRobotInfo()
 void kgiRobotSession::stepInfoRequest(bool stepped)
 {
     if (infoState != INFO_READING) return;
-    if (stepped) ++infoSteps;
+    // A motion the robot plays is waited for as long as the session waits
+    // for its end (which gives up on a board that never ends it, and ends
+    // this request with it): only another exchange counts against the limit.
+    if (stepped && (infoStarted || motionPhase == MOTION_NONE)) ++infoSteps;
     if (!infoStarted) {
-        // Not into Play's motion either: the read waits for its end.
+        // Not into a motion the robot plays either: the read waits for its
+        // end.
         if (link->machinesIdle(CH) && motionPhase == MOTION_NONE && link->startInfoRead(1, CH) == kgiRobotLink::START_OK) {
             infoStarted = true;
             infoSteps = 0;

@@ -103,6 +103,7 @@ kgiRobotLink::kgiRobotLink(Storage storage)
     std::memset(pollCount, 0, sizeof pollCount);
     std::memset(statusRewind, 0, sizeof statusRewind);
     std::memset(boardStatus, 0, sizeof boardStatus);
+    std::memset(statusBusyHeard, 0, sizeof statusBusyHeard);
     std::memset(blockRejected, 0, sizeof blockRejected);
     std::memset(refusalByte, 0, sizeof refusalByte);
     std::memset(noReply, 0, sizeof noReply);

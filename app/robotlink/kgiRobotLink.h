@@ -78,6 +78,10 @@ public:
     // motion lasts anywhere near this many re-polls (about ten minutes at the
     // session's pacing), so past it the board is taken to be stuck.
     static constexpr uint32_t STATUS_REPOLL_LIMIT = 20000;
+    // Link steps from a play command within which a board begins its motion:
+    // until then it may still answer "idle" to the status poll, as a board
+    // that has ended one does.
+    static constexpr uint32_t STATUS_WAIT_TICKS = 101;
     // Unanswered HX-3 prefaces before the command behind them is dropped.
     static constexpr uint32_t PREFACE_RESEND_LIMIT = 6;
     static constexpr int LOG_LINES = 800;
@@ -333,8 +337,10 @@ public:
     // worker asks again at each step while the board answers busy, so the
     // queue empties only once it reports idle, or once statusRepollLimit
     // busy answers have ended the wait ("Board Busy Time Out!",
-    // statusWaitEnded). boardStatus then holds the last answer. 1 queued;
-    // 0 refused: another exchange runs, or the ring is full.
+    // statusWaitEnded). boardStatus then holds the last answer, and
+    // statusBusyHeard whether any answer to this poll said busy (readable
+    // while the poll is still asked). 1 queued; 0 refused: another exchange
+    // runs, or the ring is full.
     int pollBoardStatus(uint32_t ch);
     // The caller waits no longer for the board's status (communication
     // goes off): the poll pollBoardStatus started is not asked again once
@@ -510,6 +516,7 @@ public:
     uint32_t pollCount[CHANNELS];
     uint8_t statusRewind[CHANNELS];
     uint8_t boardStatus[CHANNELS];
+    uint8_t statusBusyHeard[CHANNELS];   // an answer since the last poll began said busy
     uint32_t blockRejected[CHANNELS];
     // The board's answer when it refused the transfer ("X" to a block or to
     // the "?", or any other answer than "!" to the "?"); 0 when none.

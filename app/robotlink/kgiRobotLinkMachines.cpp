@@ -24,7 +24,7 @@ const uint32_t POSE_RELEASE_SLOTS = 33;  // 0xFA and a pair per servo of the lar
 const uint32_t POSE_HOLD_SLOTS = 209;    // 13 packets per servo of the largest group, 0xFB
 
 const uint32_t INFO_TABLE_SLOTS = 72;    // the table part of the information read
-const uint32_t STATUS_WAIT_TICKS = 101;  // ticks a status poll may take to report "busy"
+const uint32_t STATUS_WAIT_TICKS = kgiRobotLink::STATUS_WAIT_TICKS;
 const uint32_t END_BYTE_TICKS = 10;
 const uint8_t STATUS_UNKNOWN = 0x55;     // written before a poll: no answer yet
 const uint8_t STATUS_BUSY = 0xFF;
@@ -166,6 +166,7 @@ int kgiRobotLink::pollBoardStatus(uint32_t ch)
     enqueueCommand(57, ch);
     enqueueCommand(58, ch);
     boardStatus[ch] = STATUS_UNKNOWN;
+    statusBusyHeard[ch] = 0;
     statusWaitEnded[ch] = 0;
     statusPollEnding[ch] = 0;
     return 1;

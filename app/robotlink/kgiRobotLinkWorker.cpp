@@ -497,6 +497,7 @@ void kgiRobotLink::storeReply(uint32_t ch)
             statusRewind[ch] = b[i];
             boardStatus[ch] = b[i];
             if (b[i] == 0) statusRepolls[ch] = 0;
+            else statusBusyHeard[ch] = 1;
             break;
         default:
             storeReplyByte(ch, kind, b[i]);

@@ -205,12 +205,7 @@ long kgiTimesheetWindow::onCmdViewAxes(FX::FXObject*, FX::FXSelector sel, void*)
 
 long kgiTimesheetWindow::onCmdRobotCom(FX::FXObject*, FX::FXSelector, void*) {
     FX::FXMenuCheck* check = findMenuCheck(ID_ROBOT_COM);
-    if (!check) return 1;
-    if (application->refuseCommunicationOff()) {
-        check->setCheck(application->isRobotCom());
-        return 1;
-    }
-    application->setRobotCommunication(check->getCheck() != FALSE);
+    if (check) application->setRobotCommunication(check->getCheck() != FALSE);
     return 1;
 }
 
@@ -221,19 +216,14 @@ long kgiTimesheetWindow::onCmdZoom(FX::FXObject*, FX::FXSelector, void*) {
     return 1;
 }
 
-// Repeat and Auto Return change where the time line goes at the range's
-// end: not while the robot plays with it (the check stays as it was).
 long kgiTimesheetWindow::onCmdRepeat(FX::FXObject*, FX::FXSelector, void*) {
     FX::FXMenuCheck* check = findMenuCheck(ID_REPEAT);
-    if (!check) return 1;
-    kgiWorld* world = kgiWorld::instance();
-    if (application->refuseWhileRobotPlays())
-        check->setCheck(world->getLoop());
-    else
-        world->setLoop(check->getCheck() != FALSE);
+    if (check) kgiWorld::instance()->setLoop(check->getCheck() != FALSE);
     return 1;
 }
 
+// Auto Return changes where the time line goes at the range's end: not
+// while the robot plays with it (the check stays as it was).
 long kgiTimesheetWindow::onCmdAutoReturn(FX::FXObject*, FX::FXSelector, void*) {
     FX::FXMenuCheck* check = findMenuCheck(ID_AUTO_RETURN);
     if (!check) return 1;

@@ -283,14 +283,11 @@ TEST_F(OptionsCommands, CommandsWithoutAWidgetTakeTheSendersValues)
 
     send(kgiOptionsDialog::ID_OPTION_FLOAT, real);
     EXPECT_FLOAT_EQ(app->getSettings().optionFloat, 2.5f);
-    send(kgiOptionsDialog::ID_FRAME_COUNT, whole);
-    EXPECT_EQ(d->getFrameCount(), 42);
     // Without a sender there is nothing to take.
     send(kgiOptionsDialog::ID_OPTION_FLOAT);
-    send(kgiOptionsDialog::ID_FRAME_COUNT);
     EXPECT_FLOAT_EQ(app->getSettings().optionFloat, 2.5f);
-    EXPECT_EQ(d->getFrameCount(), 42);
-    for (int id : {kgiOptionsDialog::ID_READ_VALUES, kgiOptionsDialog::ID_READ_INT, kgiOptionsDialog::ID_REMOVE_ITEM})
+    for (int id : {kgiOptionsDialog::ID_READ_VALUES, kgiOptionsDialog::ID_READ_INT, kgiOptionsDialog::ID_REMOVE_ITEM,
+                   kgiOptionsDialog::ID_FRAME_COUNT})
         EXPECT_EQ(send(id, whole), 1) << id;
     // The Keys_MAX field's command (the field stays disabled).
     w().keysMax->setText("200");
@@ -338,7 +335,7 @@ TEST_F(OptionsCommands, EveryCommandIsRoutedAndTheKeysAreNot)
     EXPECT_EQ(D::metaClass.search(FXSEL(FX::SEL_KEYRELEASE, 0)), nullptr);
 }
 
-// --- keys (not routed) ---
+// --- keys ---
 
 TEST_F(OptionsCommands, EscapeClosesTheWindowAsItsCloseBoxDoesAndInALessonLeavesItOpen)
 {
@@ -361,58 +358,6 @@ TEST_F(OptionsCommands, EscapeClosesTheWindowAsItsCloseBoxDoesAndInALessonLeaves
     press();
     EXPECT_TRUE(d->shown()) << "Escape closed it in a lesson";
     fakes.lesson.mode = 0;
-}
-
-TEST_F(OptionsCommands, KeyHandlersEditAndPlayAsThePartGivesThem)
-{
-    ASSERT_NE(open(), nullptr);
-    kgiWorld* world = kgiWorld::instance();
-    world->setEndFrame(100.0f);
-    FX::FXEvent event{};
-    auto press = [&](FX::FXuint code, FX::FXuint state = 0) {
-        event.code = code;
-        event.state = state;
-        const long r = d->onKeyPress(d, FXSEL(FX::SEL_KEYPRESS, 0), &event);
-        d->onKeyRelease(d, FXSEL(FX::SEL_KEYRELEASE, 0), &event);
-        return r;
-    };
-    world->setCurrentTime(5.0f);
-    EXPECT_EQ(press(KEY_space), 1);
-    EXPECT_EQ(robot->getKeyTimes(), std::vector<float>{5.0f});
-    EXPECT_EQ(press(KEY_Right), 1);
-    EXPECT_EQ(world->getCurrentTime(), 6.0f);
-    EXPECT_EQ(press(KEY_Left), 1);
-    press(KEY_Left);
-    EXPECT_EQ(world->getCurrentTime(), 4.0f);
-
-    // At the key limit nothing is keyed and nothing recorded.
-    app->getSettings().keysMax = 1;
-    const HistoryMark before = mark(*robot);
-    press(KEY_space);
-    EXPECT_EQ(robot->getKeyTimes(), std::vector<float>{5.0f});
-    EXPECT_TRUE(mark(*robot) == before);
-    EXPECT_EQ(services->boxes, std::vector<std::string>{"Warning - 153|" + text(kgiLangKey::Wr_Keys_Max)});
-
-    EXPECT_EQ(press(KEY_Return), 1);
-    EXPECT_TRUE(world->isPlaying());
-    press(KEY_Return);
-    EXPECT_FALSE(world->isPlaying());
-
-    // A press while the key is down is skipped until its release.
-    event.code = KEY_Right;
-    d->onKeyPress(d, FXSEL(FX::SEL_KEYPRESS, 0), &event);
-    EXPECT_EQ(d->onKeyPress(d, FXSEL(FX::SEL_KEYPRESS, 0), &event), 1);
-    d->onKeyRelease(d, FXSEL(FX::SEL_KEYRELEASE, 0), &event);
-    EXPECT_EQ(world->getCurrentTime(), 5.0f);
-
-    // Ctrl+A refreshes the time line; locked commands only sound.
-    fakes.mainWindow.record.clear();
-    press(KEY_a, FX::CONTROLMASK);
-    EXPECT_EQ(fakes.mainWindow.record.calls, std::vector<std::string>{"refreshTimeline(0)"});
-    d->setCommandsUnlocked(false);
-    press(KEY_Right);
-    EXPECT_EQ(world->getCurrentTime(), 5.0f);
-    EXPECT_EQ(press(KEY_x), 1);
 }
 
 } // namespace

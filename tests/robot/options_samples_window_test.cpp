@@ -84,7 +84,7 @@ TEST_F(OptionsSamples, ReadReplacesTheKeysAndUndoBringsThemBack)
     EXPECT_EQ(send(kgiOptionsDialog::ID_SAMPLE_READ), 1);
     EXPECT_EQ(robot->getKeyTimes(), (std::vector<float>{0, 8, 16}));
     EXPECT_EQ(kgiWorld::instance()->getCurrentTime(), 0.0f);
-    EXPECT_EQ(d->getFrameCount(), 17);
+    EXPECT_EQ(kgiWorld::instance()->getAppendFrame(), 17);
     EXPECT_NEAR(shoulderAt(8.0f), 30.0f, 1e-3);
     EXPECT_EQ(fakes.lesson.record.count("nextStep"), 1);
     EXPECT_EQ(fakes.mainWindow.record.count("refreshTimeline"), 1);
@@ -235,7 +235,7 @@ TEST_F(OptionsSamples, AddAppendsAfterTheLastKeyWithTheBasePartInPlace)
     keyAt(30);
     const kmlMatrix4 bodyAt30 = bodyAt(30.0f);
     d->refreshAll();
-    ASSERT_EQ(d->getFrameCount(), 31);
+    ASSERT_EQ(world->getAppendFrame(), 31);
     select(w().sampleList, 0);
 
     EXPECT_EQ(send(kgiOptionsDialog::ID_SAMPLE_ADD), 1);
@@ -245,7 +245,7 @@ TEST_F(OptionsSamples, AddAppendsAfterTheLastKeyWithTheBasePartInPlace)
     EXPECT_EQ(world->getStartFrame(), 31.0f);
     EXPECT_EQ(world->getEndFrame(), 47.0f);
     EXPECT_EQ(world->getCurrentTime(), 31.0f);
-    EXPECT_EQ(d->getFrameCount(), 48);
+    EXPECT_EQ(world->getAppendFrame(), 48);
     EXPECT_LT(maxDiff(bodyAt(31.0f), bodyAt30), 1e-3f);
     EXPECT_NEAR(shoulderAt(39.0f), 30.0f, 1e-3);
     EXPECT_TRUE(services->boxes.empty());

@@ -38,6 +38,7 @@
 #include <fxkeys.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,14 +87,6 @@ size_t playOfMotionAt(const Received& got, uint8_t motion)
         while (k < 4 && got[i + k].byte == play[k] && got[i + k].baud == 9600) ++k;
         if (k == 4) return i + 3;
     }
-    return got.size();
-}
-
-// The last status question (B0) the board took; got.size() when none.
-size_t lastStatusPoll(const Received& got)
-{
-    for (size_t i = got.size(); i-- > 0;)
-        if (got[i].byte == 0xB0 && got[i].baud == 9600) return i;
     return got.size();
 }
 
@@ -272,6 +265,13 @@ TEST_P(PlayAlongWindow, WhileTheRobotPlaysTheTimeLinePlaysItsSpanAndTheRobotIsSe
         const size_t pose = poseCommandAfter(got, play);
         ASSERT_LT(pose, got.size());
         EXPECT_GE(got[pose].at - got[play].at, motionSeconds) << "a pose while the robot played";
+        // It follows the board's "idle" at once: the last status question
+        // (B0 00) and the pose's sequence start (FA) stand right before it.
+        ASSERT_GE(pose, 3u);
+        EXPECT_EQ(got[pose - 1].byte, 0xFA);
+        EXPECT_EQ(got[pose - 2].byte, 0x00);
+        EXPECT_EQ(got[pose - 3].byte, 0xB0);
+        EXPECT_EQ(got[pose + 1].byte, 3) << "the robot's pose after a motion is not known: the speed of a large change";
         const std::vector<uint8_t> plays = board.played();
         EXPECT_EQ(std::vector<uint8_t>(plays.begin() + long(played), plays.end()), std::vector<uint8_t>{32});
         EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
@@ -290,37 +290,42 @@ TEST_P(PlayAlongWindow, AfterPlayOnRobotTheScreenIsFreeAndThePoseWaitsForTheBoar
     app->redrawAll();
     ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
     board.clearReceived();
-    const unsigned pollsBefore = board.statusPolls();
 
-    // The board plays the motion it holds as entry 1, and says so whenever
-    // it is asked.
-    kgiSimBoard::Faults busy;
-    busy.busyPolls = -1;
-    board.setFaults(busy);
+    // The board plays the motion it holds as entry 1, written in an earlier
+    // run (the editor does not know its length). It answers "idle" for a
+    // while before the motion begins, then "busy" until the test lets it
+    // end: the person's acts always fall inside it.
+    board.playIdleSeconds = 0.4;
+    board.playSeconds = 1e9;
     FX::FXList* list = options()->widgets().remoconList;
     ASSERT_GT(list->getNumItems(), 0);
     list->setCurrentItem(0);
     options()->handle(options()->widgets().playRemocon, FXSEL(FX::SEL_COMMAND, kgiOptionsDialog::ID_PLAY_REMOCON),
                       nullptr);
     ASSERT_TRUE(kgiTestRunUntil([&] { return board.played() == std::vector<uint8_t>{1}; }));
-
-    // A click in the ruler's time row moves the time as ever: the screen is
-    // free while a motion the board holds plays.
-    const int bellsBefore = bells.count();
-    int x = 0, y = 0;
-    timeRowPoint(30, x, y);
-    kgiTestMovePointer(window->getCanvas(), x, y);
-    kgiTestPressButton(1);
-    kgiTestReleaseButton(1);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 30.0f; }));
-    EXPECT_EQ(bells.count(), bellsBefore) << "the click was refused";
-
-    // The pose there waits for the board: nothing but status questions goes
-    // out while it answers that it plays.
     const auto poseSent = [&] {
         const Received got = board.received();
         return poseCommandAfter(got, playOfMotionAt(got, 1)) < got.size();
     };
+    // The board has said that it plays.
+    ASSERT_TRUE(kgiTestRunUntil([&] { return board.lastBusyAnswerAt() > 0.0 || poseSent(); }));
+
+    // Clicks in the ruler's time row move the time as ever: the screen is
+    // free while a motion the board holds plays.
+    const int bellsBefore = bells.count();
+    for (int frame : {30, 45}) {
+        int x = 0, y = 0;
+        timeRowPoint(frame, x, y);
+        kgiTestMovePointer(window->getCanvas(), x, y);
+        kgiTestPressButton(1);
+        kgiTestReleaseButton(1);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == float(frame); }));
+    }
+    EXPECT_EQ(bells.count(), bellsBefore) << "a click was refused";
+
+    // The pose there waits for the board: nothing but status questions goes
+    // out while it answers that it plays.
+    const unsigned pollsBefore = board.statusPolls();
     ASSERT_TRUE(kgiTestRunUntil([&] { return board.statusPolls() >= pollsBefore + 5 || poseSent(); }));
     EXPECT_FALSE(poseSent()) << "a pose went to the board while it played";
     EXPECT_TRUE(session()->isMotionRunning());
@@ -331,15 +336,31 @@ TEST_P(PlayAlongWindow, AfterPlayOnRobotTheScreenIsFreeAndThePoseWaitsForTheBoar
                       nullptr);
     EXPECT_TRUE(kgiTestRunUntil([&] { return bells.count() > bellsAgain; })) << "no beep";
 
-    // Once it says that it no longer plays, the pose follows.
-    board.setFaults(kgiSimBoard::Faults());
+    // Once it says that it no longer plays, the pose on screen follows,
+    // whole, at the speed for a large change: the robot stands where the
+    // motion left it.
+    board.endMotion();
     ASSERT_TRUE(kgiTestRunUntil(poseSent));
+    const double lastBusy = board.lastBusyAnswerAt();
     const Received got = board.received();
-    EXPECT_GT(poseCommandAfter(got, playOfMotionAt(got, 1)), lastStatusPoll(got)) << "the pose came before the end";
+    const size_t play = playOfMotionAt(got, 1);
+    const size_t pose = poseCommandAfter(got, play);
+    EXPECT_GT(got[pose].at, lastBusy) << "the pose came before the board's end";
+    // (The pose's sequence opens with FA just before it.)
+    for (size_t i = play + 1; i + 1 < pose; ++i)
+        EXPECT_TRUE(got[i].byte == 0xB0 || got[i].byte == 0x00) << "byte " << i << ": " << int(got[i].byte);
+    EXPECT_EQ(got[pose + 1].byte, 3) << "the speed";
+    ASSERT_NO_FATAL_FAILURE(waitForQuietLink());
+    const kgiRobotJointTable& joints = *kgiRobotJointTable::instance();
+    for (int i = 0; i < kgiRobotSession::SERVOS; ++i)
+        EXPECT_EQ(int(board.pose()[size_t(i)]), std::clamp(joints.servoValue(world->getCurrentCharacter(), i), 10, 190))
+            << "servo " << i;
     EXPECT_FALSE(session()->isMotionRunning());
     EXPECT_EQ(board.played(), std::vector<uint8_t>{1});
     EXPECT_TRUE(services->boxes.empty()) << services->boxes.front();
     EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+    board.playIdleSeconds = 0.0;
+    board.playSeconds = 0.0;
 }
 
 TEST_P(PlayAlongWindow, ABoardThatKeepsSayingItPlaysIsLetGoBySwitchingOffAndByQuit)

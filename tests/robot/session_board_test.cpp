@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,6 +71,70 @@ TEST_F(SessionOnBoard, PoseGoesOutOnlyWhenServosChangedAtTheSpeedTheirNumberGive
         EXPECT_TRUE(updateUntil([&] { return idle() && boardPose(board) == expectedPose(first6); }));
         EXPECT_EQ(lastPoseSpeed(), c.speed);
     }
+}
+
+TEST_F(SessionOnBoard, AfterTheRobotMovedWithoutAPoseOfTheEditorsTheScreensPoseGoesWholeThenSmallEditsGoFast)
+{
+    // The robot holds the last pose the editor sent, or a pose the editor
+    // does not know: after a motion it played, a Play of the time line it
+    // did not follow, Servo Release. The screen's pose then goes whole at
+    // the speed for a large change, even where it is the pose sent last;
+    // once the robot holds it, a change of one joint goes at speed 15.
+    session->setSyncToRobot(true);
+    setJoint(1, 10.0f);
+    ASSERT_TRUE(updateUntil([this] { return idle() && boardPose(board) == expectedPose({100, 110, 100, 100, 100, 180}); }));
+    ASSERT_TRUE(session->isRobotPoseKnown());
+
+    const struct Row {
+        const char* what;
+        std::function<void()> act;  // leaves the robot where the editor does not know
+    } rows[] = {
+        {"a motion the board holds (Play on Robot), idle at first, then busy",
+         [&] {
+             board.playIdlePolls = 3;
+             board.playPolls = 5;
+             ASSERT_TRUE(session->playMotion(0));
+             ASSERT_TRUE(updateUntil([this] { return !session->isMotionRunning(); }));
+         }},
+        {"a Play of the time line the robot did not follow, then the tick",
+         [&] {
+             session->setSyncToRobot(false);
+             for (int i = 0; i < 10; ++i) session->poll();
+             ASSERT_TRUE(updateUntil([this] { return idle(); }));
+             session->setSyncToRobot(true);
+         }},
+        {"Servo Release, then the tick",
+         [&] {
+             session->setSyncToRobot(false);
+             session->requestPoseRead(0);
+             ASSERT_TRUE(updateUntil([this] { return link().poseRead[CH] == 12; }));
+             ASSERT_TRUE(session->stopPoseRead());
+             ASSERT_TRUE(updateUntil([this] { return link().poseRead[CH] == 0 && idle(); }));
+             // The model took the read pose: the screen's is set again.
+             setJoint(0, 0.0f);
+             setJoint(1, 10.0f);
+             session->setSyncToRobot(true);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(updateUntil([this] { return idle(); }));
+        board.clearReceived();
+        ASSERT_NO_FATAL_FAILURE(r.act());
+        ASSERT_TRUE(updateUntil([this] { return idle() && lastPoseSpeed() >= 0; }));
+        EXPECT_EQ(lastPoseSpeed(), 3) << "the pose went as a small change";
+        EXPECT_EQ(boardPose(board), expectedPose({100, 110, 100, 100, 100, 180}));
+        EXPECT_TRUE(session->isRobotPoseKnown());
+
+        board.clearReceived();
+        setJoint(1, 12.0f);
+        ASSERT_TRUE(updateUntil([this] { return idle() && lastPoseSpeed() >= 0; }));
+        EXPECT_EQ(lastPoseSpeed(), 15);
+        EXPECT_EQ(boardPose(board), expectedPose({100, 112, 100, 100, 100, 180}));
+        setJoint(1, 10.0f);
+        ASSERT_TRUE(updateUntil([this] { return idle() && boardPose(board)[1] == 110; }));
+    }
+    EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
 }
 
 TEST_F(SessionOnBoard, AServoPastTheBoardRangeIsSentAsTheBoundAndNamed)

@@ -145,12 +145,14 @@ TEST_F(SessionPlayEnd, PlaysCompileSendsTheRobotNothing)
     EXPECT_EQ(board.received().size(), 0u) << "the robot was sent something";
 }
 
-TEST_F(SessionPlayEnd, TheBoardIsAskedWhetherItPlaysOnlyOnceTheMotionsOwnLengthHasPassed)
+TEST_F(SessionPlayEnd, AMotionHasEndedOnlyOnceTheBoardHasSaidItPlaysAndThenThatItNoLongerDoes)
 {
     // A board that has not begun a motion answers "idle" as one that has
-    // ended it: before the motion's own length has passed, its answer
-    // means nothing. Five seconds of motion: J0 turns in the first second,
-    // then holds.
+    // ended it: the motion has ended once the board has said "busy" and then
+    // "idle", or, when it never says "busy" within its start window, has
+    // played nothing more. It is asked from the play command on; where the
+    // editor knows the motion's length, the motion has not ended before
+    // that. Five seconds of motion: J0 turns in the first second, then holds.
     keyMotion({0, 10, 50}, {{0, 30, 30}});
     world->setFrameRange(0.0f, 50.0f);
     world->setCurrentTime(0.0f);
@@ -169,35 +171,86 @@ TEST_F(SessionPlayEnd, TheBoardIsAskedWhetherItPlaysOnlyOnceTheMotionsOwnLengthH
     EXPECT_NEAR(session->heldMotionSeconds(1), 0.9 + 3.9, 1e-9);
     EXPECT_EQ(session->heldMotionSeconds(2), 0.0) << "an empty entry";
 
-    const struct Row {
+    const struct Board {
+        const char* what;
+        int idlePolls;  // "idle" answers before the motion begins
+        int busyPolls;  // then "busy" answers
+    } boards[] = {
+        {"a board busy at once", 0, 4},
+        {"a board idle first, then busy", 6, 4},
+        {"a board that never says busy", 0, 0},
+    };
+    const struct Motion {
         const char* what;
         std::function<void()> start;
-        double seconds;  // the least time from the start to the first question
-    } rows[] = {
+        double seconds;  // the least time from the start to the end (0: not known)
+    } motions[] = {
         // Play returns a few steps after its command went whole (0.2 s).
         {"Play's motion", [&] { ASSERT_NO_FATAL_FAILURE(play()); }, 5.0 - 0.3},
         {"entry 1 by Play on Robot", [&] { ASSERT_TRUE(session->playMotion(0)); }, 4.8},
+        // Switched off and on, the editor no longer knows what it wrote.
+        {"entry 1 by Play on Robot after communication off and on",
+         [&] {
+             ASSERT_TRUE(session->openLink());
+             ASSERT_TRUE(updateUntil([this] { return !session->isInfoReading() && idle(); }));
+             ASSERT_EQ(session->heldMotionSeconds(1), 0.0);
+             ASSERT_TRUE(session->playMotion(0));
+         },
+         0.0},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        ASSERT_TRUE(updateUntil([this] { return idle() && !session->isMotionRunning(); }));
-        r.start();
-        ASSERT_TRUE(session->isMotionRunning());
-        // Play's write asks the board too, whether it stands in the first
-        // pose: counted from here.
-        const unsigned polls = board.statusPolls();
-        const double started = clockNow;
-        double asked = 0.0;
-        ASSERT_TRUE(updateUntil([&] {
-            if (board.statusPolls() == polls) return false;
-            asked = clockNow;
-            return true;
-        }));
-        EXPECT_GE(asked - started, r.seconds) << "asked before the motion's length had passed";
-        EXPECT_TRUE(updateUntil([this] { return !session->isMotionRunning(); }));
-        EXPECT_EQ(session->getStatusDetail(), "Motion Play Complete !");
+    for (const Motion& m : motions) {
+        for (const Board& b : boards) {
+            SCOPED_TRACE(std::string(m.what) + ", " + b.what);
+            ASSERT_TRUE(updateUntil([this] { return idle() && !session->isMotionRunning(); }));
+            board.playIdlePolls = b.idlePolls;
+            board.playPolls = b.busyPolls;
+            board.clearReceived();
+            const double started = clockNow;
+            m.start();
+            ASSERT_TRUE(session->isMotionRunning());
+            // Status questions from the play command on: Play's write asks
+            // the board too, whether it stands in the first pose, so they
+            // are counted from the play command.
+            // (commandAt finds the 01 before the motion's number.)
+            size_t command = 0;
+            ASSERT_TRUE(updateUntil([&] {
+                const Received got = board.received();
+                command = commandAt(got, {0xF8, 0x40, 0x01}) + 1;
+                return command < got.size();
+            }));
+            const double played = clockNow;
+            const auto polls = [&] {
+                const Received got = board.received();
+                size_t n = 0;
+                for (size_t i = command + 1; i < got.size(); ++i) n += got[i].byte == 0xB0;
+                return n;
+            };
+            double asked = 0.0;
+            ASSERT_TRUE(updateUntil([&] {
+                if (polls() == 0) return false;
+                asked = clockNow;
+                return true;
+            }));
+            EXPECT_LT(asked - played, 0.5) << "not asked from the play command on";
+            ASSERT_TRUE(updateUntil([this] { return !session->isMotionRunning(); }));
+            const double ended = clockNow;
+            // Every answer the board had to give was heard: its "idle" ones,
+            // its "busy" ones and the "idle" after them.
+            if (b.busyPolls > 0) {
+                EXPECT_GE(polls(), size_t(b.idlePolls + b.busyPolls + 1));
+            } else {
+                // A board that never said it plays had the start window.
+                EXPECT_GE(ended - played, kgiRobotLink::STATUS_WAIT_TICKS * kgiRobotSession::STEP_SECONDS);
+            }
+            EXPECT_GE(ended - started, m.seconds) << "ended before the motion's length had passed";
+            EXPECT_EQ(session->getStatusDetail(), "Motion Play Complete !");
+            // Nothing but status questions went to the moving robot.
+            const Received got = board.received();
+            for (size_t i = command + 1; i < got.size(); ++i)
+                EXPECT_TRUE(got[i].byte == 0xB0 || got[i].byte == 0x00) << "byte " << i << ": " << int(got[i].byte);
+        }
     }
-    EXPECT_EQ(board.played(), (std::vector<uint8_t>{32, 1}));
+    EXPECT_EQ(board.played(), (std::vector<uint8_t>{32, 32, 32, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
 }
 

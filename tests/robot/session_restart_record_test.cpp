@@ -185,4 +185,42 @@ TEST_F(SessionFaultRig, ARestartRecordTheBaseDirectoryCannotTakeHoldsForANewSess
     std::filesystem::remove_all(shared);
 }
 
+TEST_F(SessionFaultRig, ABoardGivenUpForNeverEndingItsMotionKeepsTheNextSwitchOnAsking)
+{
+    // A board that keeps answering that it plays is given up ("Error -
+    // 005": switch the robot off and on). The restart record is written as
+    // for a board the link gave up, so the next switch-on asks whether that
+    // was done; the robot information asked for meanwhile says the same.
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    link().statusRepollLimit = 5;  // far more in the program
+    kgiSimBoard::Faults busy;
+    busy.busyPolls = -1;
+    board.setFaults(busy);
+    ASSERT_TRUE(session->playMotion(0));
+    session->requestRobotInfo();
+    ASSERT_TRUE(updateUntil([this] { return session->isFailShown(); }));
+    const std::string why = "ROBOT_COM_Play_NoEnd";
+    const std::string todo = "ROBOT_COM_Play_NoEndTodo";
+    EXPECT_EQ(asking.captions, std::vector<std::string>{"Error - 005"});
+    EXPECT_EQ(asking.texts, std::vector<std::string>{why + "\n" + todo});
+    EXPECT_TRUE(kgiRobotGuard::isSet(guardFile));
+    EXPECT_TRUE(std::filesystem::exists(guardFile));
+    EXPECT_EQ(session->robotInfoState(), kgiRobotSession::INFO_NOT_READ);
+    EXPECT_EQ(session->robotInfoReason(), why + " " + todo);
+
+    // Switched on again, the robot not restarted: the question, and No keeps
+    // every byte from the board.
+    board.setFaults(kgiSimBoard::Faults());
+    const size_t before = board.received().size();
+    asking.answer = false;
+    EXPECT_FALSE(switchOn());
+    EXPECT_EQ(asking.questions, std::vector<std::string>{"Warning - 104: ROBOT_COM_Restart_Ask"});
+    EXPECT_EQ(writtenSince(before), std::vector<uint8_t>{});
+    // Switched off and on, then Yes: communication is on again.
+    board.powerCycle();
+    asking.answer = true;
+    ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
+    EXPECT_FALSE(kgiRobotGuard::isSet(guardFile));
+}
+
 } // namespace

@@ -190,6 +190,9 @@ void kgiSimBoard::afterEcho()
     case 0xF8:
         if (args[0] == 0x40 && args[1] == 0x01) {
             busyLeft = playPolls;
+            idleLeft = playIdlePolls;
+            playCommandAt = platform::monotonicSeconds();
+            playState = PLAY_WAITING;
             playedLog.push_back(args[2]);
         }
         break;
@@ -200,6 +203,27 @@ void kgiSimBoard::afterEcho()
     case 0xF2: mode = ANSWER_IMAGE; break;
     default: break;
     }
+}
+
+uint8_t kgiSimBoard::motionStatus()
+{
+    const double now = platform::monotonicSeconds();
+    if (playState == PLAY_WAITING) {
+        if (idleLeft > 0 || now - playCommandAt < playIdleSeconds) {
+            if (idleLeft > 0) --idleLeft;
+            return 0x00;
+        }
+        playState = PLAY_RUNNING;
+        playBeganAt = playIdlePolls == 0 && playIdleSeconds > 0.0 ? playCommandAt + playIdleSeconds : now;
+    }
+    if (playState != PLAY_RUNNING) return 0x00;
+    const bool playing = playSeconds > 0.0 ? now - playBeganAt < playSeconds : busyLeft > 0;
+    if (!playing) {
+        playState = PLAY_NONE;
+        return 0x00;
+    }
+    if (playSeconds <= 0.0) --busyLeft;
+    return 0xFF;
 }
 
 void kgiSimBoard::take(uint8_t b)
@@ -264,10 +288,10 @@ void kgiSimBoard::take(uint8_t b)
         if (fault.busyPolls != 0) {
             status = 0xFF;
             if (fault.busyPolls > 0) --fault.busyPolls;
-        } else if (busyLeft > 0) {
-            status = 0xFF;
-            --busyLeft;
+        } else {
+            status = motionStatus();
         }
+        if (status != 0) busyAnsweredAt = platform::monotonicSeconds();
         answer(status);
         mode = IDLE;
         break;
@@ -408,6 +432,7 @@ void kgiSimBoard::powerCycle()
     args.clear();
     answersLeft = 0;
     busyLeft = 0;
+    playState = PLAY_NONE;
     block.clear();
     late.clear();
     held.clear();
@@ -556,5 +581,12 @@ unsigned kgiSimBoard::garbled() { std::lock_guard<std::mutex> g(lock); return ga
 unsigned kgiSimBoard::outOfPlace() { std::lock_guard<std::mutex> g(lock); return static_cast<unsigned>(misplacedLog.size()); }
 std::vector<std::string> kgiSimBoard::outOfPlaceLog() { std::lock_guard<std::mutex> g(lock); return misplacedLog; }
 unsigned kgiSimBoard::statusPolls() { std::lock_guard<std::mutex> g(lock); return pollCount; }
+void kgiSimBoard::endMotion()
+{
+    std::lock_guard<std::mutex> g(lock);
+    playState = PLAY_NONE;
+    busyLeft = 0;
+}
+double kgiSimBoard::lastBusyAnswerAt() { std::lock_guard<std::mutex> g(lock); return busyAnsweredAt; }
 unsigned kgiSimBoard::blocksReceived() { std::lock_guard<std::mutex> g(lock); return blockCount; }
 void kgiSimBoard::clearReceived() { std::lock_guard<std::mutex> g(lock); log.clear(); }

@@ -15,7 +15,7 @@
 //   E8 s / E7 s       release / hold servo s
 //   D7+g, then six bytes answered by the positions of servos 6g..6g+5
 //   D2 s, then one byte answered by the position of servo s
-//   F8 a b n          with a = 40, b = 01: play motion n (busy for playPolls polls)
+//   F8 a b n          with a = 40, b = 01: play motion n (see playPolls below)
 //   E6 s v            set servo s to v;  E9 l  speed level l
 //   F0, then six bytes answered by info[0..5]
 //   F7 a 04, then one byte answered by tableValue(a)   (our choice: a - 0xF0 + 0x30)
@@ -186,6 +186,12 @@ public:
     unsigned outOfPlace();
     std::vector<std::string> outOfPlaceLog();
     unsigned statusPolls();
+    // The motion being played (or not begun yet) ends now: the next status
+    // poll is answered "idle".
+    void endMotion();
+    // When the board last answered a status poll "busy" (seconds of the
+    // monotonic clock, as received() times bytes); 0 when it never has.
+    double lastBusyAnswerAt();
     unsigned blocksReceived();
     void clearReceived();
     // Motions started by F8 40 01 n (their numbers n), in order.
@@ -198,7 +204,16 @@ public:
     // Values the board reports, settable by tests.
     uint8_t info[6] = {1, 2, 3, 4, 5, 6};
     uint8_t servo[24];
+    // After a play command the board answers "idle" to its first
+    // playIdlePolls status polls, and until playIdleSeconds have passed
+    // since the command (a motion not begun yet, as a real board may
+    // answer); then "busy" for playPolls polls, or, with playSeconds above
+    // 0, for that many seconds from the moment the motion began (the end of
+    // playIdleSeconds, or the first poll after the idle ones). Then "idle".
     int playPolls = 3;
+    int playIdlePolls = 0;
+    double playIdleSeconds = 0.0;
+    double playSeconds = 0.0;
     static uint8_t tableValue(uint8_t a) { return static_cast<uint8_t>(a - 0xF0 + 0x30); }
 
 private:
@@ -235,6 +250,14 @@ private:
     int answersLeft = 0;
     uint8_t bank = 0;
     int busyLeft = 0;
+    // The motion of the last play command: not begun yet, playing, or none.
+    enum PlayState { PLAY_NONE, PLAY_WAITING, PLAY_RUNNING };
+    PlayState playState = PLAY_NONE;
+    int idleLeft = 0;
+    double playCommandAt = 0.0;
+    double playBeganAt = 0.0;
+    // The status a poll now answers (0 idle, FF busy) by the motion's state.
+    uint8_t motionStatus();
     uint16_t downloadLength = 0;
     std::vector<uint8_t> block;
     std::vector<uint8_t> downloading;
@@ -255,4 +278,5 @@ private:
     uint64_t inCount = 0, outCount = 0;
     std::string slowFolder, slowPath;
     unsigned garbledCount = 0, pollCount = 0, blockCount = 0;
+    double busyAnsweredAt = 0.0;
 };
