@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XInput2.h>
 
 namespace platform {
@@ -250,6 +251,19 @@ bool keyEventOf(const void* event, KeyEvent& key)
     key.code = ev.xkey.keycode;
     key.time = ev.xkey.time;
     return true;
+}
+
+bool isSpaceWithModifier(const void* event)
+{
+    const XEvent& ev = *static_cast<const XEvent*>(event);
+    if ((ev.type != KeyPress && ev.type != KeyRelease) || ev.xkey.keycode == 0)
+        return false;
+    if ((ev.xkey.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask)) == 0)
+        return false;
+    // The key's own symbol, whatever the modifiers make of it.
+    XKeyEvent key = ev.xkey;
+    const KeySym symbol = XLookupKeysym(&key, 0);
+    return symbol == XK_space || symbol == XK_KP_Space;
 }
 
 std::vector<unsigned> keysDown(void* display)

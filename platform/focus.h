@@ -113,6 +113,12 @@ struct KeyEvent {
 };
 bool keyEventOf(const void* event, KeyEvent& key);
 
+// Whether a key press or release (the X event the toolkit read) is of
+// Space, the main key's or the keypad's, made with Shift, Ctrl, Alt (Mod1)
+// or Meta (Mod4) held: the modifiers the event's state gives, those down
+// before the key itself. Caps Lock and Num Lock count for nothing.
+bool isSpaceWithModifier(const void* event);
+
 // The keys held down now, as X key codes.
 std::vector<unsigned> keysDown(void* display);
 

@@ -336,7 +336,8 @@ bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
     bool handled = false;
     {
         const kgiMessageBox::KeyWatch boxKeys(this, ev);
-        handled = FX::FXApp::dispatchEvent(ev);
+        // A key kept from a button is one the box's handler did not get.
+        handled = buttonKeys.keep(*this, ev) || FX::FXApp::dispatchEvent(ev);
     }
     ime.afterEvent();
     focusKeeper.afterEvent(ev);

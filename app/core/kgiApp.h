@@ -13,6 +13,7 @@
 #include "kgiSettings.h"
 #include "kgiAppServices.h"
 #include "kgiAppMakers.h"
+#include "kgiButtonKeys.h"
 #include "kgiCommandWindow.h"
 #include "kgiFocusKeeper.h"
 #include "kgiFreedTreeNotice.h"
@@ -575,7 +576,8 @@ protected:
     // The toolkit's dispatch of one event, followed by a pass; a key that
     // the input method takes is not dispatched (kgiImeComposition). Without
     // a window manager the focus keeper does its part around the dispatch
-    // (kgiFocusKeeper).
+    // (kgiFocusKeeper). A Space with a modifier presses no button
+    // (kgiButtonKeys).
     bool dispatchEvent(FX::FXRawEvent& ev) override;
 
 private:
@@ -627,6 +629,8 @@ private:
     kgiAppServices services{*this};
     kgiImeComposition ime{*this};
     kgiFocusKeeper focusKeeper{*this};
+    // Keeps a Space with a modifier from the buttons.
+    kgiButtonKeys buttonKeys;
     kgiAppMakers makers;
     kgiLessonControl* lessonManager = nullptr;
     kgiCommandWindow* mainWindow = nullptr;

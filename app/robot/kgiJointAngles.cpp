@@ -218,6 +218,17 @@ bool kgiRobotJointTable::applyJointAngle(ksgNode* node, float value, const kgiJo
 
 void kgiRobotJointTable::warnOutOfRange(ksgNode* node, const kgiJointRecord& r) const
 {
+    warnJoint("Warning - 160", kgiLangKey::Wr_OutOfRange, node, r);
+}
+
+void kgiRobotJointTable::warnNotNumber(ksgNode* node, const kgiJointRecord& r) const
+{
+    if (node)
+        warnJoint("Warning - 161", kgiLangKey::Wr_Not_Number, node, r);
+}
+
+void kgiRobotJointTable::warnJoint(const char* caption, const char* key, ksgNode* node, const kgiJointRecord& r) const
+{
     const std::string label = optionsText(node->getName());
     // The limits in the joint value's sense, as servo values.
     const float shownMax = r.direction >= 0 ? r.maxAngle : -r.minAngle;
@@ -227,7 +238,7 @@ void kgiRobotJointTable::warnOutOfRange(ksgNode* node, const kgiJointRecord& r) 
     const std::string detail =
         label + ":  max=" + std::to_string(maxServo) + "  min=" + std::to_string(minServo);
     kgiCharacterServices& services = kgiCharacterServices::current();
-    const std::string text = services.text(kgiLangKey::Wr_OutOfRange) + "   " + detail;
+    const std::string text = services.text(key) + "   " + detail;
     kgiApp* app = kgiApp::instance();
     // With a session open (communication on) the warning goes to the robot
     // status line (the values a pose read brings would otherwise open a box
@@ -238,7 +249,7 @@ void kgiRobotJointTable::warnOutOfRange(ksgNode* node, const kgiJointRecord& r) 
         app->showRobotStatusNote(text);
         return;
     }
-    services.showMessage("Warning - 160", text);
+    services.showMessage(caption, text);
 }
 
 bool kgiRobotJointTable::setJointAngleWithRecord(kgiCharacter* c, const std::string& jointName, float value,

@@ -305,10 +305,17 @@ long kgiOptionsDialog::onCmdJointValue(FXObject* sender, FXSelector, void*)
         redrawAll();
         return 1;
     }
-    FXdouble value = 0.0;
-    w.valueFields[static_cast<size_t>(row)]->handle(this, FXSEL(SEL_COMMAND, ID_GETREALVALUE), &value);
     kgiRobotJointTable* table = kgiRobotJointTable::instance();
     const kgiJointRecord record = table->findJoint(node->getName());
+    // A text that is no number is told as such, not read as 0 (which the
+    // joint's limits would refuse as out of range, or take); nothing
+    // changes and the field shows the joint's value again.
+    double value = 0.0;
+    if (!kgiOptionsData::typedServoValue(w.valueFields[static_cast<size_t>(row)]->getText().text(), value)) {
+        table->warnNotNumber(node, record);
+        redrawAll();
+        return 1;
+    }
     // The value the field shows for the joint, entered again, is no edit:
     // the joint stays where it is (it may lie between two servo steps) and
     // nothing is asked about before New.

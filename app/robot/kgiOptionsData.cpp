@@ -1,9 +1,11 @@
 #include "kgiOptionsData.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <system_error>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -74,6 +76,27 @@ bool servoText(float angle, const kgiJointRecord& record, std::string& text)
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(r));
     text = buf;
+    return true;
+}
+
+bool typedServoValue(const std::string& text, double& value)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && blank(*begin))
+        ++begin;
+    while (end > begin && blank(end[-1]))
+        --end;
+    // from_chars takes a minus but no plus; a plus before a sign is none.
+    if (begin < end && *begin == '+' && (end - begin < 2 || begin[1] != '-'))
+        ++begin;
+    double parsed = 0.0;
+    const std::from_chars_result r = std::from_chars(begin, end, parsed, std::chars_format::general);
+    // "inf" and "nan" read as numbers; no servo value is either.
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(parsed))
+        return false;
+    value = parsed;
     return true;
 }
 

@@ -30,6 +30,13 @@ std::array<std::string, INFO_ROWS> infoTexts(const std::uint32_t* words);
 // does not fit an int.
 bool servoText(float angle, const kgiJointRecord& record, std::string& text);
 
+// The servo value a joint's field holds, as a person types it: a decimal
+// number ("130", "-4.5", "+.5", "1e2"), blanks around it allowed. False
+// (value untouched) for anything else: nothing, letters, a sign or a point
+// alone, a number with more after it, one too large to hold. The decimal
+// point is a point whatever the locale.
+bool typedServoValue(const std::string& text, double& value);
+
 // Joint rows of the options window.
 constexpr int MAX_JOINT_ROWS = 255;
 // Placeholder entries when the remote-control list cannot be read.

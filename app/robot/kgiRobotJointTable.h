@@ -122,6 +122,10 @@ public:
     // rotation about the axis (translation kept). A node that is not a
     // transform is only updated; true.
     bool applyJointAngle(ksgNode* node, float value, const kgiJointRecord& record, float margin);
+    // "Warning - 161" for a typed joint value that is no number, told where
+    // applyJointAngle tells its "Warning - 160", with the joint's limits;
+    // nothing for a null node.
+    void warnNotNumber(ksgNode* node, const kgiJointRecord& record) const;
     // The named node with the given record, margin SET_MARGIN; false when
     // the name finds no node.
     bool setJointAngleWithRecord(kgiCharacter* c, const std::string& jointName, float value,
@@ -387,6 +391,10 @@ private:
     bool moveRoot(const RootCorrection& correction, bool update = true);
     // "Warning - 160" for a joint value outside the record's limits.
     void warnOutOfRange(ksgNode* node, const kgiJointRecord& record) const;
+    // A joint warning: the language text of `key`, the joint's label and
+    // its limits as servo values, on the status line or in a box with
+    // `caption` as applyJointAngle tells its own.
+    void warnJoint(const char* caption, const char* key, ksgNode* node, const kgiJointRecord& record) const;
     // The node's joint value under a record from a matrix.
     static float pickAngle(const kmlMatrix4& m, const kgiJointRecord& record);
 

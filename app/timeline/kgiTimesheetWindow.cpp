@@ -285,6 +285,13 @@ kgiTimesheetWindow::~kgiTimesheetWindow() {
     entries.clear();
     delete toolTip;
     toolTip = nullptr;
+    // The floating windows of the menu bar and the tool bar are owned, not
+    // children: they would stay, with a bar floating in them whose buttons
+    // and titles still send to this window.
+    delete toolShell;
+    toolShell = nullptr;
+    delete menuShell;
+    menuShell = nullptr;
     // The canvas before the visual it draws with.
     delete canvas;
     canvas = nullptr;

@@ -2,8 +2,9 @@
 // the Options window's Samples > Append, on the real main window with the
 // factory robot: every key the user made stays, the appended motion starts
 // one frame past the last of them (a key at frame 0 is a key), and one
-// Keys > Undo gives back the motion before it, play range and all. The
-// range tools' undo gives back keys and range alike.
+// Keys > Undo gives back the motion before it, play range and all. Samples >
+// Load replaces the motion, a lone key at frame 0 too, and one Keys > Undo
+// gives it back. The range tools' undo gives back keys and range alike.
 #include "robot/robot_files_window_fixture.h"
 
 #include "kgiGLPlaybackBar.h"
@@ -123,6 +124,53 @@ TEST_F(MotionAppend, TheUsersKeysStayTheAppendLandsPastTheLastAndOneUndoGivesBac
                 expectSame(valuesAfter[i], valuesAt(after[i]), "redone, the key at " + std::to_string(after[i]));
             EXPECT_EQ(range(), rangeAfter);
         }
+    }
+}
+
+TEST_F(MotionAppend, SamplesLoadReplacesTheMotionAndOneUndoGivesItBackAndOneRedoTheSample)
+{
+    // The sample as Samples > Load brings it in on no keys at all.
+    keyNew({});
+    sendSampleCommand("1_Bow", kgiOptionsDialog::ID_SAMPLE_READ);
+    const Times bow = keys();
+    const std::vector<Values> bowValues = keyedValues();
+    const Range bowRange = range();
+    ASSERT_GE(bow.size(), 2u);
+    ASSERT_EQ(bow.front(), 0.0f);
+
+    const struct {
+        const char* what;
+        std::vector<int> frames;
+    } starts[] = {
+        // A lone key where the sample has one too.
+        {"a lone key at 0", {0}},
+        {"a lone key at 5", {5}},
+        {"keys at 0, 10 and 24", {0, 10, 24}},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(std::string("Samples > Load on ") + s.what);
+        keyNew(s.frames);
+        const Times before = keys();
+        const std::vector<Values> valuesBefore = keyedValues();
+        const Range rangeBefore = range();
+
+        sendSampleCommand("1_Bow", kgiOptionsDialog::ID_SAMPLE_READ);
+        ASSERT_EQ(keys(), bow) << "the sample replaces the motion";
+        for (size_t i = 0; i < bow.size(); ++i)
+            expectSame(bowValues[i], valuesAt(bow[i]), "the sample's key at " + std::to_string(bow[i]));
+        EXPECT_EQ(range(), bowRange);
+
+        send(W::ID_KEYS_UNDO);
+        EXPECT_EQ(keys(), before) << "one undo";
+        for (size_t i = 0; i < before.size() && i < keys().size(); ++i)
+            expectSame(valuesBefore[i], valuesAt(before[i]), "undone, the key at " + std::to_string(before[i]));
+        EXPECT_EQ(range(), rangeBefore);
+
+        send(W::ID_KEYS_REDO);
+        EXPECT_EQ(keys(), bow) << "one redo";
+        for (size_t i = 0; i < bow.size() && i < keys().size(); ++i)
+            expectSame(bowValues[i], valuesAt(bow[i]), "redone, the key at " + std::to_string(bow[i]));
+        EXPECT_EQ(range(), bowRange);
     }
 }
 

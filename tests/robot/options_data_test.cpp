@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
 
 #include "kgiOptionsData.h"
 
@@ -117,6 +118,29 @@ TEST(OptionsServoText, ValueWithoutAnIntKeepsTheText)
         std::string text = "17";
         EXPECT_FALSE(servoText(angle, plain, text)) << angle;
         EXPECT_EQ(text, "17");
+    }
+}
+
+TEST(OptionsTypedServoValue, ANumberAsTypedIsReadAndAnythingElseIsNone)
+{
+    struct Case {
+        const char* typed;
+        bool number;
+        double value;
+    } cases[] = {
+        {"130", true, 130.0},  {"-4.5", true, -4.5}, {"+.5", true, 0.5},    {"1e2", true, 100.0},
+        {" 87 ", true, 87.0},  {"\t12\t", true, 12.0}, {"0", true, 0.0},
+        // No number: the field read each of these as 0 before.
+        {"abc", false, 0},    {"", false, 0},       {"   ", false, 0},     {"-", false, 0},
+        {"+", false, 0},      {".", false, 0},      {"12abc", false, 0},  {"1 2", false, 0},
+        {"1,5", false, 0},    {"+-5", false, 0},    {"0x10", false, 0},   {"1e", false, 0},
+        {"inf", false, 0},    {"nan", false, 0},    {"1e999", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        double value = -7.0;
+        EXPECT_EQ(typedServoValue(c.typed, value), c.number);
+        EXPECT_EQ(value, c.number ? c.value : -7.0) << "a refused text leaves the value";
     }
 }
 

@@ -37,6 +37,7 @@ TEST_F(OptionsJoints, TypedServoValueSetsTheJointWithoutMargin)
     std::string shown;
     ASSERT_TRUE(kgiOptionsData::servoText(50.0f, table->findJoint("RShoulder"), shown));
 
+    const std::string notNumber = "Warning - 161|" + text(kgiLangKey::Wr_Not_Number) + "   Hip:  max=1870  min=130";
     struct Case {
         const char* what;
         const char* typed;  // into the joint's field first; null: nothing
@@ -47,6 +48,11 @@ TEST_F(OptionsJoints, TypedServoValueSetsTheJointWithoutMargin)
         // Inside the margin the other joint commands allow: refused here.
         {"1870.5: 87.05 degrees", "1870.5", field,
          {"Warning - 160|" + text(kgiLangKey::Wr_OutOfRange) + "   Hip:  max=1870  min=130"}},
+        // No number: told as such, with the limits to keep to.
+        {"letters", "abc", field, {notNumber}},
+        {"an empty field", "", field, {notNumber}},
+        {"a sign alone", "-", field, {notNumber}},
+        {"a number with more after it", "1500x", field, {notNumber}},
         // Any other sender changes nothing.
         {"sent by a name field", nullptr, w().nameFields[0], {}},
         {"sent by nothing", nullptr, nullptr, {}},
@@ -64,6 +70,17 @@ TEST_F(OptionsJoints, TypedServoValueSetsTheJointWithoutMargin)
         EXPECT_EQ(services->boxes, c.boxes);
         EXPECT_EQ(str(field->getText()), shown) << "the field shows the joint's value";
     }
+
+    // While communication is on, the Robot Communication page's status line
+    // says it instead of a box, as it says "Warning - 160".
+    communicationOn();
+    services->clear();
+    field->setText("abc");
+    send(kgiOptionsDialog::ID_JOINT_VALUE, field);
+    EXPECT_FLOAT_EQ(table->getJointAngle(shoulder), 50.0f);
+    EXPECT_TRUE(services->boxes.empty());
+    EXPECT_EQ(str(w().status->getText()), "Status: " + text(kgiLangKey::Wr_Not_Number) + "   Hip:  max=1870  min=130");
+    EXPECT_EQ(str(field->getText()), shown);
 }
 
 // The meshes whose selection colour is on, below a node.

@@ -2,13 +2,13 @@
 // shows its whole text, in English and in Japanese: the main window with
 // its menus, its 3D window, the Options window on each of its pages, the
 // Robot Information window with its values, the version box, the name box,
-// a question and the boxes of the key and joint limits as the program shows
-// them, their buttons in the language's words; and
-// every page of every lesson in the message plug-in's window, at the size
-// the program asks for it. A widget is cut when it is narrower or lower
-// than its text needs, or reaches beyond the widget that holds it. The
-// Options window's joint fields keep their fixed widths meanwhile, and the
-// window stays on the screen.
+// a question and the boxes of the key and joint limits and of a joint
+// value that is no number as the program shows them, their buttons in the
+// language's words; and every page of every lesson in the message plug-in's
+// window, at the size the program asks for it. A widget is cut when it is
+// narrower or lower than its text needs, or reaches beyond the widget that
+// holds it. The Options window's joint fields keep their fixed widths
+// meanwhile, and the window stays on the screen.
 #include "lesson_walk_rig.h"
 
 #include "kgiInfoDialog.h"
@@ -294,6 +294,8 @@ TEST_P(WholeTexts, EveryCaptionOfTheWindowsShowsWhole)
     }
     expectWholeBox(app, "Warning - 160",
                    std::string(app.languageText(kgiLangKey::Wr_OutOfRange).text()) + "   RShoulder:  max=180  min=20");
+    expectWholeBox(app, "Warning - 161",
+                   std::string(app.languageText(kgiLangKey::Wr_Not_Number).text()) + "   RShoulder:  max=180  min=20");
     {
         // The name box as inputText shows it, looked at while it runs and
         // then cancelled.
