@@ -1,5 +1,7 @@
 #include "platform/inputmethod.h"
 
+#include "platform/methodwait.h"
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -627,7 +629,9 @@ bool filterKeyEvent(void* event, unsigned long window)
         return XFilterEvent(ev, static_cast<Window>(window)) != False;
     const unsigned long serial = ev->xkey.serial;
     ev->xkey.serial = nextOwnSerial();
-    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False;
+    // Taken as well when the method used it before it stopped answering:
+    // the key it handed back is then known, and answered, as any other.
+    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False || tookBeforeItStopped(ev);
     if (taken) {
         keys.push_back(TakenKey{ev->type, ev->xkey.keycode, ev->xkey.serial});
         if (keys.size() > TAKEN_KEYS_KEPT)
@@ -636,6 +640,43 @@ bool filterKeyEvent(void* event, unsigned long window)
         ev->xkey.serial = serial;
     }
     return taken;
+}
+
+bool tookBeforeItStopped(const void* event)
+{
+    const XEvent* key = static_cast<const XEvent*>(event);
+    if (key == nullptr || (key->type != KeyPress && key->type != KeyRelease) || !methodStoppedAnswering())
+        return false;
+    // The X library puts what the method hands over at the queue's head:
+    // commits' key presses (key code 0), and a key handed back, with the
+    // fields of the key it forwarded. Keys typed meanwhile come behind. So
+    // the key handed back is the first key in the queue apart from
+    // commits; a typed key of the same code and serial (the X server's keys
+    // share theirs) never stands ahead of it.
+    struct Look {
+        const XEvent* key;
+        bool decided;
+        bool took;
+    } look{key, false, false};
+    XEvent ignored;
+    XCheckIfEvent(
+        key->xany.display, &ignored,
+        [](Display*, XEvent* ev, XPointer arg) -> Bool {
+            Look* l = reinterpret_cast<Look*>(arg);
+            if (l->decided || (ev->type != KeyPress && ev->type != KeyRelease))
+                return False;
+            if (ev->type == KeyPress && ev->xkey.keycode == 0) {
+                l->took = l->decided = true;
+                return False;
+            }
+            const XKeyEvent& k = l->key->xkey;
+            l->took = ev->type == l->key->type && ev->xkey.keycode == k.keycode && ev->xkey.serial == k.serial &&
+                      ev->xkey.time == k.time && ev->xkey.state == k.state;
+            l->decided = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.took;
 }
 
 bool isHandedBackKey(const void* event)

@@ -174,7 +174,26 @@ KeyPressText lookUpKeyPress(void* context, void* event);
 // takes carries a serial of the program's own from then on, by which the
 // one handed back is known (keys from the X server share theirs); one it
 // does not take keeps its own.
+//
+// A method that stops answering while the key is on its way to it (the X
+// library's wait for its word that it has done with the key gives up,
+// platform/methodwait.h) may have used the key all the same: handed it
+// back, or committed text for it (Return). The library then says it did
+// not take the key; it counts as taken all the same (tookBeforeItStopped),
+// so that it lands once, as the key handed back, and a key the method
+// committed with never acts on the window besides.
 bool filterKeyEvent(void* event, unsigned long window);
+
+// For a key event the method did not take according to the X library, the
+// toolkit's own filtering's among them (a key for the focused widget's own
+// window): whether the method stopped answering while the key was on its
+// way to it (platform::methodStoppedAnswering) after it had used the key:
+// the key it handed back waits in the queue ahead of every key typed, or
+// the key press carrying text it committed does. The program must then not
+// act on the key: the key handed back is the one that lands, and the
+// commit is the key's doing. Only right after the key went to the method:
+// what lies at the queue's head then came while it was on its way.
+bool tookBeforeItStopped(const void* event);
 
 // Whether the key event is one the method took and handed back, which waits
 // for its answer (filterKeyEvent gives it).

@@ -23,6 +23,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <atomic>
@@ -644,6 +645,130 @@ void stoppedAgainWhileTakenUp(StartedWith start)
     fail(readFile(settings).find("Robot_COM_ID=9\n") != std::string::npos, "the settings written");
     kgiImeRemoveServer();
 }
+
+
+// --- stopped after it used a key, before it said so -------------------------
+
+// The X library forwards a typed key to the method and waits for the
+// method's word that it has done with it. A method that hands the key back
+// (it composes nothing with it) or commits text for it (Return) does so in
+// a message of its own before that word; on a loaded machine it may stop,
+// or get no processor for seconds, in between. Here it stops there: at the
+// program's first wait for it (platform::setMethodWaitWatch) that finds
+// what the method handed over for the key at the queue's head (the key
+// handed back, or a commit's key press), the method is stopped, and its
+// word, when it had sent it before it stopped, is taken out of the queue.
+struct StopAfterUse {
+    bool armed = false;
+    bool stopped = false;
+    unsigned keycode = 0;  // of the key typed
+};
+StopAfterUse afterUse;
+
+// The XIM protocol's number of the word (XIM_SYNC_REPLY).
+constexpr unsigned char SYNC_REPLY = 62;
+
+void stopOnceTheKeyWasUsed()
+{
+    if (!afterUse.armed)
+        return;
+    Display* dpy = static_cast<Display*>(kgiTestApp()->getDisplay());
+    XEvent ev;
+    // The key typed is out of the queue while it is on its way: a press of
+    // its key at the head is the one handed back.
+    bool handedOver = false;
+    XCheckIfEvent(
+        dpy, &ev,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            bool* found = reinterpret_cast<bool*>(arg);
+            *found = *found ||
+                     (e->type == KeyPress && (e->xkey.keycode == 0 || e->xkey.keycode == afterUse.keycode));
+            return False;
+        },
+        reinterpret_cast<XPointer>(&handedOver));
+    if (!handedOver)
+        return;
+    afterUse.armed = false;
+    kgiImeHoldServer(true);
+    // All that the method sent before it stopped is in the queue then.
+    XSync(dpy, False);
+    Atom protocol = XInternAtom(dpy, "_XIM_PROTOCOL", False);
+    while (XCheckIfEvent(
+        dpy, &ev,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            return e->type == ClientMessage && e->xclient.message_type == *reinterpret_cast<Atom*>(arg) &&
+                   e->xclient.format == 8 && static_cast<unsigned char>(e->xclient.data.b[0]) == SYNC_REPLY;
+        },
+        reinterpret_cast<XPointer>(&protocol))) {
+    }
+    afterUse.stopped = true;
+}
+
+} // namespace
+
+// A method that stops after it has used a typed key and before it has said
+// so: the program lets it go after its three seconds, and the key lands
+// once all the same. A letter it handed back (switched off, it composes
+// nothing) lands once, not once as the key and once as the key handed back;
+// a Return it committed the composition with puts the composition into the
+// field, and never acts on the window besides. The keys typed afterwards
+// land plain, in their order, and once the method runs again the field
+// composes with it. With the pointer over the field (the toolkit hands the
+// key to the method itself) and elsewhere (the program does).
+TEST(ImeStoppedMidKey, AKeyTheMethodUsedBeforeItStoppedLandsOnce)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    struct Case {
+        const char* name;
+        bool pointerOverField;
+        const char* composed;  // switched on and typed first; null: the method stays off
+        const char* key;       // the key the method uses and then stops
+        std::string landed;    // in the field once the method was let go
+    };
+    const Case cases[] = {
+        {"a letter handed back, pointer elsewhere", false, nullptr, "a", "a"},
+        {"a letter handed back, pointer over the field", true, nullptr, "a", "a"},
+        {"Return committing, pointer elsewhere", false, "ka", "Return", "か"},
+        {"Return committing, pointer over the field", true, "ka", "Return", "か"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel panel;
+        panel.field->setText("");
+        panel.focus(panel.field, c.pointerOverField);
+        if (c.composed) {
+            ASSERT_TRUE(panel.compose(c.composed, U"か"));
+        }
+        panel.keys.presses.clear();
+        Display* dpy = static_cast<Display*>(app->getDisplay());
+        afterUse = StopAfterUse{true, false, XKeysymToKeycode(dpy, XStringToKeysym(c.key))};
+        platform::setMethodWaitWatch(stopOnceTheKeyWasUsed);
+        kgiTestKey(c.key);
+        const bool letGo = panel.win.runUntil([&] { return afterUse.stopped && !app->hasInputMethod(); });
+        platform::setMethodWaitWatch(nullptr);
+        afterUse.armed = false;
+        kgiImeHoldServer(false);
+        ASSERT_TRUE(letGo) << (afterUse.stopped ? "the method not let go" : "the method used no key");
+        panel.win.settle();
+        EXPECT_EQ(textOf(panel.field), c.landed);
+        for (const KeyRecorder::Press& p : panel.keys.presses)
+            EXPECT_NE(p.code, XK_Return) << "the Return the method committed with acted on the field";
+        kgiImeType("xy");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == c.landed + "xy"; }))
+            << textOf(panel.field);
+        // Taken up again: the field composes.
+        ASSERT_TRUE(panel.win.runUntil(
+            [&] { return app->hasInputMethod() && app->getImeTarget() == panel.field; }));
+        const std::string before = textOf(panel.field);
+        EXPECT_TRUE(panel.compose("aruku", U"あるく"));
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == before + "あるく"; }))
+            << textOf(panel.field);
+    }
+}
+
+namespace {
 
 } // namespace
 
