@@ -630,6 +630,48 @@ TEST(ImeSlowMethod, ACaseTheProgramLetTheMethodGoDuringIsRunAgain)
     EXPECT_NONFATAL_FAILURE(kgiImeCase([] { ADD_FAILURE() << "a failure of its own"; }), "a failure of its own");
 }
 
+// A case that failed before the program let any method go is reported at
+// once, as it came out, and runs once: whether none is let go during it at
+// all, or one after its failure (which made the case no less failed). A
+// fault of the program's own that fails one run in two is not run again
+// until it passes.
+TEST(ImeSlowMethod, ACaseThatFailedBeforeAnyLetGoRunsOnceAndIsReported)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    struct Case {
+        const char* name;
+        bool letGoAfterTheFailure;
+    };
+    const Case cases[] = {
+        {"none let go", false},
+        {"one let go after the failure", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        EXPECT_NONFATAL_FAILURE(kgiImeCase([&] {
+                                    ++runs;
+                                    ADD_FAILURE() << "the case's own failure";
+                                    if (!c.letGoAfterTheFailure || runs > 1)
+                                        return;
+                                    // A key for a stopped method: let go after
+                                    // the program's three seconds.
+                                    Panel panel;
+                                    panel.focus(panel.field, false);
+                                    kgiImeHoldServer(true);
+                                    kgiTestKey("a");
+                                    const bool letGo = panel.win.runUntil([app] { return !app->hasInputMethod(); });
+                                    kgiImeHoldServer(false);
+                                    EXPECT_TRUE(letGo) << "the stopped method not let go";
+                                    EXPECT_TRUE(panel.win.runUntil([app] { return app->hasInputMethod(); }))
+                                        << "the method not taken up again";
+                                }),
+                                "the case's own failure");
+        EXPECT_EQ(runs, 1);
+    }
+}
+
 // Where a method offers no callbacks it draws the text itself with a font
 // set of the server's fonts: one without Japanese is told apart (and the
 // program says so once), as on a server with only its built-in fonts.
