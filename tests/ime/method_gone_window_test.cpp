@@ -770,6 +770,85 @@ TEST(ImeStoppedMidKey, AKeyTheMethodUsedBeforeItStoppedLandsOnce)
 
 namespace {
 
+// --- the on/off key across a take-up ---------------------------------------
+
+// Shift+space presses typed from a connection of the test's own at the
+// program's first wait for the method once it runs again: while the
+// program takes it up, before its fields have their contexts.
+struct PressesDuringTakeUp {
+    Display* typist = nullptr;
+    int presses = 0;
+    bool typed = false;
+};
+PressesDuringTakeUp onOff;
+
+void typeOnOffPressesAtTheFirstWait()
+{
+    if (onOff.typed || onOff.typist == nullptr)
+        return;
+    onOff.typed = true;
+    const KeyCode shift = XKeysymToKeycode(onOff.typist, XK_Shift_L);
+    const KeyCode space = XKeysymToKeycode(onOff.typist, XK_space);
+    for (int i = 0; i < onOff.presses; ++i) {
+        XTestFakeKeyEvent(onOff.typist, shift, True, CurrentTime);
+        XTestFakeKeyEvent(onOff.typist, space, True, CurrentTime);
+        XTestFakeKeyEvent(onOff.typist, space, False, CurrentTime);
+        XTestFakeKeyEvent(onOff.typist, shift, False, CurrentTime);
+    }
+    XFlush(onOff.typist);
+}
+
+} // namespace
+
+// The method switched on, stopped and let go, and taken up again: each
+// on/off press (Shift+space) typed while the program takes it up reaches the
+// method once, in the fields' new contexts, and switches it once. The method
+// offers the program no way to read or set whether it is on (uim-xim knows
+// no pre-edit state), and a new context of it starts switched off, as at the
+// program's start: after n presses it is on when n is odd, and the letters
+// typed next are composed or land as they are.
+TEST(ImeOnOff, EachPressTypedWhileTheMethodIsTakenUpSwitchesItOnce)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    for (const int presses : {0, 1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(presses) + " presses");
+        Panel panel;
+        panel.field->setText("");
+        panel.focus(panel.field, false);
+        // On, as the person left it.
+        ASSERT_TRUE(panel.compose("ka", U"か"));
+        kgiTestKey("Escape");
+        ASSERT_TRUE(panel.win.runUntil(compositionHidden));
+        // Stopped: a key typed meanwhile lets it go, and lands plain.
+        kgiImeHoldServer(true);
+        kgiTestKey("x");
+        const bool letGo = panel.win.runUntil([&] { return !app->hasInputMethod(); });
+        onOff = PressesDuringTakeUp{XOpenDisplay(nullptr), presses, false};
+        platform::setMethodWaitWatch(typeOnOffPressesAtTheFirstWait);
+        kgiImeHoldServer(false);
+        ASSERT_TRUE(letGo) << "the stopped method not let go";
+        const bool takenUp =
+            panel.win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel.field; });
+        platform::setMethodWaitWatch(nullptr);
+        if (onOff.typist)
+            XCloseDisplay(onOff.typist);
+        onOff.typist = nullptr;
+        ASSERT_TRUE(takenUp) << "the method not taken up again";
+        ASSERT_TRUE(onOff.typed) << "the take-up waited for nothing";
+        kgiImeType("ka");
+        if (presses % 2) {
+            EXPECT_TRUE(panel.win.runUntil([] { return showing(U"か"); })) << textOf(panel.field);
+            EXPECT_EQ(textOf(panel.field), "x");
+        } else {
+            EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "xka"; })) << textOf(panel.field);
+            EXPECT_TRUE(compositionHidden());
+        }
+        kgiTestKey("Escape");
+    }
+}
+
+namespace {
 } // namespace
 
 TEST(ImeGone, AMethodKilledWhileKeysAreOnTheirWayCostsAFewSecondsAndANewOneIsTaken)
