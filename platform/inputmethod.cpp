@@ -1,6 +1,10 @@
 #include "platform/inputmethod.h"
 
+#include "platform/methodwait.h"
+
 #include <X11/Xlib.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <clocale>
@@ -607,12 +611,50 @@ KeyPressText lookUpKeyPress(void* context, void* event)
     return result;
 }
 
+namespace {
+
+// Whether the method, which stopped answering while the key was on its way
+// to it (platform::methodStoppedAnswering), had used the key by then.
+bool tookBeforeItStopped(const XEvent* key)
+{
+    if (!methodStoppedAnswering())
+        return false;
+    // The X library puts what the method hands over at the queue's head:
+    // commits' key presses (key code 0), and a key handed back, with the
+    // fields of the key it forwarded, the program's own serial among them.
+    // Keys typed meanwhile come behind.
+    struct Look {
+        const XEvent* key;
+        bool decided;
+        bool took;
+    } look{key, false, false};
+    XEvent ignored;
+    XCheckIfEvent(
+        key->xany.display, &ignored,
+        [](Display*, XEvent* ev, XPointer arg) -> Bool {
+            Look* l = reinterpret_cast<Look*>(arg);
+            if (l->decided || (ev->type != KeyPress && ev->type != KeyRelease))
+                return False;
+            if (ev->type == KeyPress && ev->xkey.keycode == 0) {
+                l->took = l->decided = true;
+                return False;
+            }
+            const XKeyEvent& k = l->key->xkey;
+            l->took = ev->type == l->key->type && ev->xkey.keycode == k.keycode && ev->xkey.serial == k.serial &&
+                      ev->xkey.time == k.time && ev->xkey.state == k.state;
+            l->decided = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return look.took;
+}
+
+} // namespace
+
 bool filterKeyEvent(void* event, unsigned long window)
 {
     XEvent* ev = static_cast<XEvent*>(event);
     if (ev == nullptr || window == 0 || (ev->type != KeyPress && ev->type != KeyRelease))
-        return false;
-    if (ev->xany.window == static_cast<Window>(window))
         return false;
     std::deque<TakenKey>& keys = takenKeys();
     const auto handedBack = takenKeyOf(*ev);
@@ -627,7 +669,9 @@ bool filterKeyEvent(void* event, unsigned long window)
         return XFilterEvent(ev, static_cast<Window>(window)) != False;
     const unsigned long serial = ev->xkey.serial;
     ev->xkey.serial = nextOwnSerial();
-    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False;
+    // Taken as well when the method used it before it stopped answering:
+    // the key it handed back is then known, and answered, as any other.
+    const bool taken = XFilterEvent(ev, static_cast<Window>(window)) != False || tookBeforeItStopped(ev);
     if (taken) {
         keys.push_back(TakenKey{ev->type, ev->xkey.keycode, ev->xkey.serial});
         if (keys.size() > TAKEN_KEYS_KEPT)
@@ -747,3 +791,25 @@ bool filterMethodAnnouncement(void* event)
 }
 
 } // namespace platform
+
+// The toolkit hands every event it reads to the X library first, with no
+// window (XFilterEvent(event, None)), and the library gives a typed key to
+// the input context whose focus window it arrived at: with the pointer over
+// the focused field, at once, whatever the method still owes for the keys
+// before it. What it owes then comes in while the library waits for the
+// method's word on the new key, and what both put back into the queue
+// comes out the wrong way round (each goes to the queue's head): a key
+// handed back for the new key ahead of the commit for the one before it.
+// So a typed key passes by here, and reaches the method only through
+// platform::filterKeyEvent, which names the window, in the program's order.
+// Every other event, and the key presses carrying commits (key code 0),
+// which the toolkit's handing answers, go to the library as before.
+extern "C" __attribute__((visibility("default"))) Bool XFilterEvent(XEvent* event, Window window)
+{
+    using FilterCall = Bool (*)(XEvent*, Window);
+    static const FilterCall library = reinterpret_cast<FilterCall>(dlsym(RTLD_NEXT, "XFilterEvent"));
+    if (window == None && event != nullptr && (event->type == KeyPress || event->type == KeyRelease) &&
+        event->xkey.keycode != 0)
+        return False;
+    return library ? library(event, window) : False;
+}

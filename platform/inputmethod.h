@@ -18,7 +18,11 @@
 // - where the method offers no callbacks, one that draws the pre-edit text
 //   at a spot the program gives, in a font set of the server's fonts;
 // - keys handed to the method whichever window of the program they arrived
-//   at;
+//   at, and only by the program, in its order (filterKeyEvent): the
+//   toolkit hands every event it reads to the X library first, which gives
+//   a typed key to the context of the window it arrived at (the pointer
+//   over the focused field) at once, ahead of what the method still owes
+//   for the keys before it; here that handing passes typed keys by;
 // - word when the method ends (every context made here is then gone), and
 //   the events through which the X library learns that it has come back.
 //
@@ -160,9 +164,10 @@ KeyPressText lookUpKeyPress(void* context, void* event);
 // Hands a key event (the X event the toolkit read) to the input method as
 // one for `window`, the window of the focused widget whose input context
 // should see it; true when the method took the key (the program must then
-// not act on it). Events other than key presses and releases, and events
-// for that window itself (the toolkit's own filtering saw them), are never
-// taken.
+// not act on it). Events other than key presses and releases are never
+// taken. The toolkit's own handing of events to the X library passes typed
+// keys by (the key presses carrying commits it hands on): this is the only
+// way a typed key reaches the method, whichever window it arrived at.
 //
 // A key the method took and does not compose with comes back: the X library
 // makes it up again, with the same fields, and the method waits to hear
@@ -174,6 +179,15 @@ KeyPressText lookUpKeyPress(void* context, void* event);
 // takes carries a serial of the program's own from then on, by which the
 // one handed back is known (keys from the X server share theirs); one it
 // does not take keeps its own.
+//
+// A method that stops answering while the key is on its way to it (the X
+// library's wait for its word that it has done with the key gives up,
+// platform/methodwait.h) may have used the key all the same: handed it
+// back, or committed text for it (Return). The library then says it did
+// not take the key; it counts as taken all the same when the key handed
+// back, or the key press carrying the commit, waits at the queue's head,
+// so that it lands once, as the key handed back, and a key the method
+// committed with never acts on the window besides.
 bool filterKeyEvent(void* event, unsigned long window);
 
 // Whether the key event is one the method took and handed back, which waits

@@ -68,7 +68,10 @@ enum class SilentMethod {
 // Lets the method that stopped answering go, as the X library lets go one
 // that ended (its destroy callbacks run: every input context of it is
 // gone, and the toolkit waits for a method to announce itself). Only at a
-// point where the program is in no call of the X library. A method whose
+// point where the program is in no call of the X library, and once what
+// the method handed over before it stopped (a key it handed back, the key
+// press carrying a commit: platform::methodAwaitsAnswer) has been taken,
+// since a commit's text goes with its context. A method whose
 // process still holds its place is asked whether it answers again
 // (methodAnswersAgain): at once, or after the pause above when it hung
 // while it was taken up.

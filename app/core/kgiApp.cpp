@@ -15,6 +15,7 @@
 #include "kutImg.h"
 #include "kutPath.h"
 #include "platform/files.h"
+#include "platform/inputmethod.h"
 #include "platform/methodwait.h"
 
 #include <csignal>
@@ -127,8 +128,11 @@ long kgiApp::onSignalQuit(FX::FXObject* sender, FX::FXSelector sel, void* ptr) {
 bool kgiApp::getNextEvent(FX::FXRawEvent& ev, bool blocking) {
     // An input method that stopped answering held the X library for a few
     // seconds: it is let go here, outside every call of the library, and
-    // the fields take plain keys until it answers again.
-    if (platform::methodStoppedAnswering() && getDisplay()) {
+    // the fields take plain keys until it answers again. What it handed
+    // over before it stopped (a key it handed back, text it committed) lies
+    // at the queue's head and is taken first, while its contexts are there:
+    // a commit's text goes with its context.
+    if (platform::methodStoppedAnswering() && getDisplay() && !platform::methodAwaitsAnswer(getDisplay())) {
         if (platform::letGoSilentMethod(getDisplay()) == platform::SilentMethod::STOPPED)
             std::fprintf(stderr,
                          "Warning: the input method did not answer for %g seconds (stopped, or too busy): keys are "

@@ -307,10 +307,6 @@ bool kgiImeComposition::filterKey(FX::FXRawEvent& ev)
         answerHandedBack(ev);
         return false;
     }
-    // A key for the text widget's own window went through its context
-    // already (the toolkit's filtering).
-    if (widget == widgetWindow)
-        return false;
     // A typed key goes to the method once the method has had its say: what
     // it still sends would otherwise cross the key, and the X library can
     // then read the method's messages wrongly (it hands longer ones over in

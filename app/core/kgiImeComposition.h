@@ -32,7 +32,11 @@
 //   key goes to it, as do the caret's place, a font set or a reset, only
 //   once it has had its say (platform::methodQuiet). Every key typed while
 //   a field has the focus so reaches the method and that field in order
-//   and once.
+//   and once, with the pointer over the field or elsewhere (the toolkit's
+//   own handing of keys to the method is passed by: platform/inputmethod.h);
+//   also a key the method used (handed back, or committed text with) just
+//   before it stopped answering, which lands as the method left it
+//   (platform::filterKeyEvent), never besides.
 // - The composed text comes back from the method as a key press the X
 //   library makes up (takeCommit): the whole text, however long, is looked
 //   up here, not by the toolkit (whose lookup holds 40 bytes and drops a

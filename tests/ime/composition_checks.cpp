@@ -100,6 +100,23 @@ std::string askedBeforeAnswering(const std::vector<std::string>& trace, size_t f
     return std::string();
 }
 
+std::string typedBeforeACommitWasAnswered(const std::vector<std::string>& trace, size_t from)
+{
+    size_t commit = 0;  // the line of the commit waiting for its answer; 0: none
+    for (size_t i = from; i < trace.size(); ++i) {
+        const std::string& line = trace[i];
+        if (line == "(->): XIM_COMMIT." || line == "->: XIM_COMMIT.") {
+            commit = i + 1;
+        } else if (commit && line == "<-: XIM_SYNC_REPLY.") {
+            commit = 0;
+        } else if (commit && line == "<-: XIM_FORWARD_EVENT.") {
+            return "line " + std::to_string(i + 1) + " (a key) while the commit of line " + std::to_string(commit) +
+                   " waited for its answer";
+        }
+    }
+    return std::string();
+}
+
 std::string shownText() { return compositionWindow() ? compositionWindow()->getText().utf8() : std::string(); }
 
 FXPoint onScreen(const FXWindow* w, int x, int y)

@@ -102,6 +102,12 @@ void expectDrawnInTheProgramsFont(FX::FXTextField* field, const std::string& sho
 // one key at a time: then the method's messages never cross the program's.
 std::string askedBeforeAnswering(const std::vector<std::string>& trace, size_t from);
 
+// The first place in the input method's trace (from line `from` on) where
+// the program sent the method a key while a commit the method had handed
+// over was not answered yet; empty when there is none. What the program
+// does with that key may then come back ahead of the commit.
+std::string typedBeforeACommitWasAnswered(const std::vector<std::string>& trace, size_t from);
+
 std::string readFile(const std::filesystem::path& p);
 std::vector<std::string> fileLines(const std::filesystem::path& p);
 

@@ -463,7 +463,11 @@ TEST_F(ImeNameBox, ABurstOfFastTypingAfterALongSessionLandsWhole)
     const std::string list = readFile(folder / "remocon" / "list.txt");
 
     kgiImeCase([&] {
-        // The burst, into an entry without a name.
+        // The burst, into an entry without a name: as the session left it
+        // also when the case runs again (a method let go midway lets the
+        // keys after it land plain, Return among them, which stores them).
+        std::ofstream(folder / "remocon" / "list.txt", std::ios::binary | std::ios::trunc) << list;
+        dialog->widgets().remoconList->setItemText(1, "2:");
         std::vector<std::string> keys;
         for (int i = 0; i < 200; ++i)
             keys.insert(keys.end(), {"a", "Return", "BackSpace"});

@@ -418,6 +418,48 @@ TEST(ImeConversation, TypingOnAfterAConversionCommitsItAndComposesTheNext)
     }
 }
 
+// Keys typed ahead of the method (it gets no processor for a while, as on a
+// loaded machine) reach it in their order, each once the method has had
+// its say on the ones before: a commit is answered before the next key
+// goes to the method, so what the method does with that key (a Backspace
+// it hands back, say) never comes back ahead of the commit. With the
+// pointer over the field, where the toolkit would hand each key to the
+// method itself as it reads it, and elsewhere.
+TEST(ImeConversation, KeysTypedAheadReachTheFieldInTheirOrderWhereverThePointerIs)
+{
+    KGI_REQUIRE_IME_APP();
+    for (bool pointerOverField : {false, true}) {
+        SCOPED_TRACE(pointerOverField ? "pointer over the field" : "pointer elsewhere");
+        kgiImeCase([&] {
+            Panel panel;
+            panel.field->setText("");
+            panel.focus(panel.field, pointerOverField);
+            kgiImeSwitchOn();
+            panel.win.settle();
+            const size_t mark = kgiImeTrace().size();
+            // Each kana committed and erased again, then one kept; the method
+            // stopped while they are typed, so that they pile up.
+            std::vector<const char*> keys;
+            for (int i = 0; i < 20; ++i)
+                keys.insert(keys.end(), {"k", "a", "Return", "BackSpace"});
+            keys.insert(keys.end(), {"k", "a", "Return"});
+            Display* dpy = static_cast<Display*>(kgiImeTestApp()->getDisplay());
+            kgiImeHoldServer(true);
+            for (const char* key : keys) {
+                const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(key));
+                XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+                XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+            }
+            XFlush(dpy);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            kgiImeHoldServer(false);
+            EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "か" && compositionHidden(); }))
+                << textOf(panel.field);
+            EXPECT_EQ(typedBeforeACommitWasAnswered(kgiImeTrace(), mark), "");
+        });
+    }
+}
+
 namespace {
 
 // The line number (from 1) of the first line `line` of the method's trace
@@ -628,6 +670,48 @@ TEST(ImeSlowMethod, ACaseTheProgramLetTheMethodGoDuringIsRunAgain)
     EXPECT_EQ(runs, 2);
 
     EXPECT_NONFATAL_FAILURE(kgiImeCase([] { ADD_FAILURE() << "a failure of its own"; }), "a failure of its own");
+}
+
+// A case that failed before the program let any method go is reported at
+// once, as it came out, and runs once: whether none is let go during it at
+// all, or one after its failure (which made the case no less failed). A
+// fault of the program's own that fails one run in two is not run again
+// until it passes.
+TEST(ImeSlowMethod, ACaseThatFailedBeforeAnyLetGoRunsOnceAndIsReported)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    struct Case {
+        const char* name;
+        bool letGoAfterTheFailure;
+    };
+    const Case cases[] = {
+        {"none let go", false},
+        {"one let go after the failure", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        EXPECT_NONFATAL_FAILURE(kgiImeCase([&] {
+                                    ++runs;
+                                    ADD_FAILURE() << "the case's own failure";
+                                    if (!c.letGoAfterTheFailure || runs > 1)
+                                        return;
+                                    // A key for a stopped method: let go after
+                                    // the program's three seconds.
+                                    Panel panel;
+                                    panel.focus(panel.field, false);
+                                    kgiImeHoldServer(true);
+                                    kgiTestKey("a");
+                                    const bool letGo = panel.win.runUntil([app] { return !app->hasInputMethod(); });
+                                    kgiImeHoldServer(false);
+                                    EXPECT_TRUE(letGo) << "the stopped method not let go";
+                                    EXPECT_TRUE(panel.win.runUntil([app] { return app->hasInputMethod(); }))
+                                        << "the method not taken up again";
+                                }),
+                                "the case's own failure");
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 // Where a method offers no callbacks it draws the text itself with a font

@@ -311,29 +311,67 @@ void kgiImeHoldServer(bool hold)
 
 namespace {
 
-// Whether the program let a slow method go since `mark`; if so, once it has
-// taken one up again.
-bool letGoSince(unsigned long mark)
+// Slow methods the program has let go, one about to be let go (its wait
+// gave up) among them.
+unsigned long methodsLetGo()
 {
-    if (platform::silentMethodsLetGo() == mark)
+    return platform::silentMethodsLetGo() + (platform::methodStoppedAnswering() ? 1 : 0);
+}
+
+// The count a case starts from: a method about to be let go is let go
+// first.
+unsigned long letGoMark()
+{
+    if (platform::methodStoppedAnswering()) {
+        EXPECT_TRUE(kgiTestRunUntil([] { return !platform::methodStoppedAnswering(); }))
+            << "the silent input method not let go";
+    }
+    return platform::silentMethodsLetGo();
+}
+
+// Whether the program had let a slow method go since `mark` when the case
+// first failed (`atFailure`); if so, once it has taken one up again.
+bool letGoBeforeFailure(unsigned long mark, unsigned long atFailure)
+{
+    if (atFailure == mark)
         return false;
-    std::printf("The program let the input method go (it answered too slowly): the case again once the method "
-                "is taken up again.\n");
+    std::printf("The program let the input method go (it answered too slowly) before the case failed: the case "
+                "again once the method is taken up again.\n");
     kgiApp* app = kgiTestApp();
-    EXPECT_TRUE(kgiTestRunUntil([app] { return app->hasInputMethod(); }))
+    EXPECT_TRUE(kgiTestRunUntil([app] { return !platform::methodStoppedAnswering() && app->hasInputMethod(); }))
         << "the input method not taken up again";
     return true;
 }
+
+// Holds a case's results back, as GoogleTest's fake reporter does, and
+// notes how many methods had been let go at its first failure.
+class HeldResults : public ::testing::ScopedFakeTestPartResultReporter {
+public:
+    explicit HeldResults(::testing::TestPartResultArray* results)
+        : ScopedFakeTestPartResultReporter(INTERCEPT_ONLY_CURRENT_THREAD, results)
+    {
+    }
+    void ReportTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (result.failed() && !failed) {
+            failed = true;
+            letGoAtFailure = methodsLetGo();
+        }
+        ScopedFakeTestPartResultReporter::ReportTestPartResult(result);
+    }
+    bool failed = false;
+    unsigned long letGoAtFailure = 0;
+};
 
 } // namespace
 
 bool kgiImeRetriedAfterLetGo(const std::function<bool()>& attempt)
 {
     for (int tries = 1;; ++tries) {
-        const unsigned long mark = platform::silentMethodsLetGo();
+        const unsigned long mark = letGoMark();
         if (attempt())
             return true;
-        if (tries == KGI_IME_CASE_TRIES || !letGoSince(mark))
+        if (tries == KGI_IME_CASE_TRIES || !letGoBeforeFailure(mark, methodsLetGo()))
             return false;
     }
 }
@@ -341,17 +379,17 @@ bool kgiImeRetriedAfterLetGo(const std::function<bool()>& attempt)
 void kgiImeCase(const std::function<void()>& body)
 {
     for (int tries = 1;; ++tries) {
-        const unsigned long mark = platform::silentMethodsLetGo();
+        const unsigned long mark = letGoMark();
         ::testing::TestPartResultArray results;
-        {
-            const ::testing::ScopedFakeTestPartResultReporter holding(
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-            body();
-        }
         bool failed = false;
-        for (int i = 0; i < results.size(); ++i)
-            failed = failed || results.GetTestPartResult(i).failed();
-        if (!failed || tries == KGI_IME_CASE_TRIES || !letGoSince(mark)) {
+        unsigned long atFailure = mark;
+        {
+            HeldResults holding(&results);
+            body();
+            failed = holding.failed;
+            atFailure = holding.letGoAtFailure;
+        }
+        if (!failed || tries == KGI_IME_CASE_TRIES || !letGoBeforeFailure(mark, atFailure)) {
             for (int i = 0; i < results.size(); ++i) {
                 const ::testing::TestPartResult& r = results.GetTestPartResult(i);
                 if (r.type() != ::testing::TestPartResult::kSuccess)

@@ -45,12 +45,16 @@ kgiApp* kgiImeTestAppStartedWhileHeld();
 // three seconds to answer, and the program then lets it go, as it must for
 // a user: what a case composed is dropped, and the case fails for no fault.
 // These run a case again once the method is the program's again, when the
-// program let a slow method go during it (platform::silentMethodsLetGo);
-// a case during which it let none go stands as it came out, and so does
-// the last of KGI_IME_CASE_TRIES. A case must be one that can be run again
-// from its start.
+// program let a slow method go (platform::silentMethodsLetGo; one whose
+// wait has given up and that is about to be let go counts) before the
+// case's first failed check. A case that failed before any was let go
+// stands as it came out, however many are let go afterwards, and so does
+// one during which none was, and the last of KGI_IME_CASE_TRIES: a fault of
+// the program's own is reported however often it shows. A case must be one
+// that can be run again from its start.
 constexpr int KGI_IME_CASE_TRIES = 5;
-// For a check that tells whether it came through (in a child process).
+// For a check that tells whether it came through (in a child process): its
+// first failed check is its answer false.
 bool kgiImeRetriedAfterLetGo(const std::function<bool()>& attempt);
 // For a GoogleTest case: its failures are held back while it runs, dropped
 // when it is run again, and reported as they came otherwise.

@@ -23,6 +23,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <atomic>
@@ -645,6 +646,209 @@ void stoppedAgainWhileTakenUp(StartedWith start)
     kgiImeRemoveServer();
 }
 
+
+// --- stopped after it used a key, before it said so -------------------------
+
+// The X library forwards a typed key to the method and waits for the
+// method's word that it has done with it. A method that hands the key back
+// (it composes nothing with it) or commits text for it (Return) does so in
+// a message of its own before that word; on a loaded machine it may stop,
+// or get no processor for seconds, in between. Here it stops there: at the
+// program's first wait for it (platform::setMethodWaitWatch) that finds
+// what the method handed over for the key at the queue's head (the key
+// handed back, or a commit's key press), the method is stopped, and its
+// word, when it had sent it before it stopped, is taken out of the queue.
+struct StopAfterUse {
+    bool armed = false;
+    bool stopped = false;
+    unsigned keycode = 0;  // of the key typed
+};
+StopAfterUse afterUse;
+
+// The XIM protocol's number of the word (XIM_SYNC_REPLY).
+constexpr unsigned char SYNC_REPLY = 62;
+
+void stopOnceTheKeyWasUsed()
+{
+    if (!afterUse.armed)
+        return;
+    Display* dpy = static_cast<Display*>(kgiTestApp()->getDisplay());
+    XEvent ev;
+    // The key typed is out of the queue while it is on its way: a press of
+    // its key at the head is the one handed back.
+    bool handedOver = false;
+    XCheckIfEvent(
+        dpy, &ev,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            bool* found = reinterpret_cast<bool*>(arg);
+            *found = *found ||
+                     (e->type == KeyPress && (e->xkey.keycode == 0 || e->xkey.keycode == afterUse.keycode));
+            return False;
+        },
+        reinterpret_cast<XPointer>(&handedOver));
+    if (!handedOver)
+        return;
+    afterUse.armed = false;
+    kgiImeHoldServer(true);
+    // All that the method sent before it stopped is in the queue then.
+    XSync(dpy, False);
+    Atom protocol = XInternAtom(dpy, "_XIM_PROTOCOL", False);
+    while (XCheckIfEvent(
+        dpy, &ev,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            return e->type == ClientMessage && e->xclient.message_type == *reinterpret_cast<Atom*>(arg) &&
+                   e->xclient.format == 8 && static_cast<unsigned char>(e->xclient.data.b[0]) == SYNC_REPLY;
+        },
+        reinterpret_cast<XPointer>(&protocol))) {
+    }
+    afterUse.stopped = true;
+}
+
+} // namespace
+
+// A method that stops after it has used a typed key and before it has said
+// so: the program lets it go after its three seconds, and the key lands
+// once all the same. A letter it handed back (switched off, it composes
+// nothing) lands once, not once as the key and once as the key handed back;
+// a Return it committed the composition with puts the composition into the
+// field, and never acts on the window besides. The keys typed afterwards
+// land plain, in their order, and once the method runs again the field
+// composes with it. With the pointer over the field (the toolkit hands the
+// key to the method itself) and elsewhere (the program does).
+TEST(ImeStoppedMidKey, AKeyTheMethodUsedBeforeItStoppedLandsOnce)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    struct Case {
+        const char* name;
+        bool pointerOverField;
+        const char* composed;  // switched on and typed first; null: the method stays off
+        const char* key;       // the key the method uses and then stops
+        std::string landed;    // in the field once the method was let go
+    };
+    const Case cases[] = {
+        {"a letter handed back, pointer elsewhere", false, nullptr, "a", "a"},
+        {"a letter handed back, pointer over the field", true, nullptr, "a", "a"},
+        {"Return committing, pointer elsewhere", false, "ka", "Return", "か"},
+        {"Return committing, pointer over the field", true, "ka", "Return", "か"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel panel;
+        panel.field->setText("");
+        panel.focus(panel.field, c.pointerOverField);
+        if (c.composed) {
+            ASSERT_TRUE(panel.compose(c.composed, U"か"));
+        }
+        panel.keys.presses.clear();
+        Display* dpy = static_cast<Display*>(app->getDisplay());
+        afterUse = StopAfterUse{true, false, XKeysymToKeycode(dpy, XStringToKeysym(c.key))};
+        platform::setMethodWaitWatch(stopOnceTheKeyWasUsed);
+        kgiTestKey(c.key);
+        const bool letGo = panel.win.runUntil([&] { return afterUse.stopped && !app->hasInputMethod(); });
+        platform::setMethodWaitWatch(nullptr);
+        afterUse.armed = false;
+        kgiImeHoldServer(false);
+        ASSERT_TRUE(letGo) << (afterUse.stopped ? "the method not let go" : "the method used no key");
+        panel.win.settle();
+        EXPECT_EQ(textOf(panel.field), c.landed);
+        for (const KeyRecorder::Press& p : panel.keys.presses)
+            EXPECT_NE(p.code, XK_Return) << "the Return the method committed with acted on the field";
+        kgiImeType("xy");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == c.landed + "xy"; }))
+            << textOf(panel.field);
+        // Taken up again: the field composes.
+        ASSERT_TRUE(panel.win.runUntil(
+            [&] { return app->hasInputMethod() && app->getImeTarget() == panel.field; }));
+        const std::string before = textOf(panel.field);
+        EXPECT_TRUE(panel.compose("aruku", U"あるく"));
+        kgiTestKey("Return");
+        EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == before + "あるく"; }))
+            << textOf(panel.field);
+    }
+}
+
+namespace {
+
+// --- the on/off key across a take-up ---------------------------------------
+
+// Shift+space presses typed from a connection of the test's own at the
+// program's first wait for the method once it runs again: while the
+// program takes it up, before its fields have their contexts.
+struct PressesDuringTakeUp {
+    Display* typist = nullptr;
+    int presses = 0;
+    bool typed = false;
+};
+PressesDuringTakeUp onOff;
+
+void typeOnOffPressesAtTheFirstWait()
+{
+    if (onOff.typed || onOff.typist == nullptr)
+        return;
+    onOff.typed = true;
+    const KeyCode shift = XKeysymToKeycode(onOff.typist, XK_Shift_L);
+    const KeyCode space = XKeysymToKeycode(onOff.typist, XK_space);
+    for (int i = 0; i < onOff.presses; ++i) {
+        XTestFakeKeyEvent(onOff.typist, shift, True, CurrentTime);
+        XTestFakeKeyEvent(onOff.typist, space, True, CurrentTime);
+        XTestFakeKeyEvent(onOff.typist, space, False, CurrentTime);
+        XTestFakeKeyEvent(onOff.typist, shift, False, CurrentTime);
+    }
+    XFlush(onOff.typist);
+}
+
+} // namespace
+
+// The method switched on, stopped and let go, and taken up again: each
+// on/off press (Shift+space) typed while the program takes it up reaches the
+// method once, in the fields' new contexts, and switches it once. The method
+// offers the program no way to read or set whether it is on (uim-xim knows
+// no pre-edit state), and a new context of it starts switched off, as at the
+// program's start: after n presses it is on when n is odd, and the letters
+// typed next are composed or land as they are.
+TEST(ImeOnOff, EachPressTypedWhileTheMethodIsTakenUpSwitchesItOnce)
+{
+    KGI_REQUIRE_IME_APP();
+    kgiApp* app = kgiImeTestApp();
+    for (const int presses : {0, 1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(presses) + " presses");
+        Panel panel;
+        panel.field->setText("");
+        panel.focus(panel.field, false);
+        // On, as the person left it.
+        ASSERT_TRUE(panel.compose("ka", U"か"));
+        kgiTestKey("Escape");
+        ASSERT_TRUE(panel.win.runUntil(compositionHidden));
+        // Stopped: a key typed meanwhile lets it go, and lands plain.
+        kgiImeHoldServer(true);
+        kgiTestKey("x");
+        const bool letGo = panel.win.runUntil([&] { return !app->hasInputMethod(); });
+        onOff = PressesDuringTakeUp{XOpenDisplay(nullptr), presses, false};
+        platform::setMethodWaitWatch(typeOnOffPressesAtTheFirstWait);
+        kgiImeHoldServer(false);
+        ASSERT_TRUE(letGo) << "the stopped method not let go";
+        const bool takenUp =
+            panel.win.runUntil([&] { return app->hasInputMethod() && app->getImeTarget() == panel.field; });
+        platform::setMethodWaitWatch(nullptr);
+        if (onOff.typist)
+            XCloseDisplay(onOff.typist);
+        onOff.typist = nullptr;
+        ASSERT_TRUE(takenUp) << "the method not taken up again";
+        ASSERT_TRUE(onOff.typed) << "the take-up waited for nothing";
+        kgiImeType("ka");
+        if (presses % 2) {
+            EXPECT_TRUE(panel.win.runUntil([] { return showing(U"か"); })) << textOf(panel.field);
+            EXPECT_EQ(textOf(panel.field), "x");
+        } else {
+            EXPECT_TRUE(panel.win.runUntil([&] { return textOf(panel.field) == "xka"; })) << textOf(panel.field);
+            EXPECT_TRUE(compositionHidden());
+        }
+        kgiTestKey("Escape");
+    }
+}
+
+namespace {
 } // namespace
 
 TEST(ImeGone, AMethodKilledWhileKeysAreOnTheirWayCostsAFewSecondsAndANewOneIsTaken)
