@@ -41,6 +41,7 @@
 #include "support/window/kgiWindowTest.h"
 
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -112,9 +113,32 @@ private:
     kgiTimeoutAction answer;
 };
 
+// Whether the window the pointer is over on the screen is `widget` (or lies
+// in it): no other window is in between, such as the frame a window
+// manager still shows of a window just closed.
+bool pointerOver(const FX::FXWindow* widget)
+{
+    Display* dpy = static_cast<Display*>(kgiTestApp()->getDisplay());
+    Window w = DefaultRootWindow(dpy);
+    for (;;) {
+        Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned buttons = 0;
+        if (!XQueryPointer(dpy, w, &root, &child, &rx, &ry, &wx, &wy, &buttons) || child == 0)
+            return false;
+        if (child == widget->id())
+            return true;
+        w = child;
+    }
+}
+
+// A click as a person clicks: once what they aim at shows under the pointer
+// (a busy window manager takes a closed window's frame away in its own time,
+// and a click on that frame is the manager's).
 void clickAt(const FX::FXWindow* widget, int x, int y)
 {
     kgiTestMovePointer(widget, x, y);
+    EXPECT_TRUE(kgiTestRunUntil([&] { return pointerOver(widget); })) << "another window covers the point clicked";
     kgiTestPressButton(1);
     kgiTestReleaseButton(1);
 }
