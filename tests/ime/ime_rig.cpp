@@ -363,6 +363,15 @@ public:
     unsigned long letGoAtFailure = 0;
 };
 
+// Each run again is said in the test's output (the test log keeps it for a
+// passed test too), so a run's log shows how often a slow method cost one.
+void noteRunAgain(int run)
+{
+    std::printf("[ IME CASE ] run %d of %d: a method was let go before the first failed check\n", run,
+                KGI_IME_CASE_TRIES);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 bool kgiImeRetriedAfterLetGo(const std::function<bool()>& attempt)
@@ -373,6 +382,7 @@ bool kgiImeRetriedAfterLetGo(const std::function<bool()>& attempt)
             return true;
         if (tries == KGI_IME_CASE_TRIES || !letGoBeforeFailure(mark, methodsLetGo()))
             return false;
+        noteRunAgain(tries + 1);
     }
 }
 
@@ -397,6 +407,7 @@ void kgiImeCase(const std::function<void()>& body)
             }
             return;
         }
+        noteRunAgain(tries + 1);
     }
 }
 
