@@ -57,6 +57,21 @@ protected:
         for (float t : keys()) v.push_back(valuesAt(t));
         return v;
     }
+    // The motion as it stands: its keys, every joint at each, the range.
+    struct Motion {
+        Times keys;
+        std::vector<Values> values;
+        Range range;
+    };
+    Motion motion() const { return {keys(), keyedValues(), range()}; }
+    // The motion is `want` again after `step` (one undo, one redo).
+    void expectMotion(const Motion& want, const std::string& step) const
+    {
+        EXPECT_EQ(keys(), want.keys) << step;
+        for (size_t i = 0; i < want.keys.size() && i < keys().size(); ++i)
+            expectSame(want.values[i], valuesAt(want.keys[i]), step + ", the key at " + std::to_string(want.keys[i]));
+        EXPECT_EQ(range(), want.range) << step;
+    }
 };
 
 TEST_F(MotionAppend, TheUsersKeysStayTheAppendLandsPastTheLastAndOneUndoGivesBackTheMotionBefore)
@@ -96,9 +111,8 @@ TEST_F(MotionAppend, TheUsersKeysStayTheAppendLandsPastTheLastAndOneUndoGivesBac
         for (const auto& s : starts) {
             SCOPED_TRACE(std::string(a.what) + " on " + s.what);
             keyNew(s.frames);
-            const Times before = keys();
-            const std::vector<Values> valuesBefore = keyedValues();
-            const Range rangeBefore = range();
+            const Motion start = motion();
+            const Times& before = start.keys;
             services->boxes.clear();
 
             a.append();
@@ -107,22 +121,13 @@ TEST_F(MotionAppend, TheUsersKeysStayTheAppendLandsPastTheLastAndOneUndoGivesBac
             for (float t : a.appended) expected.push_back(float(s.at) + t);
             ASSERT_EQ(keys(), expected);
             for (size_t i = 0; i < before.size(); ++i)
-                expectSame(valuesBefore[i], valuesAt(before[i]), "the user's key at " + std::to_string(before[i]));
-            const Times after = keys();
-            const std::vector<Values> valuesAfter = keyedValues();
-            const Range rangeAfter = range();
+                expectSame(start.values[i], valuesAt(before[i]), "the user's key at " + std::to_string(before[i]));
+            const Motion appended = motion();
 
             send(W::ID_KEYS_UNDO);
-            EXPECT_EQ(keys(), before) << "one undo";
-            for (size_t i = 0; i < before.size() && i < keys().size(); ++i)
-                expectSame(valuesBefore[i], valuesAt(before[i]), "undone, the key at " + std::to_string(before[i]));
-            EXPECT_EQ(range(), rangeBefore);
-
+            expectMotion(start, "one undo");
             send(W::ID_KEYS_REDO);
-            EXPECT_EQ(keys(), after) << "one redo";
-            for (size_t i = 0; i < after.size() && i < keys().size(); ++i)
-                expectSame(valuesAfter[i], valuesAt(after[i]), "redone, the key at " + std::to_string(after[i]));
-            EXPECT_EQ(range(), rangeAfter);
+            expectMotion(appended, "one redo");
         }
     }
 }
@@ -132,9 +137,8 @@ TEST_F(MotionAppend, SamplesLoadReplacesTheMotionAndOneUndoGivesItBackAndOneRedo
     // The sample as Samples > Load brings it in on no keys at all.
     keyNew({});
     sendSampleCommand("1_Bow", kgiOptionsDialog::ID_SAMPLE_READ);
-    const Times bow = keys();
-    const std::vector<Values> bowValues = keyedValues();
-    const Range bowRange = range();
+    const Motion sample = motion();
+    const Times& bow = sample.keys;
     ASSERT_GE(bow.size(), 2u);
     ASSERT_EQ(bow.front(), 0.0f);
 
@@ -150,27 +154,18 @@ TEST_F(MotionAppend, SamplesLoadReplacesTheMotionAndOneUndoGivesItBackAndOneRedo
     for (const auto& s : starts) {
         SCOPED_TRACE(std::string("Samples > Load on ") + s.what);
         keyNew(s.frames);
-        const Times before = keys();
-        const std::vector<Values> valuesBefore = keyedValues();
-        const Range rangeBefore = range();
+        const Motion start = motion();
 
         sendSampleCommand("1_Bow", kgiOptionsDialog::ID_SAMPLE_READ);
         ASSERT_EQ(keys(), bow) << "the sample replaces the motion";
         for (size_t i = 0; i < bow.size(); ++i)
-            expectSame(bowValues[i], valuesAt(bow[i]), "the sample's key at " + std::to_string(bow[i]));
-        EXPECT_EQ(range(), bowRange);
+            expectSame(sample.values[i], valuesAt(bow[i]), "the sample's key at " + std::to_string(bow[i]));
+        EXPECT_EQ(range(), sample.range);
 
         send(W::ID_KEYS_UNDO);
-        EXPECT_EQ(keys(), before) << "one undo";
-        for (size_t i = 0; i < before.size() && i < keys().size(); ++i)
-            expectSame(valuesBefore[i], valuesAt(before[i]), "undone, the key at " + std::to_string(before[i]));
-        EXPECT_EQ(range(), rangeBefore);
-
+        expectMotion(start, "one undo");
         send(W::ID_KEYS_REDO);
-        EXPECT_EQ(keys(), bow) << "one redo";
-        for (size_t i = 0; i < bow.size() && i < keys().size(); ++i)
-            expectSame(bowValues[i], valuesAt(bow[i]), "redone, the key at " + std::to_string(bow[i]));
-        EXPECT_EQ(range(), bowRange);
+        expectMotion(sample, "one redo");
     }
 }
 
