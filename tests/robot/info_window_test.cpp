@@ -164,7 +164,8 @@ TEST_F(InfoWindow, OpenedJustAfterCommunicationItWaitsForTheRunningRead)
 
     app->setRobotCommunication(true);
     ASSERT_NE(session(), nullptr);
-    ASSERT_NE(session()->getLink().infoRead[1], 0u) << "the opening read still runs";
+    // The board is asked first whether it plays; the read follows.
+    ASSERT_TRUE(session()->isInfoReading()) << "the switch-on's read is still to come or runs";
     kgiInfoDialog* d = openDialog();
     d->fill();
     EXPECT_EQ(d->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading));
@@ -177,6 +178,9 @@ TEST_F(InfoWindow, OpenedJustAfterCommunicationItWaitsForTheRunningRead)
     EXPECT_EQ(str(d->getValueText(1)), std::to_string(info[1]) + "." + std::to_string(info[2]));
     EXPECT_EQ(session()->getStatusDetail(), "ROBO Info Read Complete !");
     EXPECT_TRUE(services->boxes.empty());
+    size_t reads = 0;
+    for (const kgiSimBoard::Received& r : board.received()) reads += r.byte == 0xF0;
+    EXPECT_EQ(reads, 1u) << "the window's request joined the switch-on's read";
     app->setRobotCommunication(false);
     ASSERT_TRUE(passUntil([&] { return app->getRobotSession() == nullptr; }));
 }
