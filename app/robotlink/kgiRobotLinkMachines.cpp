@@ -24,11 +24,8 @@ const uint32_t POSE_RELEASE_SLOTS = 33;  // 0xFA and a pair per servo of the lar
 const uint32_t POSE_HOLD_SLOTS = 209;    // 13 packets per servo of the largest group, 0xFB
 
 const uint32_t INFO_TABLE_SLOTS = 72;    // the table part of the information read
-const uint32_t STATUS_WAIT_TICKS = kgiRobotLink::STATUS_WAIT_TICKS;
 const uint32_t END_BYTE_TICKS = 10;
 const uint8_t STATUS_UNKNOWN = 0x55;     // written before a poll: no answer yet
-const uint8_t STATUS_PLAYING = kgiRobotLink::STATUS_PLAYING;
-const uint8_t STATUS_IDLE = kgiRobotLink::STATUS_IDLE;
 const uint32_t PLAY_DONE = 33;           // playAfterDownload: nothing (more) to play
 const uint32_t HIGH_SPEED = 115200;
 const uint32_t LOW_SPEED = 9600;
