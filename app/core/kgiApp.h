@@ -448,7 +448,9 @@ public:
     void requestRobotInfo();
     int robotInfoState() const;
     const std::uint32_t* getRobotInfo() const;
-    // Why the information was not read (kgiRobotConnection::robotInfoReason).
+    // Why the information was not read (kgiRobotConnection::robotInfoReason);
+    // once the session has gone (communication off after a give-up, say),
+    // what it said last.
     std::string robotInfoReason() const;
 
     // The text widget the input method's composition goes to
@@ -636,6 +638,8 @@ private:
     kgiCommandWindow* mainWindow = nullptr;
     kgiRobotOptions* optionsDialog = nullptr;
     kgiRobotConnection* robotSession = nullptr;
+    // Why the last session's information was not read, kept past it.
+    std::string lastInfoReason;
     kgiSoundOutput* soundPlayer = nullptr;
     int lastSoundId = -1;
     kgiMessageHost* msgHost = nullptr;

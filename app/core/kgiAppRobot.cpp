@@ -92,6 +92,9 @@ bool kgiApp::openRobotSession() {
 }
 
 void kgiApp::deleteRobotSession() {
+    // A window that asked for the information still says why it read
+    // nothing.
+    lastInfoReason = robotSession ? robotSession->robotInfoReason() : std::string();
     delete robotSession;
     robotSession = nullptr;
     closeRequested = false;
@@ -279,7 +282,7 @@ const std::uint32_t* kgiApp::getRobotInfo() const {
 }
 
 std::string kgiApp::robotInfoReason() const {
-    return robotSession ? robotSession->robotInfoReason() : std::string();
+    return robotSession ? robotSession->robotInfoReason() : lastInfoReason;
 }
 
 // --- passed to the options dialog ---

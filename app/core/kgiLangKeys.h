@@ -7,11 +7,11 @@
 // misspellings included (Frame_Derete, ROBOT_COM_Infomation,
 // ROBOT_COM_PlayRimocon, Wr_No_Data_Bfore), so they must not be "corrected".
 //
-// The key table is WINDOW_KEYS followed by APP_KEYS, 217 entries in the order
+// The key table is WINDOW_KEYS followed by APP_KEYS, 219 entries in the order
 // the language reader tries them. A key's destination is the list that holds
 // it and its slot is its index there: WINDOW_KEYS fill the main window's label
 // slots, APP_KEYS the application's text table. Pose_Save and Pose_Load stand
-// in both lists (one line of the file fills both slots), so there are 215
+// in both lists (one line of the file fills both slots), so there are 217
 // distinct keys.
 //
 // Adding a key: add it to one of the two lists here and a line for it to both
@@ -69,8 +69,8 @@
     /* robot communication: where a fault left the robot */                                       \
     X(ROBOT_COM_Done_Pose) X(ROBOT_COM_Done_Play) X(ROBOT_COM_Done_Held)                           \
     X(ROBOT_COM_Restart_Robot) X(ROBOT_COM_Restart_Ask) X(ROBOT_COM_Restart_NotDone)               \
-    /* robot communication: a board that never said its motion ended */                            \
-    X(ROBOT_COM_Play_NoEnd) X(ROBOT_COM_Play_NoEndTodo)                                            \
+    /* robot communication: a board that never said its motion ended, or that it played one */     \
+    X(ROBOT_COM_Play_NoEnd) X(ROBOT_COM_Play_NoEndTodo) X(ROBOT_COM_Play_NotSeen)                  \
     /* media */                                                                                    \
     X(Media) X(Media_Add) X(Media_Remove) X(Media_AlreadyAdd)                                      \
     /* questions, warnings and errors */                                                           \
@@ -104,8 +104,9 @@
     X(ROBOT_COM_Restart_KeptElsewhere) X(ROBOT_COM_Port_InUse) X(ROBOT_COM_Info_PoseReading)         \
     X(ROBOT_COM_Info_LinkBusy) X(ROBOT_COM_Wr_WaitingPose)                                          \
     /* a port this user may not open, the lock file of the program that holds a port, and */      \
-    /* one that names no program */                                                               \
+    /* one that names no program (the port locked) */                                             \
     X(ROBOT_COM_Port_NoAccess) X(ROBOT_COM_Port_LockKept) X(ROBOT_COM_Port_LockUnnamed)            \
+    X(ROBOT_COM_Port_Locked)                                                                       \
     /* a joint value typed that is no number */                                                   \
     X(Wr_Not_Number)
 
@@ -130,6 +131,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 161, "the application's text table has 161 keyed slots");
+static_assert(APP_KEY_COUNT == 163, "the application's text table has 163 keyed slots");
 
 } // namespace kgiLangKey

@@ -5,6 +5,7 @@
 #include "kgiNarrowString.h"
 #include "kgiRobotConnection.h"
 #include "kgiTextSpring.h"
+#include "kgiWrapLabel.h"
 
 using namespace FX;
 
@@ -61,7 +62,7 @@ kgiInfoDialog::kgiInfoDialog(FXWindow* owner, FXIcon* icon, int x, int y, const 
             values[r]->setBackColor(FXRGB(255, 255, 255));
         }
     }
-    readLabel = new FXLabel(column, FXString::null, nullptr, JUSTIFY_LEFT | LAYOUT_FILL_X, 0, 0, 0, 0, 2, 2, 2, 2);
+    readLabel = new kgiWrapLabel(column, FXString::null, JUSTIFY_LEFT | LAYOUT_FILL_X, 2, 2, 2, 2);
     // Return takes the OK button, as in every other box.
     okButton = new FXButton(column, "OK", nullptr, this, ID_OK,
                             FRAME_RAISED | LAYOUT_FILL_X | BUTTON_DEFAULT | BUTTON_INITIAL, 0, 0, 0, 0, 2, 2, 2, 2);

@@ -16,6 +16,7 @@
 #include "kgiOptionsData.h"
 
 class kgiApp;
+class kgiWrapLabel;
 
 // The application's language text of a key (UTF-8 for widgets); the key
 // itself without an application.
@@ -76,7 +77,9 @@ private:
     void showReadState();
 
     FX::FXButton* okButton = nullptr;
-    FX::FXLabel* readLabel = nullptr;
+    // Broken into lines at the window's width: a long reason (the robot's
+    // give-up, say) makes the window taller, never wider.
+    kgiWrapLabel* readLabel = nullptr;
     // The state of the read this window asked for; INFO_NONE when it asked
     // for none.
     int readState = 0;

@@ -42,6 +42,11 @@ double kutClockSeconds()
     return kutGetTime();
 }
 
+const char MOTION_HEADER[] =
+    "The robot's board was told to play a motion, and the editor has not heard it end.\n"
+    "At the next switch-on the editor asks the board whether it still plays, and removes this file once it "
+    "has said that it does not.\n";
+
 } // namespace
 
 const int kgiRobotSession::DEFAULT_POSE[SERVOS] = {100, 76,  145, 93,  100, 100, 100, 30,
@@ -68,6 +73,7 @@ void kgiRobotSession::init()
         link->portMapFile = kutAppendPath(app->getBaseDir(), "comports.txt");
         link->baseImageFile = kutAppendPath(app->getBaseDir(), "baseimage.bin");
         link->guardFile = kutAppendPath(app->getBaseDir(), GUARD_FILE);
+        motionFile = kutAppendPath(app->getBaseDir(), MOTION_FILE);
     }
     downloadRequest = NO_DOWNLOAD;
     playTime = -1.0f;
@@ -93,7 +99,7 @@ kgiRobotSession::~kgiRobotSession()
     // for it as long as it answers busy).
     poseReadRequest = NO_POSE_READ;
     link->endStatusPoll(CH);
-    motionPhase = MOTION_NONE;
+    leaveMotion();
     const bool ended = waitWhile(
         [this] {
             if (link->poseRead[CH] == 12) link->stopPoseRead(CH);
@@ -144,9 +150,6 @@ bool kgiRobotSession::stepLink()
     if (motionPhase == MOTION_SENT && link->Q_Read[CH] == link->Q_Write[CH] && !link->inFlight[CH]) {
         motionPhase = MOTION_PLAYING;
         motionStart = t;
-        motionSteps = 0;
-    } else if (motionPhase == MOTION_PLAYING) {
-        ++motionSteps;
     }
     return true;
 }
@@ -183,24 +186,26 @@ bool kgiRobotSession::stepMotion(bool mayTell)
         return true;
     }
     if (motionPollOut) {
-        // The link asks again by itself while the board answers busy: its
-        // "busy" is heard at the first such answer, and the poll is over
-        // once nothing of it is outstanding.
+        // The link asks again by itself while the board answers busy (or
+        // with a byte that is neither answer): its "busy" is heard at the
+        // first such answer, and the poll is over once nothing of it is
+        // outstanding.
         if (link->statusBusyHeard[CH]) motionBusyHeard = true;
         if (link->Q_Read[CH] != link->Q_Write[CH] || link->inFlight[CH]) return true;
         motionPollOut = false;
-        if (link->boardStatus[CH] == 0) {
+        if (link->boardStatus[CH] == kgiRobotLink::STATUS_IDLE) {
             motionPollFailures = 0;
-            // "Idle" after "busy" is the end the board says. Before any
-            // "busy" it is a motion not begun yet, until the start window
-            // has passed: then the board has played nothing more.
-            if (motionBusyHeard || motionSteps >= kgiRobotLink::STATUS_WAIT_TICKS) motionEndHeard = true;
+            // "Idle" after a "busy" of the same poll is the first of the two.
+            motionIdlePolls = link->statusBusyHeard[CH] ? 1 : motionIdlePolls + 1;
         } else if (link->statusWaitEnded[CH] != 0 && now() - motionStart < motionSeconds) {
             // The link's bound on busy answers counts from the play
             // command: a motion known to run longer is asked on.
             motionPollFailures = 0;
+            motionIdlePolls = 0;
         } else if (link->statusWaitEnded[CH] == 0 && ++motionPollFailures < 4) {
-            // A poll the line spoilt: asked again.
+            // A poll the line spoilt: asked again; the "idle" before it
+            // and the one after are not in a row.
+            motionIdlePolls = 0;
         } else {
             // The link's give-up on a board that kept answering "busy", or
             // a poll spoilt a few times in a row, is no end the robot said.
@@ -209,12 +214,18 @@ bool kgiRobotSession::stepMotion(bool mayTell)
             return true;
         }
     }
-    if (motionEndHeard) {
-        // Where the editor knows the motion's length, it has not ended
-        // before that has passed.
-        if (now() - motionStart < motionSeconds) return true;
-        endMotion();
-        return false;
+    if (motionIdlePolls >= 2) {
+        // The board has said twice that it does not play. After its "busy"
+        // that is the end; before any, the motion has not begun, until the
+        // start window has passed. Where the editor knows the motion's
+        // length, it has not ended before that has passed either: the
+        // board is asked on meanwhile, and a "busy" then starts the wait
+        // for "idle" again.
+        const double elapsed = now() - motionStart;
+        if (elapsed >= motionSeconds && (motionBusyHeard || elapsed >= motionWindow)) {
+            endMotion();
+            return false;
+        }
     }
     // Status questions are the one thing that may go to a moving robot.
     if (link->pollBoardStatus(CH) == 1) {
@@ -229,16 +240,44 @@ void kgiRobotSession::beginMotion(MotionKind kind, double seconds)
     motionPhase = MOTION_SENT;
     motionKind = kind;
     motionSeconds = seconds;
-    motionSteps = 0;
+    motionWindow = START_SECONDS;
     motionPollFailures = 0;
     motionPollOut = false;
     motionBusyHeard = false;
-    motionEndHeard = false;
+    motionIdlePolls = 0;
     motionGiveUpDue = false;
     // Whatever the time line plays meanwhile, the robot stands where its
     // motion leaves it.
     poseResetPending = 0;
     robotPoseKnown = false;
+    // Kept before the board can begin, so that an editor ended any way
+    // at all (killed too) leaves it for its next switch-on.
+    if (!motionFile.empty()) {
+        char why[96];
+        std::snprintf(why, sizeof why, "COM%u: a motion was started; the board has not said that it ended",
+                      unsigned(link->channel[CH].PORT));
+        if (!kgiRobotGuard::set(motionFile, why, nullptr, nullptr, MOTION_HEADER))
+            std::fprintf(stderr, "%s: could not be written; the record holds for this run only\n",
+                         motionFile.c_str());
+    }
+}
+
+void kgiRobotSession::beginSwitchOnWait()
+{
+    // The board has no command of ours to take: it is asked at once.
+    motionPhase = MOTION_PLAYING;
+    motionKind = MOTION_EARLIER;
+    motionSeconds = 0.0;
+    motionStart = now();
+    const bool unheard = !motionFile.empty() && kgiRobotGuard::isSet(motionFile);
+    motionWindow = unheard ? START_SECONDS : 0.0;
+    motionPollFailures = 0;
+    motionPollOut = false;
+    motionBusyHeard = false;
+    motionIdlePolls = 0;
+    motionGiveUpDue = false;
+    setStatus("Busy ", motionStatusText());
+    stepMotion();
 }
 
 void kgiRobotSession::endMotion()
@@ -248,7 +287,47 @@ void kgiRobotSession::endMotion()
     // Wherever the motion left the robot (a motion the board holds ends where
     // it ends, one cut short anywhere), the pose on screen goes to it whole.
     robotPoseKnown = false;
-    if (!failHeld) setStatus("", "Motion Play Complete !");
+    int error = 0;
+    std::string left;
+    if (!motionFile.empty() && !kgiRobotGuard::clear(motionFile, &error, &left))
+        std::fprintf(stderr, "%s: could not be removed (%s)\n", left.c_str(), std::strerror(error));
+    if (motionKind == MOTION_EARLIER) {
+        // The switch-on's wait: the robot's information is read now, the
+        // read a request meanwhile waits for among it.
+        if (motionBusyHeard && !failHeld) setStatus("", "Motion Play Complete !");
+        if (link->startInfoRead(1, CH) == kgiRobotLink::START_OK && infoState == INFO_READING && !infoStarted) {
+            infoStarted = true;
+            infoSteps = 0;
+        }
+        return;
+    }
+    if (motionBusyHeard) {
+        if (failHeld) return;
+        setStatus("", "Motion Play Complete !");
+    } else {
+        // Never told as played: the board said nothing but "idle".
+        failStatus(languageText(kgiLangKey::ROBOT_COM_Play_NotSeen));
+    }
+    endShown = true;
+}
+
+void kgiRobotSession::leaveMotion()
+{
+    if (motionPhase != MOTION_NONE && motionKind == MOTION_EARLIER && motionBusyHeard && !motionFile.empty()) {
+        char why[96];
+        std::snprintf(why, sizeof why, "COM%u: the board was playing a motion at the switch-on",
+                      unsigned(link->channel[CH].PORT));
+        kgiRobotGuard::set(motionFile, why, nullptr, nullptr, MOTION_HEADER);
+    }
+    motionPhase = MOTION_NONE;
+}
+
+std::string kgiRobotSession::motionStatusText() const
+{
+    // At the switch-on, until the board has said that it plays, the editor
+    // only asks.
+    if (motionKind == MOTION_EARLIER && !motionBusyHeard) return "ROBO Status Reading...";
+    return "Motion Playing...";
 }
 
 void kgiRobotSession::giveUpMotion()
@@ -261,14 +340,7 @@ void kgiRobotSession::giveUpMotion()
     // switched off and on, and the next switch-on asks whether it was, as
     // after a board the link gave up. Nothing more goes to it, a follow
     // pose neither.
-    if (!link->guardFile.empty()) {
-        char why[96];
-        std::snprintf(why, sizeof why, "COM%u: the board kept answering that it plays",
-                      unsigned(link->channel[CH].PORT));
-        int error = 0;
-        link->guardNotSaved = kgiRobotGuard::set(link->guardFile, why, &error, &link->guardKeptAt) ? 0 : 1;
-        link->guardError = error;
-    }
+    link->keepRestartRecord(CH, "the board kept answering that it plays");
     const std::string why = languageText(kgiLangKey::ROBOT_COM_Play_NoEnd);
     const std::string todo = languageText(kgiLangKey::ROBOT_COM_Play_NoEndTodo);
     failStatus(sentences(why, todo));
@@ -310,7 +382,10 @@ void kgiRobotSession::beginCommand()
 void kgiRobotSession::setStatus(const std::string& word, const std::string& detail)
 {
     if (!word.empty()) statusWord = word;
-    if (!detail.empty()) statusDetail = detail;
+    if (!detail.empty()) {
+        statusDetail = detail;
+        endShown = false;
+    }
     if (kgiApp* app = kgiApp::instance()) app->setRobotStatus(kgiNarrowString::toWideText(statusText()));
 }
 
@@ -363,7 +438,7 @@ void kgiRobotSession::poll()
     stepLink();
     // The time line plays with the robot: update does not run meanwhile,
     // so the status line says here what the robot does.
-    if (stepMotion(false) && !failHeld && statusDetail != "Motion Playing...") setStatus("Busy ", "Motion Playing...");
+    if (stepMotion(false) && !failHeld && statusDetail != motionStatusText()) setStatus("Busy ", motionStatusText());
 }
 
 void kgiRobotSession::update()
@@ -394,7 +469,7 @@ void kgiRobotSession::update()
     if (link->linkBusy[CH] == 1) {
         // (While a motion runs, the link is mostly busy asking whether it
         // still plays.)
-        if (!failHeld) setStatus("Busy ", motionRuns ? "Motion Playing..." : "");
+        if (!failHeld) setStatus("Busy ", motionRuns ? motionStatusText() : "");
     } else {
         if (!failHeld) setStatus("Ready", "");
         if (poseResetPending) {
@@ -403,7 +478,7 @@ void kgiRobotSession::update()
             robotPoseKnown = false;
             poseResetPending = 0;
         }
-        if (motionRuns && !failHeld) setStatus("Busy ", "Motion Playing...");
+        if (motionRuns && !failHeld) setStatus("Busy ", motionStatusText());
         const bool pressed = app && app->isAnyCanvasPressed();
         if (!pressed && poseReadRequest == NO_POSE_READ && downloadRequest == NO_DOWNLOAD && syncToRobot &&
             !(app && app->isCollisionStop()) && !motionRuns)
@@ -475,7 +550,7 @@ bool kgiRobotSession::readyToClose()
         // question under way ends with its answer. A board that keeps
         // answering busy would hold the close for as long.
         link->endStatusPoll(CH);
-        motionPhase = MOTION_NONE;
+        leaveMotion();
         syncToRobot = 0;
         infoState = infoState == INFO_READING ? INFO_NOT_READ : infoState;
         stopPoseRead();
@@ -531,6 +606,8 @@ bool kgiRobotSession::openLink()
         }
         int error = 0;
         std::string left;
+        // A robot switched off and on plays nothing either.
+        if (!motionFile.empty()) kgiRobotGuard::clear(motionFile);
         if (!kgiRobotGuard::clear(link->guardFile, &error, &left)) {
             // The robot has been restarted, but the record stays: the file,
             // why it could not be removed, and what to do.
@@ -543,10 +620,15 @@ bool kgiRobotSession::openLink()
         }
     }
     const int port = app ? app->getSettings().robotComId : 1;
+    // The robot's information is read once the board has said that it
+    // plays nothing (beginSwitchOnWait).
     const int opened = link->openChannel(static_cast<uint8_t>(CH), static_cast<uint8_t>(port),
                                          kgiRobotLink::BOARD_TLD8150, kgiRobotLink::BUFFER_FIFO,
-                                         kgiRobotLink::ROBOT_DORUZAVO1, 9600, 1);
-    if (opened == 0) return true;
+                                         kgiRobotLink::ROBOT_DORUZAVO1, 9600, 0);
+    if (opened == 0) {
+        beginSwitchOnWait();
+        return true;
+    }
     if (app) app->showLessonText(19);
     char number[32];
     std::snprintf(number, sizeof number, " [COM No = %d]", port);
@@ -559,14 +641,18 @@ bool kgiRobotSession::openLink()
         // that refused it is named, with the process it names, or as one
         // that names none, which the person removes once nothing uses the
         // port.
-        const std::string inUse = languageText(kgiLangKey::ROBOT_COM_Port_InUse);
         const std::string& lockFile = link->portLockFile[CH];
         const long keeper = link->portLockKeeper[CH];
+        // A lock file that names no program says only that the port is
+        // locked, not that a program uses it.
+        const bool unnamed = !lockFile.empty() && keeper <= 0;
+        const std::string inUse =
+            languageText(unnamed ? kgiLangKey::ROBOT_COM_Port_Locked : kgiLangKey::ROBOT_COM_Port_InUse);
         std::string text = inUse + number + "\n" + device;
         if (!lockFile.empty() && keeper > 0)
             text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_LockKept) + "\n" + shownPath(lockFile) +
                     " (PID " + std::to_string(keeper) + ")";
-        else if (!lockFile.empty())
+        else if (unnamed)
             text += "\n" + languageText(kgiLangKey::ROBOT_COM_Port_LockUnnamed) + "\n" + shownPath(lockFile);
         setStatus("Open Fail", lockFile.empty() ? inUse : inUse + " (" + shownPath(lockFile) + ")");
         showBox("Warning - 101", text);
@@ -673,7 +759,7 @@ bool kgiRobotSession::downloadMotion()
             link->servo8[CH][i] = static_cast<uint8_t>(boardByte(first[i], i));
         }
         lastPlain = PLAIN_POSE;
-        if (link->sendPose(15, 1, CH) == 1) {
+        if (link->sendPose(static_cast<uint8_t>(poseSpeed(first)), 1, CH) == 1) {
             std::copy(std::begin(first), std::end(first), std::begin(robotPose));
             robotPoseKnown = true;
         }

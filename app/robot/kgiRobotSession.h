@@ -64,6 +64,16 @@ public:
     static constexpr const char* INFO_NOT_READ_BUSY = "ROBO Info Not Read (Link Busy)";
     // The robot's restart record (kgiRobotGuard), in the base directory.
     static constexpr const char* GUARD_FILE = "robotrestart.txt";
+    // The record of a motion the board was told to play whose end the
+    // editor has not heard (kept as the restart record is, in the base
+    // directory): set at each play command, removed once the board has
+    // said that the motion ended. While it is set, the next switch-on
+    // gives the board the start window to begin it.
+    static constexpr const char* MOTION_FILE = "robotmotion.txt";
+    // Seconds from a play command within which a board begins its motion:
+    // until then it may still answer "idle", as a board that has ended one
+    // does.
+    static constexpr double START_SECONDS = 4.0;
 
     // Link steps each wait may take before the board counts as lost (at 15
     // ms a step). Each is a generous multiple of the exchange on a healthy
@@ -144,10 +154,15 @@ public:
     bool applyReadPose();
     // The pose the robot holds as the editor counts it: the last one it
     // sent, or not known (after a motion the board played, a pose read, a
-    // Play of the time line without the robot, a failed exchange). A pose
-    // sent while it is not known goes at the speed for a large change.
+    // Play of the time line without the robot, a failed exchange, and at
+    // every switch-on).
     bool isRobotPoseKnown() const { return robotPoseKnown; }
     int robotPoseValue(int i) const { return robotPose[i]; }
+    // The speed a pose of these servo values goes at, every pose the
+    // session sends alike: the fastest (15) only for a change of at most
+    // five servos from a pose the robot is known to hold, else the slow
+    // one (3). Counts the changed servos (getChangedServoCount).
+    int poseSpeed(const int32_t values[SERVOS]);
     // Starts download request `request`: START_OK, START_BUSY or
     // START_NO_BASE_IMAGE.
     int startMotionDownload(int request);
@@ -234,6 +249,10 @@ public:
 
     // --- for tests ---
     kgiRobotLink& getLink() { return *link; }
+    // The motion record's file (MOTION_FILE in the base directory, empty
+    // without an application: none is kept).
+    void setMotionFile(const std::string& path) { motionFile = path; }
+    const std::string& getMotionFile() const { return motionFile; }
     void setTimeSource(TimeSource source);
     void setWaitLimits(const WaitLimits& limits) { waitLimits = limits; }
     const WaitLimits& getWaitLimits() const { return waitLimits; }
@@ -241,7 +260,10 @@ public:
     int getChangedServoCount() const { return changedServoCount; }
     bool isLinkFailed() const { return linkFailed != 0; }
     bool isFailShown() const { return failHeld; }
-    bool isInfoReading() const { return infoReading != 0; }
+    // An information read runs, or the switch-on's is still to come: the
+    // board is asked whether it plays first (isSwitchingOn).
+    bool isInfoReading() const { return infoReading != 0 || isSwitchingOn(); }
+    bool isSwitchingOn() const { return motionPhase == MOTION_PLAYING && motionKind == MOTION_EARLIER; }
 
 private:
     // Counts a call into the session for update and poll's re-entry test.
@@ -267,15 +289,18 @@ private:
     void stepFor(double seconds, bool drawn = false);
     // Moves the motion on the board on (motionPhase): from the step that
     // finds its play command written, the board is asked whether it plays,
-    // and asked again until it has said that it plays and then that it no
-    // longer does. An "idle" before any "busy" is a motion not begun yet,
-    // within the board's start window (kgiRobotLink::STATUS_WAIT_TICKS
-    // link steps); a board that has said "busy" by none of its answers
-    // then has played nothing more. Where the editor knows the motion's
-    // length, it has ended only once that has passed too. A board that the
-    // link has stopped asking while it still answers busy is given up
-    // (giveUpMotion), but only with mayTell (its box; poll passes false,
-    // and the next update tells it). Whether it may still run.
+    // and asked on until it has said that the motion ended: "idle" to two
+    // polls in a row with no "busy" between them (a "busy" changed on the
+    // line into an "idle" ends nothing), after a "busy". An "idle" before
+    // any "busy" is a motion not begun yet, within the start window
+    // (START_SECONDS from the play command); a board that has said "busy"
+    // by none of its answers by then has played nothing (told so, never
+    // as complete). Where the editor knows the motion's length, it has not
+    // ended before that has passed either, and a "busy" heard within it
+    // starts the wait for "idle" again. A board that the link has stopped
+    // asking while it still answers busy is given up (giveUpMotion), but
+    // only with mayTell (its box; poll passes false, and the next update
+    // tells it). Whether it may still run.
     bool stepMotion(bool mayTell = true);
     // The board never said that its motion ended: "Fail ", why and what to
     // do, in the status line and a box; nothing more goes to it and
@@ -413,28 +438,51 @@ private:
     // Whose motion it is: Play's (the span the time line plays with it) or
     // one the board holds, started by Play on Robot or the remote-control
     // entries.
-    enum MotionKind { MOTION_OF_PLAY, MOTION_STORED };
+    // MOTION_EARLIER: a motion the board may play from before the
+    // switch-on (beginSwitchOnWait).
+    enum MotionKind { MOTION_OF_PLAY, MOTION_STORED, MOTION_EARLIER };
     MotionKind motionKind = MOTION_OF_PLAY;
     // A play command queued: the motion runs from here (isMotionRunning),
-    // `seconds` long at the least where the editor knows it (0: not known).
+    // `seconds` long at the least where the editor knows it (0: not known);
+    // the motion record is set.
     void beginMotion(MotionKind kind, double seconds);
+    // The switch-on: the board may still play a motion from before it (one
+    // whose end was not heard, or one started without the editor), so it
+    // is asked only whether it plays until it has said that it does not,
+    // as a motion's end is waited for (MOTION_EARLIER); then its
+    // information is read. With the motion record set, the board has the
+    // start window from now to begin.
+    void beginSwitchOnWait();
     // The board has said that the motion ended: the robot stands where the
-    // motion left it, which the editor does not count on.
+    // motion left it, which the editor does not count on; the motion
+    // record goes.
     void endMotion();
+    // The editor stops hearing the motion (communication off, the editor
+    // ending, a lost link): the motion record stays, set also for a motion
+    // from before the switch-on that the board has said it plays.
+    void leaveMotion();
+    // The status line's words while the motion runs.
+    std::string motionStatusText() const;
     // Status polls in a row that ended without an answer the session could
     // read (a disturbed line): the board is asked again a few times.
     int motionPollFailures = 0;
-    // Seconds of the time source when the play command had gone whole, and
-    // the link steps since.
+    // Seconds of the time source when the play command had gone whole,
+    // and the start window from then (START_SECONDS; 0 at a switch-on with
+    // no motion record: the board has no motion to begin).
     double motionStart = 0.0;
-    uint32_t motionSteps = 0;
+    double motionWindow = START_SECONDS;
     // A status poll of the motion's is being asked; the board has said that
-    // it plays; the board has said that the motion ended (or never began
-    // within its start window); the give-up waits for an update to tell it.
+    // it plays; polls in a row it has answered "idle" with no "busy" in
+    // them; the give-up waits for an update to tell it.
     bool motionPollOut = false;
     bool motionBusyHeard = false;
-    bool motionEndHeard = false;
+    int motionIdlePolls = 0;
     bool motionGiveUpDue = false;
+    // The status line says how the last motion ended, and nothing has been
+    // said since: the pose that follows the end leaves that in view.
+    bool endShown = false;
+    // The motion record's file (MOTION_FILE).
+    std::string motionFile;
     // The running motion's length, and that of the motion compiled last
     // (compileMotion: the span from its first pose to its last), seconds.
     double motionSeconds = 0.0;

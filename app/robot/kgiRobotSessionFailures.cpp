@@ -34,7 +34,7 @@ void kgiRobotSession::handleLostLink(bool playStopped)
     if (linkFailed) return;
     linkFailed = 1;
     // Nothing more goes to the board: Play's motion is not waited for.
-    motionPhase = MOTION_NONE;
+    leaveMotion();
     // A download the board stopped answering in did not finish.
     if (downloadRequest == -2) downloadCut = true;
     downloadRequest = NO_DOWNLOAD;

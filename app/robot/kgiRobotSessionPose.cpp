@@ -29,25 +29,33 @@ void kgiRobotSession::sendCurrentPose()
     if (!currentCharacter()) return;
     int32_t values[SERVOS];
     for (int i = 0; i < SERVOS; ++i) values[i] = servoFromCurrentPose(i);
+    const int speed = poseSpeed(values);
+    if (changedServoCount == 0) return;
+    beginCommand();
+    lastPlain = PLAIN_POSE;
+    for (int i = 0; i < SERVOS; ++i) link->servo8[CH][i] = static_cast<uint8_t>(boardByte(values[i], i));
+    const bool queued = link->sendPose(static_cast<uint8_t>(speed), 0, CH) == 1;
+    std::fprintf(stderr, "speed=%d \n", speed);
+    // The pose that follows a motion's end leaves what was said of the end
+    // in view.
+    if (!endShown) setStatus("", "Pose Request");
+    endShown = false;
+    // A refused pose is sent again by the next update.
+    if (!queued) return;
+    std::copy(std::begin(values), std::end(values), std::begin(robotPose));
+    robotPoseKnown = true;
+}
+
+int kgiRobotSession::poseSpeed(const int32_t values[SERVOS])
+{
     // Changed against what the robot holds: every servo when that is not
     // known.
     changedServoCount = 0;
     for (int i = 0; i < SERVOS; ++i)
         if (!robotPoseKnown || values[i] != robotPose[i]) ++changedServoCount;
-    if (changedServoCount == 0) return;
-    beginCommand();
-    lastPlain = PLAIN_POSE;
-    for (int i = 0; i < SERVOS; ++i) link->servo8[CH][i] = static_cast<uint8_t>(boardByte(values[i], i));
     // The fast speed only for a small step from a pose the robot is known
     // to hold.
-    const int speed = robotPoseKnown && changedServoCount <= 5 ? 15 : 3;
-    const bool queued = link->sendPose(static_cast<uint8_t>(speed), 0, CH) == 1;
-    std::fprintf(stderr, "speed=%d \n", speed);
-    setStatus("", "Pose Request");
-    // A refused pose is sent again by the next update.
-    if (!queued) return;
-    std::copy(std::begin(values), std::end(values), std::begin(robotPose));
-    robotPoseKnown = true;
+    return robotPoseKnown && changedServoCount <= 5 ? 15 : 3;
 }
 
 int kgiRobotSession::servoFromCurrentPose(int i)

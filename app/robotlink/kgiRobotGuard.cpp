@@ -11,15 +11,14 @@
 
 #include "platform/userstate.h"
 
-namespace {
-const char HEADER[] =
+const char* const kgiRobotGuard::RESTART_HEADER =
     "The robot's board was left in the middle of a command.\n"
     "Switch the robot off and on; the editor asks at the next switch-on and removes this file.\n";
 
+namespace {
 // The folder in the user's state folder, and the longest name a copy gets
 // (the file systems' limit is 255 bytes).
 const char COPY_FOLDER[] = "zodarovu";
-const char COPY_PREFIX[] = "robotrestart-";
 const size_t COPY_NAME_BYTES = 200;
 
 // The records this process has set and not cleared, by path.
@@ -39,7 +38,7 @@ bool fileThere(const std::string& path)
 }
 
 // Writes the record's file; 0 when written, else the system's reason.
-int writeRecord(const std::string& path, const std::string& why)
+int writeRecord(const std::string& path, const char* header, const std::string& why)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return errno ? errno : EIO;
@@ -48,7 +47,7 @@ int writeRecord(const std::string& path, const std::string& why)
         if (!done && failure == 0) failure = errno ? errno : EIO;
     };
     errno = 0;
-    note(std::fputs(HEADER, f) >= 0 && std::fprintf(f, "%s\n", why.c_str()) >= 0);
+    note(std::fputs(header, f) >= 0 && std::fprintf(f, "%s\n", why.c_str()) >= 0);
     // Written now, not at exit: a program that ends without its normal
     // exit still leaves the record.
     note(std::fflush(f) == 0);
@@ -72,6 +71,7 @@ std::string kgiRobotGuard::userCopy(const std::string& path)
     std::error_code ec;
     std::filesystem::path whole = std::filesystem::absolute(path, ec);
     if (ec) whole = path;
+    const std::string prefix = std::filesystem::path(path).stem().string() + "-";
     // Every '/' and '%' spelt out: two records never share a name.
     std::string name;
     for (const char c : whole.lexically_normal().string()) {
@@ -91,7 +91,7 @@ std::string kgiRobotGuard::userCopy(const std::string& path)
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
         name = name.substr(name.size() - (COPY_NAME_BYTES - 17)) + "-" + hex;
     }
-    return folder + "/" + COPY_FOLDER + "/" + COPY_PREFIX + name;
+    return folder + "/" + COPY_FOLDER + "/" + prefix + name;
 }
 
 bool kgiRobotGuard::isSet(const std::string& path)
@@ -102,13 +102,14 @@ bool kgiRobotGuard::isSet(const std::string& path)
     return !copy.empty() && fileThere(copy);
 }
 
-bool kgiRobotGuard::set(const std::string& path, const std::string& why, int* error, std::string* keptAt)
+bool kgiRobotGuard::set(const std::string& path, const std::string& why, int* error, std::string* keptAt,
+                        const char* header)
 {
     if (error) *error = 0;
     if (keptAt) keptAt->clear();
     if (path.empty()) return false;
     processRecords().insert(path);
-    const int failure = writeRecord(path, why);
+    const int failure = writeRecord(path, header, why);
     if (error) *error = failure;
     if (failure == 0) {
         if (keptAt) *keptAt = path;
@@ -123,7 +124,7 @@ bool kgiRobotGuard::set(const std::string& path, const std::string& why, int* er
     std::error_code ec;
     if (std::filesystem::create_directories(folder, ec))
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-    if (writeRecord(copy, why + " (" + path + " could not be written)") != 0) return false;
+    if (writeRecord(copy, header, why + " (" + path + " could not be written)") != 0) return false;
     if (keptAt) *keptAt = copy;
     return true;
 }

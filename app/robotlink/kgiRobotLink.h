@@ -82,6 +82,10 @@ public:
     // until then it may still answer "idle" to the status poll, as a board
     // that has ended one does.
     static constexpr uint32_t STATUS_WAIT_TICKS = 101;
+    // The board's two answers to the status poll. Any other byte is an
+    // answer changed on the line: it says neither, and is asked again.
+    static constexpr uint8_t STATUS_IDLE = 0x00;
+    static constexpr uint8_t STATUS_PLAYING = 0xFF;
     // Unanswered HX-3 prefaces before the command behind them is dropped.
     static constexpr uint32_t PREFACE_RESEND_LIMIT = 6;
     static constexpr int LOG_LINES = 800;
@@ -334,10 +338,11 @@ public:
     int queueCommand53(uint32_t ch);
     int sendRemoteControl(uint32_t motion, uint32_t ch);
     // Asks a TL-D8150 whether it still plays a motion (its status, B0): the
-    // worker asks again at each step while the board answers busy, so the
-    // queue empties only once it reports idle, or once statusRepollLimit
-    // busy answers have ended the wait ("Board Busy Time Out!",
-    // statusWaitEnded). boardStatus then holds the last answer, and
+    // worker asks again at each step while the board answers busy
+    // (STATUS_PLAYING) or with a byte that is neither of its answers, so
+    // the queue empties only once it reports idle (STATUS_IDLE), or once
+    // statusRepollLimit such answers have ended the wait ("Board Busy Time
+    // Out!", statusWaitEnded). boardStatus then holds the last answer, and
     // statusBusyHeard whether any answer to this poll said busy (readable
     // while the poll is still asked). 1 queued; 0 refused: another exchange
     // runs, or the ring is full.
@@ -366,6 +371,11 @@ public:
     // written, the restart record is set, linkLost). Otherwise only
     // linkLost is set.
     void abandonExchange(uint32_t ch);
+    // Sets the restart record (guardFile, when there is one) for the board
+    // on channel ch: what left it where the editor cannot know its state,
+    // for a person who finds the file. guardNotSaved, guardError and
+    // guardKeptAt then tell where it was kept.
+    void keepRestartRecord(uint32_t ch, const char* what);
     // Fills the download block template (65, or 66 for the last block) with
     // the 128 image values of blockIndex and queues it; the download machine's
     // step, open for checking the packets it builds.
@@ -528,7 +538,7 @@ public:
     uint32_t dropCount[CHANNELS];
     uint32_t prefaceResends[CHANNELS];
     uint32_t hxMessageState[CHANNELS];
-    uint32_t statusRepolls[CHANNELS];    // busy answers in a row to the status poll
+    uint32_t statusRepolls[CHANNELS];    // answers in a row to the status poll other than idle
     uint32_t statusWaitEnded[CHANNELS];  // the worker stopped polling a busy status
     uint32_t statusPollEnding[CHANNELS]; // endStatusPoll: the poll under way is the last
     uint32_t waitoutPolls[CHANNELS];     // passes of the wait for a late answer
@@ -747,6 +757,16 @@ private:
     void stepInfoRead(uint32_t ch);
     void stepPoseWait(uint32_t ch);
     void stepDownload(uint32_t ch);
+    // Queues the status poll's two packets (the ring has room for them)
+    // and forgets what the last poll heard.
+    void queueStatusPoll(uint32_t ch);
+    // A request machine's wait for the board to end what it plays (states
+    // 34 and 36 of the pose wait and of the play after a download): once
+    // the board has said "busy", it has ended only when it has answered
+    // "idle" to two polls in a row with no "busy" between them, so that a
+    // "busy" changed on the line into an "idle" ends nothing. The machine's
+    // next state: s itself, the other of the two, or 35 (ended).
+    uint32_t stepStatusEnd(uint32_t s, uint32_t ch);
     void stepServoGroup(uint32_t ch);
     void stepPendingServos(uint32_t ch);
     void stepHxMachine(uint32_t ch, bool writer);

@@ -131,17 +131,21 @@ void kgiRobotLink::haltBoard(uint32_t ch, uint32_t fault)
     if (fault == FAULT_TIMEOUT) what = "the board stopped answering";
     if (fault == FAULT_LATE) what = "the board answered late at the transfer speed";
     if (fault == FAULT_PORT) what = "the port could not be opened at the transfer speed";
-    char why[128];
+    keepRestartRecord(ch, what);
+    linkLost[ch] = 1;
+}
+
+void kgiRobotLink::keepRestartRecord(uint32_t ch, const char* what)
+{
+    if (guardFile.empty()) return;
+    char why[160];
     std::snprintf(why, sizeof why, "COM%u: %s", channel[ch].PORT, what);
     // The record holds for this process whatever becomes of the file; the
     // user is told where it was kept when that is not the base directory,
     // and when no file could take it.
-    if (!guardFile.empty()) {
-        int error = 0;
-        guardNotSaved = kgiRobotGuard::set(guardFile, why, &error, &guardKeptAt) ? 0 : 1;
-        guardError = error;
-    }
-    linkLost[ch] = 1;
+    int error = 0;
+    guardNotSaved = kgiRobotGuard::set(guardFile, why, &error, &guardKeptAt) ? 0 : 1;
+    guardError = error;
 }
 
 void kgiRobotLink::abandonExchange(uint32_t ch)

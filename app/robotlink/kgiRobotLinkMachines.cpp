@@ -24,10 +24,8 @@ const uint32_t POSE_RELEASE_SLOTS = 33;  // 0xFA and a pair per servo of the lar
 const uint32_t POSE_HOLD_SLOTS = 209;    // 13 packets per servo of the largest group, 0xFB
 
 const uint32_t INFO_TABLE_SLOTS = 72;    // the table part of the information read
-const uint32_t STATUS_WAIT_TICKS = kgiRobotLink::STATUS_WAIT_TICKS;
 const uint32_t END_BYTE_TICKS = 10;
 const uint8_t STATUS_UNKNOWN = 0x55;     // written before a poll: no answer yet
-const uint8_t STATUS_BUSY = 0xFF;
 const uint32_t PLAY_DONE = 33;           // playAfterDownload: nothing (more) to play
 const uint32_t HIGH_SPEED = 115200;
 const uint32_t LOW_SPEED = 9600;
@@ -163,13 +161,31 @@ int kgiRobotLink::sendRemoteControl(uint32_t motion, uint32_t ch)
 int kgiRobotLink::pollBoardStatus(uint32_t ch)
 {
     if (channel[ch].HX != BOARD_TLD8150 || !machinesIdle(ch) || queueIsFull(2, ch)) return 0;
+    queueStatusPoll(ch);
+    return 1;
+}
+
+void kgiRobotLink::queueStatusPoll(uint32_t ch)
+{
     enqueueCommand(57, ch);
     enqueueCommand(58, ch);
     boardStatus[ch] = STATUS_UNKNOWN;
     statusBusyHeard[ch] = 0;
     statusWaitEnded[ch] = 0;
-    statusPollEnding[ch] = 0;
-    return 1;
+    statusPollEnding[ch] = 0;  // a poll queued is asked to its end
+}
+
+uint32_t kgiRobotLink::stepStatusEnd(uint32_t s, uint32_t ch)
+{
+    if (statusWaitEnded[ch]) return 35;
+    // A poll still asked (the board answers busy) has not ended.
+    if (boardStatus[ch] != STATUS_IDLE) return s;
+    // "Idle" to the poll that confirms it, with no "busy" heard in it: the
+    // end. Otherwise the board is asked once more.
+    if (s == 36 && !statusBusyHeard[ch]) return 35;
+    if (queueIsFull(2, ch)) return s;
+    queueStatusPoll(ch);
+    return 36;
 }
 
 void kgiRobotLink::endStatusPoll(uint32_t ch)
@@ -396,25 +412,22 @@ void kgiRobotLink::stepPoseWait(uint32_t ch)
         break;
     case 10:
         if (queueIsFull(2, ch)) break;
-        enqueueCommand(57, ch);
-        enqueueCommand(58, ch);
-        boardStatus[ch] = STATUS_UNKNOWN;
-        statusWaitEnded[ch] = 0;
-        statusPollEnding[ch] = 0;  // a machine's own question is asked to its end
+        queueStatusPoll(ch);
         poseWaitCount[ch] = 0;
         s = 33;
         break;
     case 33:
         if (++poseWaitCount[ch] < STATUS_WAIT_TICKS) {
-            if (boardStatus[ch] == 0) boardStatus[ch] = STATUS_UNKNOWN;  // not moving yet
-            else if (boardStatus[ch] == STATUS_BUSY) s = 34;
+            if (boardStatus[ch] == STATUS_IDLE) boardStatus[ch] = STATUS_UNKNOWN;  // not moving yet
+            else if (boardStatus[ch] == STATUS_PLAYING) s = 34;
         } else {
             poseWaitCount[ch] = 0;
             s = 35;
         }
         break;
     case 34:
-        if (boardStatus[ch] == 0 || statusWaitEnded[ch]) s = 35;
+    case 36:
+        s = stepStatusEnd(s, ch);
         break;
     case 35:
         if (queueIsFull(1, ch)) break;
@@ -612,11 +625,7 @@ void kgiRobotLink::stepDownload(uint32_t ch)
         } else {
             const uint8_t play[4] = {0xF8, 0x40, 0x01, static_cast<uint8_t>(playAfterDownload[ch])};
             for (uint8_t b : play) streamByte(b, ch);
-            enqueueCommand(57, ch);
-            enqueueCommand(58, ch);
-            boardStatus[ch] = STATUS_UNKNOWN;
-            statusWaitEnded[ch] = 0;
-            statusPollEnding[ch] = 0;
+            queueStatusPoll(ch);
             playAfterDownload[ch] = PLAY_DONE;
             s = 33;
         }
@@ -631,15 +640,16 @@ void kgiRobotLink::stepDownload(uint32_t ch)
         break;
     case 33:
         if (++downloadWait[ch] < STATUS_WAIT_TICKS) {
-            if (boardStatus[ch] == 0) boardStatus[ch] = STATUS_UNKNOWN;
-            else if (boardStatus[ch] == STATUS_BUSY) s = 34;
+            if (boardStatus[ch] == STATUS_IDLE) boardStatus[ch] = STATUS_UNKNOWN;
+            else if (boardStatus[ch] == STATUS_PLAYING) s = 34;
         } else {
             downloadWait[ch] = 0;
             s = 0;
         }
         break;
     case 34:
-        if (boardStatus[ch] == 0 || statusWaitEnded[ch]) s = 35;
+    case 36:
+        s = stepStatusEnd(s, ch);
         break;
     case 35:
     default:

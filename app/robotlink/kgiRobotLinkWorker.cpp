@@ -494,10 +494,13 @@ void kgiRobotLink::storeReply(uint32_t ch)
         case BLOCK_ANSWER:
             break;
         case SUM251:
-            statusRewind[ch] = b[i];
+            // Only the board's own two answers say anything: a byte changed
+            // on the line is asked again, as "busy" is, and heard as
+            // neither.
             boardStatus[ch] = b[i];
-            if (b[i] == 0) statusRepolls[ch] = 0;
-            else statusBusyHeard[ch] = 1;
+            statusRewind[ch] = b[i] != STATUS_IDLE;
+            if (b[i] == STATUS_IDLE) statusRepolls[ch] = 0;
+            else if (b[i] == STATUS_PLAYING) statusBusyHeard[ch] = 1;
             break;
         default:
             storeReplyByte(ch, kind, b[i]);

@@ -7,6 +7,7 @@
 #include "kgiAppServices.h"
 #include "kgiInfoDialog.h"
 #include "kgiLangKeys.h"
+#include "kgiRobotGuard.h"
 #include "kgiRobotJointTable.h"
 #include "kgiRobotLink.h"
 #include "kgiRobotSession.h"
@@ -80,6 +81,9 @@ protected:
         kgiCharacterServices::install(nullptr);
         board.stop();
         std::filesystem::remove(std::filesystem::path(kgiTestBaseDir()) / "comports.txt");
+        // A board given up leaves the robot's records behind.
+        for (const char* record : {kgiRobotSession::GUARD_FILE, kgiRobotSession::MOTION_FILE})
+            kgiRobotGuard::clear((std::filesystem::path(kgiTestBaseDir()) / record).string());
     }
 
     kgiInfoDialog* openDialog()
@@ -164,7 +168,8 @@ TEST_F(InfoWindow, OpenedJustAfterCommunicationItWaitsForTheRunningRead)
 
     app->setRobotCommunication(true);
     ASSERT_NE(session(), nullptr);
-    ASSERT_NE(session()->getLink().infoRead[1], 0u) << "the opening read still runs";
+    // The board is asked first whether it plays; the read follows.
+    ASSERT_TRUE(session()->isInfoReading()) << "the switch-on's read is still to come or runs";
     kgiInfoDialog* d = openDialog();
     d->fill();
     EXPECT_EQ(d->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading));
@@ -177,6 +182,9 @@ TEST_F(InfoWindow, OpenedJustAfterCommunicationItWaitsForTheRunningRead)
     EXPECT_EQ(str(d->getValueText(1)), std::to_string(info[1]) + "." + std::to_string(info[2]));
     EXPECT_EQ(session()->getStatusDetail(), "ROBO Info Read Complete !");
     EXPECT_TRUE(services->boxes.empty());
+    size_t reads = 0;
+    for (const kgiSimBoard::Received& r : board.received()) reads += r.byte == 0xF0;
+    EXPECT_EQ(reads, 1u) << "the window's request joined the switch-on's read";
     app->setRobotCommunication(false);
     ASSERT_TRUE(passUntil([&] { return app->getRobotSession() == nullptr; }));
 }
@@ -204,6 +212,41 @@ TEST_F(InfoWindow, DuringServoReleaseItSaysWhyItReadsNothing)
     session()->stopPoseRead();
     app->setRobotCommunication(false);
     ASSERT_TRUE(passUntil([&] { return app->getRobotSession() == nullptr; }));
+}
+
+TEST_F(InfoWindow, AtTheGiveUpItsReasonBreaksIntoLinesWithinTheWindow)
+{
+    // Asked while the robot plays, the read waits for the motion's end; a
+    // board that keeps answering that it plays is given up ("Error - 005"):
+    // the window says why, in full, broken into lines at its own width.
+    ASSERT_TRUE(kgiTestLoadFactoryRobot());
+    ASSERT_TRUE(board.ok());
+    board.start();
+    std::ofstream(std::filesystem::path(kgiTestBaseDir()) / "comports.txt") << "COM1=" << board.devicePath() << "\n";
+    app->setRobotCommunication(true);
+    ASSERT_NE(session(), nullptr);
+    ASSERT_TRUE(passUntil([&] { return !session()->isInfoReading(); }));
+    session()->getLink().statusRepollLimit = 5;
+    kgiSimBoard::Faults busy;
+    busy.busyPolls = -1;
+    board.setFaults(busy);
+    ASSERT_TRUE(session()->playMotion(0));
+
+    kgiInfoDialog* d = openDialog();
+    d->show(FX::PLACEMENT_SCREEN);
+    const FX::FXint width = d->getWidth();
+    d->fill();
+    EXPECT_EQ(d->getReadText(), app->languageText(kgiLangKey::ROBOT_COM_Info_Reading));
+    ASSERT_TRUE(passUntil([&] { return d->getReadText() != app->languageText(kgiLangKey::ROBOT_COM_Info_Reading); }));
+    // Whether the window looks before or after communication has gone off
+    // with the give-up.
+    const std::string told = str(d->getReadText());
+    EXPECT_EQ(told.find(str(app->languageText(kgiLangKey::ROBOT_COM_Info_NotRead)) + "\n"), 0u) << told;
+    EXPECT_NE(told.find(str(app->languageText(kgiLangKey::ROBOT_COM_Play_NoEndTodo))), std::string::npos) << told;
+    // Tall enough for every line of it, and as wide as it was.
+    ASSERT_TRUE(passUntil([&] { return d->getHeight() >= d->getDefaultHeight(); })) << "the reason's lines are cut";
+    EXPECT_EQ(d->getWidth(), width) << "the window grew wider for the reason";
+    board.setFaults(kgiSimBoard::Faults());
 }
 
 TEST_F(InfoWindow, WithoutAnOpenSessionTheValuesStayEmpty)

@@ -25,6 +25,7 @@
 #include "kgiSimBoard.h"
 #include "kgiTimesheetWindow.h"
 
+#include "robot/session_support_test.h"
 #include "robot_link_window_rig.h"
 #include "support/window/kgiWindowTest.h"
 
@@ -165,6 +166,9 @@ TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
         kgiSimBoard::Faults f;
         f.noiseOneIn = 7;
         f.noiseSeed = seed;
+        // From the information read on: the switch-on's questions before
+        // it come clean.
+        f.quietAnswers = kgiTestSession::SWITCH_ON_ANSWERS;
         board.setFaults(f);
         const unsigned noiseBefore = board.noiseSent();
         ASSERT_TRUE(switchOn());
@@ -184,11 +188,12 @@ TEST_P(RobotLinkFaultWindow, SwitchingOnOverANoisyLineGivesTheBoardsInformation)
 
 TEST_P(RobotLinkFaultWindow, AStrayByteBesideAChainValueIsToldAndTheNextSwitchOnAsks)
 {
-    // Right behind the chain's third value (answer #4: FA, F0, the values):
-    // the link cannot know which byte the board answered, and the chain's
-    // next question would send it back.
+    // Right behind the chain's third value (answer #4 of the read: FA, F0,
+    // the values, after the switch-on's questions): the link cannot know
+    // which byte the board answered, and the chain's next question would
+    // send it back.
     kgiSimBoard::Faults f;
-    f.strayAfter = 4;
+    f.strayAfter = kgiTestSession::SWITCH_ON_ANSWERS + 4;
     f.strayByte = 0x55;
     board.setFaults(f);
     clickCheck(options()->widgets().robotCom);

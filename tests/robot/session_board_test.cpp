@@ -137,6 +137,57 @@ TEST_F(SessionOnBoard, AfterTheRobotMovedWithoutAPoseOfTheEditorsTheScreensPoseG
     EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
 }
 
+TEST_F(SessionOnBoard, PlaysWriteSendsItsFirstPoseByTheOneSpeedRule)
+{
+    // Play's write ends with the motion's first pose, and it goes as every
+    // pose goes: fast only for a change of at most five servos from a pose
+    // the robot is known to hold, else whole at the slow speed.
+    keyMotion({0, 10}, {{0, 20}, {10, 10}});
+    world->setFrameRange(0.0f, 10.0f);
+    world->setCurrentTime(0.0f);
+    session->setRemoconFolder(folder.path, folder.path + "/list.txt");
+    const struct Row {
+        const char* what;
+        std::function<void()> before;
+        int speed;
+    } rows[] = {
+        {"right after a switch-on",
+         [&] {
+             ASSERT_TRUE(session->openLink());
+             ASSERT_TRUE(updateUntil([this] { return !session->isInfoReading() && idle(); }));
+         },
+         3},
+        {"after Play on Robot and an edit",
+         [&] {
+             ASSERT_TRUE(session->playMotion(0));
+             ASSERT_TRUE(updateUntil([this] { return idle() && !session->isMotionRunning(); }));
+             ASSERT_TRUE(table().addJointKeyByName(character, jointName(2), 10.0f, 15.0f));
+         },
+         3},
+        {"after the robot followed the pose the motion starts from",
+         [&] {
+             session->setSyncToRobot(true);
+             ASSERT_TRUE(updateUntil([this] { return idle() && lastPoseSpeed() >= 0; }));
+             session->setSyncToRobot(false);
+             ASSERT_TRUE(table().addJointKeyByName(character, jointName(2), 10.0f, 25.0f));
+         },
+         15},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NO_FATAL_FAILURE(r.before());
+        ASSERT_TRUE(updateUntil([this] { return idle(); }));
+        board.clearReceived();
+        ASSERT_EQ(session->compileMotion(0), kgiRobotConnection::MOTION_NEW);
+        ASSERT_TRUE(session->downloadMotion());
+        ASSERT_TRUE(updateUntil([this] { return idle() && lastPoseSpeed() >= 0; }));
+        EXPECT_EQ(lastPoseSpeed(), r.speed);
+        EXPECT_EQ(boardPose(board), expectedPose({100, 110, 100, 100, 100, 180})) << "the motion's first pose";
+        ASSERT_TRUE(session->readyDownloadedMotion());
+    }
+    EXPECT_EQ(board.outOfPlace(), 0u) << ::testing::PrintToString(board.outOfPlaceLog());
+}
+
 TEST_F(SessionOnBoard, AServoPastTheBoardRangeIsSentAsTheBoundAndNamed)
 {
     setJoint(5, 20.0f);   // 200
@@ -154,6 +205,13 @@ TEST_F(SessionOnBoard, AServoPastTheBoardRangeIsSentAsTheBoundAndNamed)
 class SessionDuringInfoRead : public SessionOnBoard {
 protected:
     SessionDuringInfoRead() { readInfoFirst = false; }
+    // Once the board has said that it plays nothing, the switch-on's
+    // information read runs.
+    void SetUp() override
+    {
+        SessionOnBoard::SetUp();
+        ASSERT_TRUE(updateUntil([this] { return link().infoRead[CH] != 0; }));
+    }
 };
 
 TEST_F(SessionDuringInfoRead, APoseRefusedDuringTheInformationReadReachesTheBoardAfterIt)

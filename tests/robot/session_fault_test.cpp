@@ -43,6 +43,7 @@ namespace {
 
 using kgiTestSession::RESTART;
 using kgiTestSession::STRAY_BYTE;
+using kgiTestSession::SWITCH_ON_ANSWERS;
 using kgiTestSession::SessionFaultRig;
 using kgiTestSession::WRITE_WAIT;
 using kgiTestSession::imageWritten;
@@ -60,7 +61,9 @@ struct Row {
     Outcome outcome;
 };
 
-// Answers counted from the exchange's first byte:
+// Answers counted from the exchange's first byte (at the switch-on, from
+// the first after the board's two answers that it plays nothing, B0 and its
+// value twice):
 //  information read: FA, F0, the chain's six values (#2..#7), then F7 F2 04
 //    and its value (#8..#11), F7 F3 04 (#12..#15), then F2 k 00 and the
 //    value of image byte k, k = 0.. (#16..#19 for k = 0);
@@ -117,14 +120,15 @@ protected:
     void inject(const Row& row, const std::function<void()>& start)
     {
         kgiSimBoard::Faults f;
+        const int answer = row.answer + (row.exchange == Exchange::INFO_AT_SWITCH_ON ? SWITCH_ON_ANSWERS : 0);
         switch (row.fault) {
-        case Fault::CHANGED_ECHO: f.changeAnswer = row.answer; break;
+        case Fault::CHANGED_ECHO: f.changeAnswer = answer; break;
         case Fault::STRAY_AFTER_ECHO:
         case Fault::STRAY_AFTER_VALUE:
-            f.strayAfter = row.answer;
+            f.strayAfter = answer;
             f.strayByte = STRAY_BYTE;
             break;
-        case Fault::LATE: f.holdAnswer = row.answer; break;
+        case Fault::LATE: f.holdAnswer = answer; break;
         }
         board.setFaults(f);
         start();

@@ -252,7 +252,7 @@ TEST_P(SessionStrayAheadOfAChainValue, NoByteIsOutOfPlaceAndTheReadGivesTheBoard
     const uint8_t value = board.info[c.value];
     const uint8_t stray = c.stray < 0 ? value : static_cast<uint8_t>(c.stray);
     kgiSimBoard::Faults f;
-    f.holdAnswer = 2 + c.value;  // FA, F0, then the chain's values
+    f.holdAnswer = kgiTestSession::SWITCH_ON_ANSWERS + 2 + c.value;  // FA, F0, then the chain's values
     board.setFaults(f);
     ASSERT_TRUE(switchOn());
     ASSERT_TRUE(updateUntil([this] { return board.holding(); }));
@@ -374,6 +374,9 @@ TEST_P(SessionNoiseEveryKth, TheReadGivesTheBoardsWordsOrIsToldAsTheRowSays)
     kgiSimBoard::Faults noisy;
     noisy.noiseEvery = row.k;
     noisy.strayByte = STRAY_BYTE;
+    // From the information read on: the switch-on's questions before it
+    // come clean.
+    noisy.quietAnswers = kgiTestSession::SWITCH_ON_ANSWERS;
     board.setFaults(noisy);
     ASSERT_NO_FATAL_FAILURE(switchOnAndRead());
     {
@@ -395,6 +398,7 @@ TEST_P(SessionNoiseEveryKth, TheReadGivesTheBoardsWordsOrIsToldAsTheRowSays)
     ASSERT_FALSE(board.image().empty());
     asking.captions.clear();
     asking.texts.clear();
+    noisy.quietAnswers = 0;
     board.setFaults(noisy);
     session->requestRobotInfo();
     ASSERT_TRUE(updateUntil([this] { return over() && session->robotInfoState() != kgiRobotSession::INFO_READING; }));

@@ -115,8 +115,12 @@ TEST_F(SessionPortClaim, AnotherProgramOnThePortRefusesTheSwitchOnWithWarning101
         const bool on = session->openLink();
         EXPECT_EQ(on, !c.refused);
         if (c.refused) {
-            std::string told = "ROBOT_COM_Port_InUse [COM No = 1]\n" + device;
-            std::string status = "[Open Fail] : ROBOT_COM_Port_InUse";
+            // A lock file that names no process tells of a locked port, not
+            // of a program using it.
+            const std::string said =
+                c.hold == UNNAMED_LOCK_FILE ? "ROBOT_COM_Port_Locked" : "ROBOT_COM_Port_InUse";
+            std::string told = said + " [COM No = 1]\n" + device;
+            std::string status = "[Open Fail] : " + said;
             if (lockFile) {
                 told += c.hold == UNNAMED_LOCK_FILE
                             ? "\nROBOT_COM_Port_LockUnnamed\n" + lockFiles[0]

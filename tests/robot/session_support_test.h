@@ -18,6 +18,10 @@ namespace kgiTestSession {
 // runs late: a write has been seen to take over two minutes there.
 constexpr kgiTestWaitLimit WRITE_WAIT = std::chrono::minutes(5);
 
+// The board's answers at a switch-on before its information read: it is
+// asked twice whether it plays (B0 and its value, each answered).
+inline constexpr int SWITCH_ON_ANSWERS = 4;
+
 // A clock that moves on by more than one link step (0.015 s) at every
 // reading, so every update and every turn of a wait loop steps the link
 // once. The link gives up on a reply after 100 of its steps, as a real

@@ -74,9 +74,9 @@ TEST_F(MachineTest, DownloadThenPlayPollsTheBoardUntilTheMotionEnds)
     ASSERT_LT(runToIdle(), 5000);
     EXPECT_EQ(kgiRobotLink::DOWNLOAD_DONE, link->downloadResult[CH]);
     const std::vector<uint8_t> low = sentAt(9600);
-    const std::vector<uint8_t> tail(low.end() - 4 - 2 * 5, low.end() - 2 * 5);
+    const std::vector<uint8_t> tail(low.end() - 4 - 2 * 6, low.end() - 2 * 6);
     EXPECT_EQ((std::vector<uint8_t>{0xF8, 0x40, 0x01, 7}), tail);
-    EXPECT_EQ(5u, board.statusPolls());  // four busy answers, then idle
+    EXPECT_EQ(6u, board.statusPolls());  // four busy answers, then idle twice
 }
 
 TEST_F(MachineTest, AnAnswerThatDoesNotReadEndsTheDownloadThere)
@@ -337,6 +337,40 @@ TEST_F(MachineTest, PoseWaitEndsWhenTheBoardIsDoneOrAfterItsTimeOut)
     faults([](kgiSimBoard::Faults& f) { f.silent = true; });
     ASSERT_LT(stepUntil([this] { return link->poseWait[CH] == 0; }, 1000), 1000);
     EXPECT_EQ(1u, link->linkLost[CH]);
+}
+
+TEST_F(MachineTest, PoseWaitEndsOnlyOnTwoIdleAnswersInARowAfterTheBoardsLast)
+{
+    // The board answers its status 00 (idle) or FF (busy); a byte changed on
+    // the line is neither, or passes for the other. The wait for the pose
+    // ends only once the board has answered "idle" to two polls in a row,
+    // so its end byte never comes before the board's own last "busy".
+    struct Case { const char* what; int changed; uint8_t as; } cases[] = {
+        {"the second busy answer changed into idle", 1, 0x00},
+        {"the first busy answer changed into neither", 0, 0x5A},
+        {"the idle answer after the busy ones changed into neither", 3, 0x01},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.clearReceived();
+        faults([&](kgiSimBoard::Faults& f) {
+            f.busyPolls = 3;
+            f.changeStatus = c.changed;
+            f.statusAs = c.as;
+        });
+        const unsigned polls = board.statusPolls();
+        ASSERT_EQ(1, link->sendPose(15, 1, CH));
+        ASSERT_LT(runToIdle(1000), 1000);
+        const std::vector<kgiSimBoard::Received> got = board.received();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(0xFB, got.back().byte);
+        EXPECT_GT(got.back().at, board.lastBusyAnswerAt()) << "the end byte came before the board's last busy";
+        // Three busy answers (one of them changed), one changed idle where
+        // the row says, then idle twice.
+        EXPECT_GE(board.statusPolls(), polls + 5);
+        EXPECT_EQ(0u, board.outOfPlace());
+    }
 }
 
 // --- room checks, without a board: the channel is marked open, no port ---

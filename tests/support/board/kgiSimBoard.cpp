@@ -99,8 +99,11 @@ void kgiSimBoard::answer(uint8_t b)
     }
     // The noisy line's byte for this answer, drawn before the answer goes
     // out (the same draws, in the same order, whichever side it goes).
-    bool stray = fault.noiseEvery > 0 && (answerCount + 1) % fault.noiseEvery == 0;
-    if (fault.noiseOneIn > 0 && std::uniform_int_distribution<int>(0, fault.noiseOneIn - 1)(noise) == 0) stray = true;
+    const int counted = answerCount - fault.quietAnswers;
+    bool stray = counted >= 0 && fault.noiseEvery > 0 && (counted + 1) % fault.noiseEvery == 0;
+    if (counted >= 0 && fault.noiseOneIn > 0 &&
+        std::uniform_int_distribution<int>(0, fault.noiseOneIn - 1)(noise) == 0)
+        stray = true;
     const uint8_t noiseByte = stray ? static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(noise)) : 0;
     // The answer and the bytes right beside it go out in one write, with no
     // gap the board's thread could stretch on a busy machine: the link
@@ -191,6 +194,8 @@ void kgiSimBoard::afterEcho()
         if (args[0] == 0x40 && args[1] == 0x01) {
             busyLeft = playPolls;
             idleLeft = playIdlePolls;
+            beginNow = false;
+            endedAt = 0.0;
             playCommandAt = platform::monotonicSeconds();
             playState = PLAY_WAITING;
             playedLog.push_back(args[2]);
@@ -209,17 +214,18 @@ uint8_t kgiSimBoard::motionStatus()
 {
     const double now = platform::monotonicSeconds();
     if (playState == PLAY_WAITING) {
-        if (idleLeft > 0 || now - playCommandAt < playIdleSeconds) {
+        if (!beginNow && (idleLeft > 0 || now - playCommandAt < playIdleSeconds)) {
             if (idleLeft > 0) --idleLeft;
             return 0x00;
         }
         playState = PLAY_RUNNING;
-        playBeganAt = playIdlePolls == 0 && playIdleSeconds > 0.0 ? playCommandAt + playIdleSeconds : now;
+        playBeganAt = playIdlePolls == 0 && playIdleSeconds > 0.0 && !beginNow ? playCommandAt + playIdleSeconds : now;
     }
     if (playState != PLAY_RUNNING) return 0x00;
     const bool playing = playSeconds > 0.0 ? now - playBeganAt < playSeconds : busyLeft > 0;
     if (!playing) {
         playState = PLAY_NONE;
+        endedAt = now;
         return 0x00;
     }
     if (playSeconds <= 0.0) --busyLeft;
@@ -292,6 +298,7 @@ void kgiSimBoard::take(uint8_t b)
             status = motionStatus();
         }
         if (status != 0) busyAnsweredAt = platform::monotonicSeconds();
+        if (statusAnswers++ == fault.changeStatus) status = fault.statusAs;
         answer(status);
         mode = IDLE;
         break;
@@ -547,6 +554,7 @@ void kgiSimBoard::setFaults(const Faults& f)
     fault = f;
     noise.seed(f.noiseSeed);
     answerCount = 0;
+    statusAnswers = 0;
 }
 std::vector<uint8_t> kgiSimBoard::played() { std::lock_guard<std::mutex> g(lock); return playedLog; }
 std::vector<int> kgiSimBoard::releasedServos()
@@ -587,6 +595,12 @@ void kgiSimBoard::endMotion()
     playState = PLAY_NONE;
     busyLeft = 0;
 }
+void kgiSimBoard::beginMotion()
+{
+    std::lock_guard<std::mutex> g(lock);
+    beginNow = true;
+}
+double kgiSimBoard::motionEndedAt() { std::lock_guard<std::mutex> g(lock); return endedAt; }
 double kgiSimBoard::lastBusyAnswerAt() { std::lock_guard<std::mutex> g(lock); return busyAnsweredAt; }
 unsigned kgiSimBoard::blocksReceived() { std::lock_guard<std::mutex> g(lock); return blockCount; }
 void kgiSimBoard::clearReceived() { std::lock_guard<std::mutex> g(lock); log.clear(); }

@@ -101,6 +101,9 @@ public:
         int noiseEvery = 0;
         int noiseOneIn = 0;
         unsigned noiseSeed = 1;
+        // The noisy line begins after this many answers (they are not
+        // counted for noiseEvery, nor drawn for).
+        int quietAnswers = 0;
         // The noisy line's stray byte comes right ahead of the answer
         // instead of after it.
         bool noiseAhead = false;
@@ -108,6 +111,11 @@ public:
         // stuckAt to every read, whatever it was set to. -1: none.
         int stuckServo = -1;
         uint8_t stuckAt = 200;
+        // The n-th status poll answered from now (0: the next) comes back
+        // as statusAs, whatever the board says (a byte changed on the
+        // line); the board's motion goes on as for its own answer.
+        int changeStatus = -1;
+        uint8_t statusAs = 0x01;
     };
 
     // A byte the board took: at the speed it came at, and when (seconds of
@@ -189,9 +197,16 @@ public:
     // The motion being played (or not begun yet) ends now: the next status
     // poll is answered "idle".
     void endMotion();
+    // The motion of the last play command, not begun yet, begins now: the
+    // idle polls and seconds it had left are cut short.
+    void beginMotion();
     // When the board last answered a status poll "busy" (seconds of the
     // monotonic clock, as received() times bytes); 0 when it never has.
     double lastBusyAnswerAt();
+    // When the motion of the last play command ended, by its own count or
+    // time: the moment of the first status poll that found it over (as
+    // above); 0 while it has not.
+    double motionEndedAt();
     unsigned blocksReceived();
     void clearReceived();
     // Motions started by F8 40 01 n (their numbers n), in order.
@@ -254,6 +269,7 @@ private:
     enum PlayState { PLAY_NONE, PLAY_WAITING, PLAY_RUNNING };
     PlayState playState = PLAY_NONE;
     int idleLeft = 0;
+    bool beginNow = false;
     double playCommandAt = 0.0;
     double playBeganAt = 0.0;
     // The status a poll now answers (0 idle, FF busy) by the motion's state.
@@ -278,5 +294,7 @@ private:
     uint64_t inCount = 0, outCount = 0;
     std::string slowFolder, slowPath;
     unsigned garbledCount = 0, pollCount = 0, blockCount = 0;
+    int statusAnswers = 0;  // status polls answered since setFaults
     double busyAnsweredAt = 0.0;
+    double endedAt = 0.0;
 };
