@@ -68,7 +68,8 @@ public:
     // Selects the part that holds the node as the one kept fixed, or
     // deselects it when it was selected.
     virtual void toggleSelectedPart(ksgNode*) {}
-    // The model's initial pose as the default pose, on the floor.
+    // The model's initial pose as the default pose, on the floor. No pose
+    // undo entry: a caller that makes it an edit records the pose before.
     virtual bool applyInitialPose(kgiCharacter*) { return false; }
 
     // The steps of a project load, one by one (setupJoints runs them all):

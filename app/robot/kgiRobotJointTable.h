@@ -156,7 +156,8 @@ public:
     // over with everything below them.
     void setupJointLimits(ksgNode* node) override;
     // Applies the values of the joint file's lines as each joint's default
-    // pose, then places the model on the floor (one pose undo entry). False
+    // pose, then places the model on the floor. It adds no pose undo entry:
+    // a caller that makes it a pose edit records the pose before. False
     // when a line failed (the others are applied); true without a file.
     bool applyInitialPose(kgiCharacter* c) override;
     // The file name of path (folder removed) is the table's name.
