@@ -5,12 +5,18 @@
 #include "kgiLangKeys.h"
 #include "kgiMessage.h"
 #include "kgiNarrowString.h"
+#include "kgiSettings.h"
 #include "kgiTables.h"
 #include "kgiWorld.h"
 
 int kgiAppServices::keysMax() const
 {
     return app->getSettings().keysMax;
+}
+
+std::string kgiAppServices::settingsFile() const
+{
+    return kgiSettingsFile::pathIn(app->getBaseDir());
 }
 
 std::string kgiAppServices::text(const char* key) const

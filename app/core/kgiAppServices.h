@@ -15,6 +15,8 @@ public:
     // The Keys_MAX setting as it stands now (the settings file is read after
     // the application is constructed, so it is never cached).
     int keysMax() const override;
+    // settings/settings.txt below the application's base directory.
+    std::string settingsFile() const override;
     // The language table's text, narrowed to code page 932.
     std::string text(const char* key) const override;
     // Task-modal boxes (kgiMessage.h); without a running GUI they write to

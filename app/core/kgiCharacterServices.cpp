@@ -26,6 +26,11 @@ int kgiCharacterServices::keysMax() const
     return INT_MAX;
 }
 
+std::string kgiCharacterServices::settingsFile() const
+{
+    return std::string();
+}
+
 std::string kgiCharacterServices::text(const char* key) const
 {
     return key ? key : "";

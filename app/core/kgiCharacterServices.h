@@ -31,6 +31,9 @@ public:
     // Largest number of key times a character may hold (the Keys_MAX
     // setting). Default: no limit.
     virtual int keysMax() const;
+    // The settings file that sets that limit, as a box names it to say
+    // where the limit is raised. Default: empty (no file to name).
+    virtual std::string settingsFile() const;
     // The language table's text of a key, in code page 932. Default: the key.
     virtual std::string text(const char* key) const;
     // A message box with a caption such as "Error - 060". Default: one line

@@ -68,7 +68,8 @@ public:
     // Selects the part that holds the node as the one kept fixed, or
     // deselects it when it was selected.
     virtual void toggleSelectedPart(ksgNode*) {}
-    // The model's initial pose as the default pose, on the floor.
+    // The model's initial pose as the default pose, on the floor. No pose
+    // undo entry: a caller that makes it an edit records the pose before.
     virtual bool applyInitialPose(kgiCharacter*) { return false; }
 
     // The steps of a project load, one by one (setupJoints runs them all):
@@ -86,9 +87,10 @@ public:
     // joints reads and writes nothing and answers false, without a message.
     virtual bool importMotionMdm(const std::string& /*path*/, int /*start*/) { return false; }
     // Reads a motion file without changing anything: false, after its own
-    // message, when no line of it reads (a command that would clear the
-    // motion first then leaves it). A table that knows no joints answers
-    // true and leaves the verdict to importMotionMdm.
+    // message, when no line of it reads or its keys are more than the key
+    // limit allows (a command that would clear the motion first then
+    // leaves it). A table that knows no joints answers true and leaves the
+    // verdict to importMotionMdm.
     virtual bool checkMotionMdm(const std::string& /*path*/) { return true; }
     virtual bool exportMotionMdm(const std::string& /*path*/) { return false; }
     virtual bool importPoseMdp(const std::string& /*path*/, bool /*applyRoot*/) { return false; }

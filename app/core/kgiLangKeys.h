@@ -7,11 +7,11 @@
 // misspellings included (Frame_Derete, ROBOT_COM_Infomation,
 // ROBOT_COM_PlayRimocon, Wr_No_Data_Bfore), so they must not be "corrected".
 //
-// The key table is WINDOW_KEYS followed by APP_KEYS, 219 entries in the order
+// The key table is WINDOW_KEYS followed by APP_KEYS, 221 entries in the order
 // the language reader tries them. A key's destination is the list that holds
 // it and its slot is its index there: WINDOW_KEYS fill the main window's label
 // slots, APP_KEYS the application's text table. Pose_Save and Pose_Load stand
-// in both lists (one line of the file fills both slots), so there are 217
+// in both lists (one line of the file fills both slots), so there are 219
 // distinct keys.
 //
 // Adding a key: add it to one of the two lists here and a line for it to both
@@ -80,6 +80,8 @@
     X(Er_INI_Data_File) X(Er_File_Write)                                                           \
     /* a sample with more keys than the key limit: its keys, what to do, in a lesson */            \
     X(Wr_Sample_Keys_Max) X(Wr_Sample_Keys_Raise) X(Wr_Sample_Keys_Lesson)                         \
+    /* a motion file opened or appended past the key limit */                                      \
+    X(Wr_Motion_Keys_Max) X(Wr_Motion_Keys_Append)                                                 \
     /* the buttons of the program's own boxes (a '&' marks the hot key) */                         \
     X(Me_Button_Yes) X(Me_Button_No) X(Me_Button_OK) X(Me_Button_Cancel)                           \
     /* robot files of which no line, or only some lines, could be read */                          \
@@ -131,6 +133,6 @@ inline constexpr int APP_KEY_COUNT = sizeof(APP_KEYS) / sizeof(APP_KEYS[0]);
 // The window builds its 56 used label slots and the application its text
 // table from these lists; a key added or lost here changes both.
 static_assert(WINDOW_KEY_COUNT == 56, "the main window has 56 keyed label slots");
-static_assert(APP_KEY_COUNT == 163, "the application's text table has 163 keyed slots");
+static_assert(APP_KEY_COUNT == 165, "the application's text table has 165 keyed slots");
 
 } // namespace kgiLangKey

@@ -397,7 +397,10 @@ bool kgiRobotJointTable::applyInitialPose(kgiCharacter* c)
                 ok = false;
     }
     file.reset();
-    placeOnFloor(c);
+    // No pose undo entry of its own: it would hold the joints already set
+    // and the model not yet on the floor, a pose nobody saw. A caller that
+    // makes this an edit (Reset to Initial Pose) records the pose before.
+    placeOnFloor(c, false);
     return ok;
 }
 

@@ -43,6 +43,38 @@ std::string withoutBreak(std::string line)
     return line;
 }
 
+// The UTF-8 text with the full-width forms of the ASCII characters
+// (U+FF01..U+FF5E, which a Japanese input method commits for digits, signs
+// and the point) as those characters, the ideographic space (U+3000) as a
+// blank and the minus sign (U+2212) as '-'. Any other byte stays.
+std::string asciiForms(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        if (i + 2 < text.size()) {
+            const unsigned char a = byte(i), b = byte(i + 1), c = byte(i + 2);
+            char plain = '\0';
+            if (a == 0xEF && b == 0xBC && c >= 0x81 && c <= 0xBF)
+                plain = static_cast<char>(c - 0x60);  // U+FF01..U+FF3F: '!'..'_'
+            else if (a == 0xEF && b == 0xBD && c >= 0x80 && c <= 0x9E)
+                plain = static_cast<char>(c - 0x20);  // U+FF40..U+FF5E: '`'..'~'
+            else if (a == 0xE3 && b == 0x80 && c == 0x80)
+                plain = ' ';
+            else if (a == 0xE2 && b == 0x88 && c == 0x92)
+                plain = '-';
+            if (plain != '\0') {
+                out += plain;
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 std::array<std::string, INFO_ROWS> infoTexts(const std::uint32_t* w)
@@ -79,8 +111,11 @@ bool servoText(float angle, const kgiJointRecord& record, std::string& text)
     return true;
 }
 
-bool typedServoValue(const std::string& text, double& value)
+bool typedServoValue(const std::string& typed, double& value)
 {
+    // The digits an input method commits in full width are the digits
+    // they are.
+    const std::string text = asciiForms(typed);
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const char* begin = text.data();
     const char* end = begin + text.size();

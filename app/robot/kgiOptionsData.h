@@ -30,12 +30,14 @@ std::array<std::string, INFO_ROWS> infoTexts(const std::uint32_t* words);
 // does not fit an int.
 bool servoText(float angle, const kgiJointRecord& record, std::string& text);
 
-// The servo value a joint's field holds, as a person types it: a decimal
-// number ("130", "-4.5", "+.5", "1e2"), blanks around it allowed. False
-// (value untouched) for anything else: nothing, letters, a sign or a point
-// alone, a number with more after it, one too large to hold. The decimal
-// point is a point whatever the locale.
-bool typedServoValue(const std::string& text, double& value);
+// The servo value a joint's field holds (UTF-8), as a person types it: a
+// decimal number ("130", "-4.5", "+.5", "1e2"), blanks around it allowed.
+// Full-width digits, signs, point and blanks, as a Japanese input method
+// commits them ("１５００", "－４．５"), and the minus sign U+2212, are read
+// as the plain ones. False (value untouched) for anything else: nothing,
+// letters, a sign or a point alone, a number with more after it, one too
+// large to hold. The decimal point is a point whatever the locale.
+bool typedServoValue(const std::string& typed, double& value);
 
 // Joint rows of the options window.
 constexpr int MAX_JOINT_ROWS = 255;

@@ -231,9 +231,12 @@ void kgiOptionsDialog::buildJointTab(kgiCharacter* character)
                                           0, 0, 96, 0, 2, 2, 2, 2);
         w.nameFields[r]->setText(FXString(motorNames[r].c_str()));
         w.nameFields[r]->setBackColor(caption);
+        // Any text: what is typed lands in the field as typed (a letter, a
+        // lone sign, digits an input method commits in full width) and is
+        // judged when Return takes it (onCmdJointValue), never dropped on
+        // the way.
         w.valueFields[r] = new FXTextField(page, 1, this, ID_JOINT_VALUE,
-                                           TEXTFIELD_REAL | FRAME_SUNKEN | LAYOUT_FIX_WIDTH | LAYOUT_RIGHT, 0, 0, 40, 0,
-                                           2, 2, 2, 2);
+                                           FRAME_SUNKEN | LAYOUT_FIX_WIDTH | LAYOUT_RIGHT, 0, 0, 40, 0, 2, 2, 2, 2);
         w.nameFields[r]->setUserData(rowNodes[r]);
         w.valueFields[r]->setUserData(rowNodes[r]);
     }

@@ -156,7 +156,8 @@ public:
     // over with everything below them.
     void setupJointLimits(ksgNode* node) override;
     // Applies the values of the joint file's lines as each joint's default
-    // pose, then places the model on the floor (one pose undo entry). False
+    // pose, then places the model on the floor. It adds no pose undo entry:
+    // a caller that makes it a pose edit records the pose before. False
     // when a line failed (the others are applied); true without a file.
     bool applyInitialPose(kgiCharacter* c) override;
     // The file name of path (folder removed) is the table's name.
@@ -218,12 +219,14 @@ public:
     bool exportMotionMdm(const std::string& path) override;
     // Keys every motion line of the file that reads (see applyMotionLine)
     // at its frame + start, then pushes one kgiAddKeysUndo (start .. the
-    // last key). When the keys would pass the key limit: the lines keyed so
-    // far keep their undo entry, "Warning - 153", false. False when the
-    // file was refused.
+    // last key). A file whose key times, with those the character holds,
+    // would pass the key limit keys nothing: "Warning - 153" names the
+    // file, its keys, the keys held and their sum, the limit and the
+    // settings file; false. False when the file was refused.
     bool importMotionMdm(const std::string& path, int start) override;
-    // Refuses the file as importMotionMdm (start 0) would, changing
-    // nothing; true when a line of it reads.
+    // Refuses, changing nothing, a file importMotionMdm (start 0) would
+    // refuse, and one with more key times than the key limit (opened, it
+    // replaces every key), with the same boxes; true otherwise.
     bool checkMotionMdm(const std::string& path) override;
     // Replaces the motion by the default pose at frame 0 and the script's
     // MOVE and DELAY steps, with two undo entries: the old motion's removal

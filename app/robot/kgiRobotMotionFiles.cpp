@@ -654,6 +654,62 @@ MotionFile readMotionFile(const std::string& path, int start)
     return out;
 }
 
+// The key times a motion file gives, each once and in order: two lines of
+// one frame make one key, the second replacing the first.
+std::vector<std::int64_t> keyTimesOf(const MotionFile& motion)
+{
+    std::vector<std::int64_t> times;
+    times.reserve(motion.lines.size());
+    for (const MotionFile::Line& line : motion.lines)
+        times.push_back(line.t);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+// The key times the character holds once the times given are keyed: its
+// own, and each of the others where it holds none (a key where one stands
+// replaces it, as the key limit counts it).
+long long keyCountWith(const kgiCharacter* c, const std::vector<std::int64_t>& times)
+{
+    const std::vector<float>& held = c->getKeyTimes();
+    long long count = static_cast<long long>(held.size());
+    for (std::int64_t t : times)
+        if (!std::binary_search(held.begin(), held.end(), float(t)))
+            ++count;
+    return count;
+}
+
+// A language text with each "%n" replaced by values[n - 1]. The last mark
+// goes first, so that a value put in (a path may hold "%2") is never read
+// as a mark.
+std::string filledIn(const char* key, const std::vector<std::string>& values)
+{
+    std::string text = kgiCharacterServices::current().text(key);
+    for (std::size_t i = values.size(); i-- > 0;)
+        replaceAll(text, "%" + std::to_string(i + 1), values[i]);
+    return text;
+}
+
+// A motion file refused whole for the key limit: the file, its keys, the
+// keys on the time line and the sum when it joins them, the limit, and the
+// settings file where the limit is raised (the editor writes that file
+// when it ends, so it is changed with the editor closed).
+void tellOverKeyLimit(const std::string& path, long long fileKeys, long long keysBefore, long long total)
+{
+    kgiCharacterServices& services = kgiCharacterServices::current();
+    const std::string limit = std::to_string(services.keysMax());
+    std::string text =
+        keysBefore == 0
+            ? filledIn(kgiLangKey::Wr_Motion_Keys_Max, {shownPath(path), std::to_string(fileKeys), limit})
+            : filledIn(kgiLangKey::Wr_Motion_Keys_Append, {shownPath(path), std::to_string(fileKeys),
+                                                           std::to_string(keysBefore), std::to_string(total), limit});
+    const std::string settings = services.settingsFile();
+    if (!settings.empty())
+        text += "\n" + filledIn(kgiLangKey::Wr_Sample_Keys_Raise, {std::to_string(total)}) + "\n" + shownPath(settings);
+    services.showMessage("Warning - 153", text);
+}
+
 } // namespace
 
 bool kgiRobotJointTable::applyMotionLine(const std::string& line, kgiCharacter* c, int start)
@@ -670,8 +726,15 @@ bool kgiRobotJointTable::checkMotionMdm(const std::string& path)
 {
     if (!currentModel())
         return false;
-    if (readMotionFile(path, 0).lines.empty()) {
+    const MotionFile motion = readMotionFile(path, 0);
+    if (motion.lines.empty()) {
         refuseFile(path);
+        return false;
+    }
+    // Opened, the file replaces every key: its own keys meet the limit.
+    const long long keys = static_cast<long long>(keyTimesOf(motion).size());
+    if (keys > kgiCharacterServices::current().keysMax()) {
+        tellOverKeyLimit(path, keys, 0, keys);
         return false;
     }
     return true;
@@ -687,33 +750,25 @@ bool kgiRobotJointTable::importMotionMdm(const std::string& path, int start)
         refuseFile(path);
         return false;
     }
-    const long long keysBefore = c->getKeyCount();
-    const int keysMax = kgiCharacterServices::current().keysMax();
-    long long count = 0;
-    std::int64_t lastKeyed = 0;
-    bool full = false;
-    for (const MotionFile::Line& line : motion.lines) {
-        const std::int64_t t = line.t;
-        if (keysMax < keysBefore + 1 + count) {
-            full = true;
-            break;
-        }
-        keyMotionLine(*this, line.m, c, float(t));
-        lastKeyed = count++ ? std::max(lastKeyed, t) : t;
-    }
-    if (count > 0) {
-        c->updateKeysInfo();
-        // Up to the last frame the file keyed: a key of the motion beyond
-        // it is not the import's to take back.
-        c->addKeyUndo(new kgiAddKeysUndo(c, float(start), float(lastKeyed)));
-        c->refresh();
-    }
-    if (full) {
-        showBox("Warning - 153", kgiLangKey::Wr_Keys_Max);
+    // The whole file or nothing: one that would pass the key limit is
+    // refused before a key is set, so that no part of it shows as if it
+    // were the file, and the keys on the time line stay as they were.
+    const std::vector<std::int64_t> times = keyTimesOf(motion);
+    const long long keysBefore = static_cast<long long>(c->getKeyTimes().size());
+    const long long total = keyCountWith(c, times);
+    if (total > kgiCharacterServices::current().keysMax()) {
+        tellOverKeyLimit(path, static_cast<long long>(times.size()), keysBefore, total);
         return false;
     }
+    for (const MotionFile::Line& line : motion.lines)
+        keyMotionLine(*this, line.m, c, float(line.t));
+    c->updateKeysInfo();
+    // Up to the last frame the file keyed: a key of the motion beyond it
+    // is not the import's to take back.
+    c->addKeyUndo(new kgiAddKeysUndo(c, float(start), float(times.back())));
+    c->refresh();
     reportSkipped(path, motion.tally);
-    return count > 0;
+    return true;
 }
 
 // --- scripts ---

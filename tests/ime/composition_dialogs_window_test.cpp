@@ -1,9 +1,9 @@
 // Composition in the program's dialogs with a real input method (ime_rig.h):
 // the robot motion list's name box, down to the list file in code page
-// 932; the save dialog's file name; and, with and without a window
-// manager, the name box and the Options window's joint field after a
-// click, the composition at the caret and the keys left with the window
-// typed in.
+// 932; the save dialog's file name; full-width digits committed into a
+// joint's value field; and, with and without a window manager, the name
+// box and the Options window's joint field after a click, the composition
+// at the caret and the keys left with the window typed in.
 #include "kgiApp.h"
 #include "kgiCharacter.h"
 #include "kgiCompositionWindow.h"
@@ -21,6 +21,7 @@
 #include "core/child_process_test.h"
 #include "ime/composition_checks.h"
 #include "ime/ime_rig.h"
+#include "support/app/kgiAnsweringServices.h"
 #include "support/app/kgiAppStandIns.h"
 
 #include <gtest/gtest.h>
@@ -761,15 +762,95 @@ TEST_P(ImeFocus, TheJointValueFieldComposesAtItsCaretAfterAClick)
         kgiTestKey("space");
         ASSERT_TRUE(kgiTestRunUntil([] { return showing(U"歩く"); }));
         expectComposingIn(field, dialog);
-        // A servo value takes no Japanese: the committed text is refused and
-        // the value stays.
+        // The committed text lands in the field as typed: the value is
+        // judged when Return takes it.
         kgiTestKey("Return");
         ASSERT_TRUE(kgiTestRunUntil(compositionHidden));
-        kgiTestSettle();
-        EXPECT_EQ(std::string(field->getText().text()), value);
+        EXPECT_TRUE(kgiTestRunUntil([&] { return std::string(field->getText().text()) == value + "歩く"; }))
+            << field->getText().text();
         EXPECT_EQ(kgiTestFocusWindow(), static_cast<unsigned long>(dialog->id()));
         kgiImeSwitchOn();
     });
 }
 
 KGI_BOTH_WAYS(ImeFocus);
+
+// Digits typed with the input method on and turned full width (F9, as
+// the method offers: "１１０") are committed into a joint's value field
+// by Return: they stay there as committed, and the next Return takes them
+// as the digits they are (the joint moves, the field shows its value
+// again). With a letter after them they are no number, and the box says
+// so.
+TEST_F(ImeNameBox, FullWidthDigitsCommittedIntoAJointValueAreTakenAsDigits)
+{
+    kgiAnsweringServices services(*app);
+    kgiCharacterServices::install(&services);
+    struct Uninstall {
+        ~Uninstall() { kgiCharacterServices::install(nullptr); }
+    } uninstall;
+    clickInto(dialog->widgets().jointTab);
+    FXTextField* field = dialog->widgets().valueFields[0];
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(field).empty() && !field->getText().empty(); }));
+    ksgNode* joint = dialog->getRowNode(0);
+    ASSERT_NE(joint, nullptr);
+    kgiRobotJointTable* table = kgiRobotJointTable::instance();
+
+    const struct {
+        const char* what;
+        const char* after;  // typed after the digits
+        bool taken;
+    } cases[] = {
+        {"digits alone", "", true},
+        {"digits and a letter", "a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kgiImeCase([&] {
+            services.clear();
+            // Ten above the value the field shows.
+            const std::string shown = field->getText().text();
+            const std::string target = std::to_string(std::strtol(shown.c_str(), nullptr, 10) + 10);
+            // The typed text in full width: U+FF01.. for '!'.., as UTF-8 too.
+            std::u32string composed;
+            std::string committed;
+            for (char ch : target + c.after) {
+                const char32_t wide = static_cast<char32_t>(0xFEE0 + ch);
+                composed += wide;
+                committed += static_cast<char>(0xE0 | (wide >> 12));
+                committed += static_cast<char>(0x80 | ((wide >> 6) & 0x3F));
+                committed += static_cast<char>(0x80 | (wide & 0x3F));
+            }
+            const float angle = table->getJointAngle(joint);
+
+            clickInto(field);
+            ASSERT_TRUE(kgiTestRunUntil([&] { return app->getImeTarget() == field; }));
+            field->setText("");
+            field->setCursorPos(0);
+            kgiImeSwitchOn();
+            kgiTestSettle();
+            kgiImeType(target.c_str());
+            kgiImeType(c.after);
+            kgiTestKey("F9");
+            ASSERT_TRUE(kgiTestRunUntil([&] { return showing(composed); })) << shownText();
+            kgiTestKey("Return");
+            ASSERT_TRUE(kgiTestRunUntil(compositionHidden));
+            ASSERT_TRUE(kgiTestRunUntil([&] { return std::string(field->getText().text()) == committed; }))
+                << "the committed text did not stay: " << field->getText().text();
+            // Nothing composed: the method hands Return to the field.
+            kgiTestKey("Return");
+            if (c.taken) {
+                EXPECT_TRUE(kgiTestRunUntil([&] { return std::string(field->getText().text()) == target; }))
+                    << field->getText().text();
+                EXPECT_NE(table->getJointAngle(joint), angle) << "the joint did not move";
+                EXPECT_TRUE(services.boxes.empty()) << services.boxes.front();
+            } else {
+                ASSERT_TRUE(kgiTestRunUntil([&] { return !services.boxes.empty(); })) << "nothing was told";
+                EXPECT_EQ(services.boxes[0].rfind("Warning - 161|", 0), 0u) << services.boxes[0];
+                EXPECT_EQ(std::string(field->getText().text()), shown);
+                EXPECT_EQ(table->getJointAngle(joint), angle);
+            }
+            kgiImeSwitchOn();
+        });
+    }
+}

@@ -848,9 +848,6 @@ TEST(ImeOnOff, EachPressTypedWhileTheMethodIsTakenUpSwitchesItOnce)
     }
 }
 
-namespace {
-} // namespace
-
 TEST(ImeGone, AMethodKilledWhileKeysAreOnTheirWayCostsAFewSecondsAndANewOneIsTaken)
 {
     if (!kgiImeLocalesBuilt() || !hasDisplay()) {

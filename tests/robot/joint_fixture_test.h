@@ -75,12 +75,14 @@ struct QuietServices : kgiCharacterServices {
     std::vector<std::string> captions;
     std::vector<std::string> texts;
     int keysMax() const override { return limit; }
+    std::string settingsFile() const override { return settings; }
     void showMessage(const std::string& caption, const std::string& text) override
     {
         captions.push_back(caption);
         texts.push_back(text);
     }
     int limit = 100000;
+    std::string settings;
 };
 
 // Root (type 1) > Knee (2) > Foot (2) > Foot_Part0 (5, mesh), and

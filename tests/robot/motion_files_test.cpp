@@ -492,23 +492,71 @@ TEST_F(FactoryFiles, AModelWithoutJointsClosesTheBracketWithTheSemicolon)
     EXPECT_EQ(keys(), std::vector<float>{3});
 }
 
-TEST_F(FactoryFiles, TheKeyLimitKeepsTheLinesKeyedWithTheirUndoEntry)
+// A motion file is keyed whole or not at all: key times that would pass
+// the key limit, with those the character holds, key nothing, leave the
+// history as it was and are told with the file's keys and where the limit
+// is raised. Lines of one frame are one key, and a key where one stands
+// replaces it without counting again.
+TEST_F(FactoryFiles, AFileOverTheKeyLimitKeysNothing)
 {
+    // Six lines, five key times: 0, 10, 20 (twice), 30 and 40.
     std::string text;
-    for (int f = 0; f < 5; ++f)
-        text += "F" + std::to_string(f * 10) +
+    for (int f : {0, 10, 20, 20, 30, 40})
+        text += "F" + std::to_string(f) +
                 " [ Robot px=0.000, py=60.000, pz=0.000, rx=-90.000, ry=0.000, rz=-90.000 ] RKnee=" +
                 std::to_string(f) + ".000;\n";
-    std::ofstream(path("long.mdm")) << "\n" << text;
-    key(100);
-    robot->getKeyUndo().clear();
-    services.limit = 3;
-    EXPECT_FALSE(table.importMotionMdm(path("long.mdm"), 0));
-    EXPECT_EQ(services.captions, std::vector<std::string>{"Warning - 153"});
-    EXPECT_EQ(services.texts, std::vector<std::string>{"Wr_Keys_Max"});
-    EXPECT_EQ(keys(), (std::vector<float>{0, 10, 100}));
-    EXPECT_TRUE(robot->undoKeys());
-    EXPECT_EQ(keys(), std::vector<float>{100});
+    std::ofstream(path("five.mdm")) << text;
+    services.settings = "/base/settings/settings.txt";
+    const struct {
+        const char* what;
+        std::vector<int> held;
+        int start;
+        int limit;
+        bool taken;
+    } cases[] = {
+        {"opened at the limit", {}, 0, 5, true},
+        {"opened one over", {}, 0, 4, false},
+        {"appended past a key, at the limit", {100}, 101, 6, true},
+        {"appended past a key, one over", {100}, 101, 5, false},
+        {"over keys it replaces, at the limit", {0, 10}, 0, 5, true},
+        {"over keys it replaces and one beside, one over", {0, 10, 15}, 0, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (robot->getKeyCount() > 0)
+            robot->deleteKeys(0, int(robot->getKeyTimes().back()) + 1);
+        for (int f : c.held)
+            key(f);
+        robot->getKeyUndo().clear();
+        services.captions.clear();
+        services.texts.clear();
+        services.limit = c.limit;
+        const std::vector<float> before = keys();
+        const std::vector<Pose> keyed = [&] {
+            std::vector<Pose> p;
+            for (float t : before)
+                p.push_back(poseAt(t));
+            return p;
+        }();
+
+        EXPECT_EQ(table.importMotionMdm(path("five.mdm"), c.start), c.taken);
+        if (c.held.empty()) {
+            EXPECT_EQ(table.checkMotionMdm(path("five.mdm")), c.taken) << "the check before an opening";
+        }
+        if (c.taken) {
+            EXPECT_TRUE(services.captions.empty());
+            EXPECT_EQ(robot->getKeyCount(), c.limit);
+            continue;
+        }
+        const std::string told = (c.held.empty() ? "Wr_Motion_Keys_Max" : "Wr_Motion_Keys_Append") +
+                                 std::string("\nWr_Sample_Keys_Raise\n/base/settings/settings.txt");
+        EXPECT_EQ(services.captions, std::vector<std::string>(c.held.empty() ? 2 : 1, "Warning - 153"));
+        EXPECT_EQ(services.texts.front(), told);
+        EXPECT_EQ(keys(), before);
+        for (size_t i = 0; i < before.size(); ++i)
+            expectSame(keyed[i], poseAt(before[i]), "the key at " + std::to_string(before[i]));
+        EXPECT_FALSE(robot->undoKeys()) << "an entry joined the history";
+    }
 }
 
 // --- scripts ---

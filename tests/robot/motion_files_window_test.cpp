@@ -1,9 +1,10 @@
 // The robot's motion, pose and script files round trip through the main
-// window's File and Pose commands, and each command refuses a file it
-// cannot read.
+// window's File and Pose commands, each command refuses a file it cannot
+// read, and a motion file is not opened or appended past the key limit.
 #include "robot/robot_files_window_fixture.h"
 
 #include "kgiGLFrameline.h"
+#include "kgiSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kgiRobotFilesTest;
@@ -270,5 +272,108 @@ TEST_F(RobotFilesWindow, EachFileCommandRefusesAnUnreadableFileAndCountsSkippedL
             send(W::ID_POSE_REDO);
             expectSame(expected, valuesNow(), what + " redone");
         }
+    }
+}
+
+// A motion file with more keys than the key limit, opened or appended: one
+// box names the file, its keys (with those on the time line and their sum,
+// for an append), the limit and the settings file that raises it, and
+// nothing changes: the keys and the pose on the time line, the histories,
+// the file Save writes, the picture of the time line, the file itself. A
+// file that reaches the limit exactly comes in whole.
+TEST_F(RobotFilesWindow, AMotionFileOverTheKeyLimitIsRefusedWholeAndNothingChanges)
+{
+    struct LimitKept {
+        kgiApp* app;
+        int limit;
+        ~LimitKept() { app->getSettings().keysMax = limit; }
+    } kept{app, app->getSettings().keysMax};
+
+    // Seven keys, 0 to 60, each a pose of its own.
+    for (int f = 0; f <= 60; f += 10) {
+        world->setCurrentTime(float(f));
+        turn("RKnee", 10.0f + f);
+        ASSERT_TRUE(robot()->addKey(f));
+    }
+    sendWith(W::ID_SAVE_MDM_AS, dir / "seven");
+    const fs::path seven = dir / "seven.mdm";
+    const std::string sevenText = readAll(seven);
+    ASSERT_EQ(std::count(sevenText.begin(), sevenText.end(), '\n'), 7);
+    const std::string settings = kgiSettingsFile::pathIn(app->getBaseDir());
+    const std::string raise = "To load it, close the editor, set Keys_MAX to ";
+    const std::string raiseEnd = " or more in this file, and start the editor again:\n" + settings;
+
+    struct Case {
+        const char* what;
+        int command;
+        int limit;
+        std::string box;  // empty: the file comes in
+        Times keys;       // after the command
+    } cases[] = {
+        {"Open Motion..., one key over", W::ID_LOAD_MDM, 6,
+         "Warning - 153|The motion file " + seven.string() +
+             " has 7 keys, more than the key limit (Keys_MAX) of 6 allows. It was not loaded.\n" + raise + "7" +
+             raiseEnd,
+         {0, 7}},
+        {"Open Motion..., at the limit", W::ID_LOAD_MDM, 7, "", {0, 10, 20, 30, 40, 50, 60}},
+        {"Append Motion..., one key over", W::ID_ADD_MDM, 8,
+         "Warning - 153|The motion file " + seven.string() +
+             " has 7 keys; with the 2 keys on the time line that makes 9, more than the key limit (Keys_MAX) of 8 "
+             "allows. It was not appended.\n" +
+             raise + "9" + raiseEnd,
+         {0, 7}},
+        {"Append Motion..., at the limit", W::ID_ADD_MDM, 9, "", {0, 7, 8, 18, 28, 38, 48, 58, 68}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The user's motion, saved as "mine", then a key and a pose edit
+        // not saved.
+        app->getSettings().keysMax = 150;
+        send(W::ID_NEW);
+        world->setCurrentTime(0.0f);
+        turn("RKnee", 33.0f);
+        ASSERT_TRUE(robot()->addKey(0));
+        sendWith(W::ID_SAVE_MDM_AS, dir / "mine");
+        kgiAddKeyUndo* entry = new kgiAddKeyUndo(robot(), 7.0f);
+        turn("RKnee", 44.0f);
+        ASSERT_TRUE(robot()->addKey(7));
+        robot()->addKeyUndo(entry);
+        robot()->addPoseUndo();
+        turn("Head", 12.0f);
+        app->updateTimeline(false);
+        app->getSettings().keysMax = c.limit;
+
+        kgiCharacter* const before = robot();
+        const Values atSeven = valuesAt(7.0f);
+        const Values poseBefore = valuesNow();
+        const kutUndoEntry* keyLast = before->getKeyUndo().getLast();
+        const kutUndoEntry* poseLast = before->getPoseUndo().getLast();
+        const std::pair<float, float> range{world->getStartFrame(), world->getEndFrame()};
+        const kgiTestImage timeline = showTimeline("key_limit_before");
+        services->boxes.clear();
+
+        sendWith(c.command, seven);
+
+        // Open Motion asks first whether the unsaved work may go (yes).
+        if (c.command == W::ID_LOAD_MDM) {
+            ASSERT_FALSE(services->boxes.empty());
+            EXPECT_EQ(services->boxes.front(), "Open Motion...|" + services->text(kgiLangKey::Me_NewCheck));
+            services->boxes.erase(services->boxes.begin());
+        }
+        EXPECT_EQ(readAll(seven), sevenText) << "the file changed";
+        EXPECT_EQ(keys(), c.keys);
+        if (c.box.empty()) {
+            EXPECT_TRUE(services->boxes.empty()) << services->boxes.front();
+            continue;
+        }
+        EXPECT_EQ(services->boxes, std::vector<std::string>{c.box});
+        ASSERT_EQ(robot(), before) << "New ran";
+        expectSame(atSeven, valuesAt(7.0f), "the key at 7");
+        expectSame(poseBefore, valuesNow(), "the pose");
+        EXPECT_EQ(before->getKeyUndo().getLast(), keyLast);
+        EXPECT_EQ(before->getPoseUndo().getLast(), poseLast);
+        EXPECT_EQ((std::pair<float, float>{world->getStartFrame(), world->getEndFrame()}), range);
+        EXPECT_EQ(app->getCurrentFile(), (dir / "mine.mdm").string()) << "Save would write another file";
+        EXPECT_TRUE(showTimeline("key_limit_after").rgb == timeline.rgb) << "the time line changed";
     }
 }

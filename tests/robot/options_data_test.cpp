@@ -135,6 +135,13 @@ TEST(OptionsTypedServoValue, ANumberAsTypedIsReadAndAnythingElseIsNone)
         {"+", false, 0},      {".", false, 0},      {"12abc", false, 0},  {"1 2", false, 0},
         {"1,5", false, 0},    {"+-5", false, 0},    {"0x10", false, 0},   {"1e", false, 0},
         {"inf", false, 0},    {"nan", false, 0},    {"1e999", false, 0},
+        // As a Japanese input method commits them: full-width digits, signs,
+        // point and blanks, and the minus sign, are the plain ones.
+        {"１５００", true, 1500.0}, {"－４．５", true, -4.5}, {"＋１２", true, 12.0},
+        {"\u3000８７\u3000", true, 87.0}, {"\u2212" "3", true, -3.0}, {"１5０0", true, 1500.0},
+        {"１５００ｘ", false, 0}, {"－", false, 0}, {"\u3000", false, 0}, {"ー５", false, 0},
+        // A cut sequence, and a character of that block that is no ASCII form.
+        {"1\xEF\xBC", false, 0}, {"\xEF\xBC\x80" "1", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");

@@ -136,6 +136,69 @@ TEST_F(OptionsJoints, AServoValueEnteredMovesTheJointAndItsPartShowsWhileTheFiel
     EXPECT_EQ(selectedMeshes(robot->getRoot()), 0);
 }
 
+// Keys typed into a joint's field land there as typed, a letter or a lone
+// sign too (the README's examples of a text that is no number), through
+// the X server as a person's keys do; Return judges the text: one that is
+// no number is told and the field shows the joint's value again, a signed
+// number is taken.
+TEST_F(OptionsJoints, LettersAndSignsTypedLandInTheFieldAndReturnJudgesThem)
+{
+    ASSERT_NE(open(), nullptr);
+    int row = -1;
+    for (int i = 0; i < d->getJointCount(); ++i)
+        if (d->getJointName(i) == "RShoulder")
+            row = i;
+    ASSERT_GE(row, 0);
+    w().tabBook->setCurrent(1);
+    FX::FXTextField* field = w().valueFields[static_cast<size_t>(row)];
+    ASSERT_TRUE(kgiTestRunUntil([&] { return field->shown() && field->getWidth() > 0; }));
+    kgiTestFocus(d);
+    field->setFocus();
+    ASSERT_TRUE(kgiTestRunUntil([&] { return field->hasFocus(); }));
+    kgiRobotJointTable* table = kgiRobotJointTable::instance();
+    const auto type = [](char ch) {
+        const std::string name(1, ch);
+        if (ch == '+') {
+            kgiTestKeyDown("Shift_L");
+            kgiTestKey("plus");
+            kgiTestKeyUp("Shift_L");
+        } else {
+            kgiTestKey(ch == '-' ? "minus" : ch == '.' ? "period" : name.c_str());
+        }
+    };
+
+    const struct {
+        const char* typed;
+        bool number;
+    } cases[] = {
+        {"1500x", false}, {"-", false}, {"+", false}, {"abc", false}, {"12-", false}, {"+130", true}, {"1.2e2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        services->clear();
+        const float before = table->getJointAngleByName(robot, "RShoulder");
+        const std::string shown = str(field->getText());
+        field->setText("");
+        field->setCursorPos(0);
+        for (const char* ch = c.typed; *ch; ++ch)
+            type(*ch);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return str(field->getText()) == c.typed; }))
+            << "the field holds \"" << str(field->getText()) << "\"";
+        kgiTestKey("Return");
+        if (c.number) {
+            EXPECT_TRUE(kgiTestRunUntil([&] { return str(field->getText()) != c.typed; }));
+            EXPECT_NE(table->getJointAngleByName(robot, "RShoulder"), before);
+            EXPECT_TRUE(services->boxes.empty()) << services->boxes.front();
+            continue;
+        }
+        ASSERT_TRUE(kgiTestRunUntil([&] { return !services->boxes.empty(); })) << "nothing was told";
+        EXPECT_EQ(services->boxes[0].rfind("Warning - 161|" + text(kgiLangKey::Wr_Not_Number), 0), 0u)
+            << services->boxes[0];
+        EXPECT_EQ(str(field->getText()), shown);
+        EXPECT_EQ(table->getJointAngleByName(robot, "RShoulder"), before);
+    }
+}
+
 TEST_F(OptionsJoints, MotorNamesAreWrittenWholeOrNotAtAll)
 {
     const fs::path dir = baseFolder("MN1", {{"character/model.ini", "0 : RThigh = 0 :2,-90,90,1 :0,1.0,100.0;\n"

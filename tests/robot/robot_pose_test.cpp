@@ -97,10 +97,10 @@ TEST_F(FactoryRobot, StartsInTheInitialPoseOfItsJointFileOnTheFloor)
     }
     EXPECT_NEAR(root->getBounds().getMin()[1], 0.0f, 1e-4);
 
-    // One pose undo entry: the placement on the floor.
-    ASSERT_TRUE(robot.undoPose());
-    EXPECT_GT(root->getLocal()(1, 3), 100.0f);
+    // The initial pose belongs to the load: no pose undo entry takes the
+    // model off the floor again.
     EXPECT_FALSE(robot.undoPose());
+    EXPECT_NEAR(root->getBounds().getMin()[1], 0.0f, 1e-4);
 }
 
 TEST_F(FactoryRobot, ALineWithoutValueFailsAloneAndAMissingFileOnlyPlacesOnTheFloor)

@@ -81,14 +81,18 @@ public:
         character->getKeyUndo().clear();
     }
 
-    // Boxes stay quiet; the refusals ("Error") are counted.
+    // Boxes stay quiet; the refusals ("Error") and the key limit's boxes
+    // ("Warning - 153") are counted.
     struct Services : kgiCharacterServices {
         int refusals = 0;
+        int overLimit = 0;
         int keysMax() const override { return KEYS_MAX; }
         void showMessage(const std::string& caption, const std::string&) override
         {
             if (caption == "Error")
                 ++refusals;
+            else if (caption == "Warning - 153")
+                ++overLimit;
         }
     };
 
