@@ -97,6 +97,18 @@ protected:
     // read with one), until done() holds.
     [[nodiscard]] bool passUntil(const std::function<bool()>& done) { return kgiTestIdleUntil(done); }
     kgiRobotSession* session() const { return dynamic_cast<kgiRobotSession*>(app->getRobotSession()); }
+    // The factory robot, the board (holding `info` when given) on COM1, and
+    // communication switched on.
+    void switchOn(const std::uint8_t* info = nullptr)
+    {
+        ASSERT_TRUE(kgiTestLoadFactoryRobot());
+        ASSERT_TRUE(board.ok());
+        if (info) std::copy(info, info + 6, board.info);
+        board.start();
+        std::ofstream(std::filesystem::path(kgiTestBaseDir()) / "comports.txt") << "COM1=" << board.devicePath() << "\n";
+        app->setRobotCommunication(true);
+        ASSERT_NE(session(), nullptr);
+    }
 
     kgiApp* app = nullptr;
     std::unique_ptr<QuietAppServices> services;
@@ -107,15 +119,8 @@ protected:
 
 TEST_F(InfoWindow, ShowsTheBoardsRecordAfterADownload)
 {
-    ASSERT_TRUE(kgiTestLoadFactoryRobot());
-    ASSERT_TRUE(board.ok());
     const std::uint8_t info[6] = {12, 1, 5, 40, 7, 0x1F};
-    std::copy(info, info + 6, board.info);
-    board.start();
-    std::ofstream(std::filesystem::path(kgiTestBaseDir()) / "comports.txt") << "COM1=" << board.devicePath() << "\n";
-
-    app->setRobotCommunication(true);
-    ASSERT_NE(session(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(switchOn(info));
     ASSERT_TRUE(passUntil([&] { return session()->getLink().infoRead[1] == 0 && !session()->isInfoReading(); }));
     session()->setDownloadRequest(1);
     ASSERT_TRUE(passUntil([&] { return session()->getDownloadRequest() == -1; }));
@@ -159,15 +164,8 @@ TEST_F(InfoWindow, ShowsTheBoardsRecordAfterADownload)
 
 TEST_F(InfoWindow, OpenedJustAfterCommunicationItWaitsForTheRunningRead)
 {
-    ASSERT_TRUE(kgiTestLoadFactoryRobot());
-    ASSERT_TRUE(board.ok());
     const std::uint8_t info[6] = {3, 2, 7, 50, 9, 0x2C};
-    std::copy(info, info + 6, board.info);
-    board.start();
-    std::ofstream(std::filesystem::path(kgiTestBaseDir()) / "comports.txt") << "COM1=" << board.devicePath() << "\n";
-
-    app->setRobotCommunication(true);
-    ASSERT_NE(session(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(switchOn(info));
     // The board is asked first whether it plays; the read follows.
     ASSERT_TRUE(session()->isInfoReading()) << "the switch-on's read is still to come or runs";
     kgiInfoDialog* d = openDialog();
@@ -193,12 +191,7 @@ TEST_F(InfoWindow, DuringServoReleaseItSaysWhyItReadsNothing)
 {
     // Servo Release reads the robot's pose for as long as it is ticked and
     // keeps the link busy: the window says that it could not read, and why.
-    ASSERT_TRUE(kgiTestLoadFactoryRobot());
-    ASSERT_TRUE(board.ok());
-    board.start();
-    std::ofstream(std::filesystem::path(kgiTestBaseDir()) / "comports.txt") << "COM1=" << board.devicePath() << "\n";
-    app->setRobotCommunication(true);
-    ASSERT_NE(session(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(switchOn());
     ASSERT_TRUE(passUntil([&] { return session()->getLink().infoRead[1] == 0 && !session()->isInfoReading(); }));
     session()->requestPoseRead(0);
     ASSERT_TRUE(passUntil([&] { return session()->getLink().poseReadRounds[1] >= 1; }));
@@ -219,12 +212,7 @@ TEST_F(InfoWindow, AtTheGiveUpItsReasonBreaksIntoLinesWithinTheWindow)
     // Asked while the robot plays, the read waits for the motion's end; a
     // board that keeps answering that it plays is given up ("Error - 005"):
     // the window says why, in full, broken into lines at its own width.
-    ASSERT_TRUE(kgiTestLoadFactoryRobot());
-    ASSERT_TRUE(board.ok());
-    board.start();
-    std::ofstream(std::filesystem::path(kgiTestBaseDir()) / "comports.txt") << "COM1=" << board.devicePath() << "\n";
-    app->setRobotCommunication(true);
-    ASSERT_NE(session(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(switchOn());
     ASSERT_TRUE(passUntil([&] { return !session()->isInfoReading(); }));
     session()->getLink().statusRepollLimit = 5;
     kgiSimBoard::Faults busy;
