@@ -235,17 +235,23 @@ bool kgiRobotSession::stepMotion(bool mayTell)
     return true;
 }
 
-void kgiRobotSession::beginMotion(MotionKind kind, double seconds)
+void kgiRobotSession::hearMotion(MotionPhase phase, MotionKind kind, double seconds, double window)
 {
-    motionPhase = MOTION_SENT;
+    motionPhase = phase;
     motionKind = kind;
     motionSeconds = seconds;
-    motionWindow = START_SECONDS;
+    motionWindow = window;
+    motionStart = now();
     motionPollFailures = 0;
     motionPollOut = false;
     motionBusyHeard = false;
     motionIdlePolls = 0;
     motionGiveUpDue = false;
+}
+
+void kgiRobotSession::beginMotion(MotionKind kind, double seconds)
+{
+    hearMotion(MOTION_SENT, kind, seconds, START_SECONDS);
     // Whatever the time line plays meanwhile, the robot stands where its
     // motion leaves it.
     poseResetPending = 0;
@@ -265,17 +271,8 @@ void kgiRobotSession::beginMotion(MotionKind kind, double seconds)
 void kgiRobotSession::beginSwitchOnWait()
 {
     // The board has no command of ours to take: it is asked at once.
-    motionPhase = MOTION_PLAYING;
-    motionKind = MOTION_EARLIER;
-    motionSeconds = 0.0;
-    motionStart = now();
     const bool unheard = !motionFile.empty() && kgiRobotGuard::isSet(motionFile);
-    motionWindow = unheard ? START_SECONDS : 0.0;
-    motionPollFailures = 0;
-    motionPollOut = false;
-    motionBusyHeard = false;
-    motionIdlePolls = 0;
-    motionGiveUpDue = false;
+    hearMotion(MOTION_PLAYING, MOTION_EARLIER, 0.0, unheard ? START_SECONDS : 0.0);
     setStatus("Busy ", motionStatusText());
     stepMotion();
 }

@@ -442,6 +442,10 @@ private:
     // switch-on (beginSwitchOnWait).
     enum MotionKind { MOTION_OF_PLAY, MOTION_STORED, MOTION_EARLIER };
     MotionKind motionKind = MOTION_OF_PLAY;
+    // The motion (or the switch-on's wait) is followed from here, in
+    // `phase`, with nothing heard of it yet: `seconds` long at the least
+    // (0: not known), `window` the start window.
+    void hearMotion(MotionPhase phase, MotionKind kind, double seconds, double window);
     // A play command queued: the motion runs from here (isMotionRunning),
     // `seconds` long at the least where the editor knows it (0: not known);
     // the motion record is set.
