@@ -553,8 +553,13 @@ void kgiOptionsDialog::uncheckRobotSync()
 
 void kgiOptionsDialog::setStatusText(const FXString& t)
 {
+    // The session says its status at every step of the link: the same
+    // words draw nothing anew.
+    const FXString text = "Status: " + t;
+    if (w.status->getText() == text)
+        return;
     // The line keeps its height (setFixedLines): nothing below it moves.
-    w.status->setText("Status: " + t);
+    w.status->setText(text);
     update();
 }
 
