@@ -599,8 +599,10 @@ private:
     // something animates, else from the next event or the fallback timeout.
     void scheduleNextPass();
     // Whether the next pass has nothing to do: nothing animates or waits
-    // for a step (lesson, playback, drag, course, robot link, close) and no
-    // redraw is requested.
+    // for a step (lesson, playback, drag, course, close) and no redraw is
+    // requested. A step of the robot link alone is quiet: what it changes
+    // on screen (the status line, a list entry) draws itself, and a pose
+    // read asks for a redraw, which the next pass sees.
     bool isQuietPass() const;
     // Whether a redraw request waits for the next pass.
     bool isRedrawPending() const;

@@ -147,7 +147,7 @@ bool kgiApp::isCanvasDragPending() const {
 }
 
 bool kgiApp::isQuietPass() const {
-    if (isLessonMode() || robotCom || closeRequested) return false;
+    if (isLessonMode() || closeRequested) return false;
     if (kgiWorld::instance()->isPlaying() || isCanvasDragPending() || isCourseRunning()) return false;
     return !isRedrawPending();
 }
