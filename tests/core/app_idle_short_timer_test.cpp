@@ -125,12 +125,6 @@ void quietPassesAnswerZero() {
         {"lesson", [](kgiAppRig& r) { r.fakes.lesson.mode = 1; }, [](kgiAppRig& r) { r.fakes.lesson.mode = 0; }},
         {"playback", [](kgiAppRig&) { kgiWorld::instance()->setPlaying(true); },
          [](kgiAppRig&) { kgiWorld::instance()->setPlaying(false); }},
-        // The pass that deletes the session after switching off has work too.
-        {"communication", [](kgiAppRig& r) { r.app->setRobotCommunication(true); },
-         [](kgiAppRig& r) {
-             r.app->setRobotCommunication(false);
-             CHILD_CHECK(passAnswer(*r.app) == 1);
-         }},
     };
     kgiAppRig rig;
     kgiApp& app = *rig.app;
@@ -148,6 +142,15 @@ void quietPassesAnswerZero() {
             std::_Exit(1);
         }
     }
+    // With communication on, a pass that only steps the robot link is
+    // quiet: what it changes (the status line) draws itself. The pass that
+    // deletes the session after switching off has work.
+    app.setRobotCommunication(true);
+    pass(app);
+    CHILD_CHECK(passAnswer(app) == 0);
+    app.setRobotCommunication(false);
+    CHILD_CHECK(passAnswer(app) == 1);
+    CHILD_CHECK(passAnswer(app) == 0);
 }
 
 TEST(AppIdleShortTimer, OnlyPassesWithWorkAskTheToolkitToUpdateItsWidgets) {
