@@ -214,6 +214,8 @@ pid_t spawnWindowManager(kgiTestWm wm)
     switch (wm) {
     case kgiTestWm::OPENBOX:
         return kgiTestX::startOpenbox(privateDisplay, wmHome);
+    case kgiTestWm::ICEWM:
+        return kgiTestX::startIcewm(privateDisplay, wmHome);
     case kgiTestWm::NONE:
         break;
     }
@@ -227,6 +229,8 @@ std::string kgiTestWmName(kgiTestWm wm)
     switch (wm) {
     case kgiTestWm::OPENBOX:
         return "Openbox";
+    case kgiTestWm::ICEWM:
+        return "IceWM";
     case kgiTestWm::NONE:
         break;
     }
