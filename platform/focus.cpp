@@ -242,6 +242,18 @@ void openAsAsked(void* display, unsigned long window, unsigned long time)
     XFlush(d);
 }
 
+MadeEvent makeFocusEvent(void* display, unsigned long window, bool in)
+{
+    MadeEvent made(new XEvent(), [](void* e) { delete static_cast<XEvent*>(e); });
+    XEvent& ev = *static_cast<XEvent*>(made.get());
+    ev.xfocus.type = in ? FocusIn : FocusOut;
+    ev.xfocus.display = static_cast<Display*>(display);
+    ev.xfocus.window = window;
+    ev.xfocus.mode = NotifyNormal;
+    ev.xfocus.detail = NotifyNonlinear;
+    return made;
+}
+
 bool keyEventOf(const void* event, KeyEvent& key)
 {
     const XEvent& ev = *static_cast<const XEvent*>(event);

@@ -9,6 +9,7 @@
 // Nothing here fails loudly: a window that has gone by the time it is asked
 // about simply does not take the focus.
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -101,6 +102,13 @@ void openWithoutFocus(void* display, unsigned long window);
 // the focus, on top, as the person expects. Without a manager nothing
 // changes; a time of 0 (unknown) marks nothing.
 void openAsAsked(void* display, unsigned long window, unsigned long time);
+
+// The report the X server gives `window` when the focus comes to it (in)
+// or leaves it, from or to another top-level window, as an Xlib XEvent
+// (the toolkit's raw event) the caller owns: for a program that tells its
+// toolkit of a focus the server has not moved, or not yet. Nothing is sent.
+using MadeEvent = std::unique_ptr<void, void (*)(void*)>;
+MadeEvent makeFocusEvent(void* display, unsigned long window, bool in);
 
 // A key press or release (the X event the toolkit read): its X key code
 // and the server's time. False for any other event, and for the key press

@@ -160,7 +160,7 @@ void kgiMessageBox::show()
 
 long kgiMessageBox::onFocusIn(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
 {
-    noteKeysDown();
+    if (!focusForKey) noteKeysDown();
     return FX::FXMessageBox::onFocusIn(sender, sel, ptr);
 }
 
@@ -222,11 +222,34 @@ FX::FXuint kgiMessageBox::run(FX::FXApp* app, const FX::FXString& caption, const
     // types in another program must not take those keys. One that answers
     // the person's act carries its time, which a window manager that
     // guards the focus takes as the person's wish to see it on top.
-    if (program && !program->getFocusKeeper().holdsKeyboard())
+    const bool holds = !program || program->getFocusKeeper().holdsKeyboard();
+    if (!holds)
         platform::openWithoutFocus(app->getDisplay(), box->id());
     else if (asker)
         platform::openAsAsked(app->getDisplay(), box->id(), program->getFocusKeeper().askingTime());
-    return box->execute(FX::PLACEMENT_SCREEN);
+    box->answersAct = asker != nullptr && holds;
+    const FX::FXuint answer = box->execute(FX::PLACEMENT_SCREEN);
+    // A box answered before the server's focus came to it leaves the
+    // toolkit's focus on itself.
+    if (kgiApp* own = kgiApp::instance()) own->followServerFocus();
+    return answer;
+}
+
+kgiMessageBox* kgiMessageBox::takingKey(FX::FXApp* app, const FX::FXRawEvent& event)
+{
+    platform::KeyEvent key;
+    if (!platform::keyEventOf(&event, key) || !key.press) return nullptr;
+    auto* box = dynamic_cast<kgiMessageBox*>(app->getModalWindow());
+    if (!box || !box->answersAct || !box->id() || !box->shown()) return nullptr;
+    // The toolkit's own rule: the keys of its active window go through
+    // while that lies within the modal window.
+    const FX::FXWindow* active = app->getActiveWindow();
+    if (active && box->isOwnerOf(active)) return nullptr;
+    // Typed in one of the program's windows (not one of another program
+    // that happens to send its keys here).
+    const platform::Act act = platform::actOf(app->getDisplay(), const_cast<FX::FXRawEvent*>(&event));
+    if (!act.window || !app->findWindowWithId(static_cast<FX::FXID>(act.window))) return nullptr;
+    return box;
 }
 
 namespace {

@@ -18,6 +18,10 @@
 // It answers only keys pressed while it has the keyboard
 // (kgiKeysFromBefore): a key held when it opened neither closes it on its
 // release nor presses a button with its auto-repeat.
+//
+// A box the person asked for takes every key typed in the program's
+// windows while it runs, also before a window manager has given it the
+// focus (takingKey).
 #include "kgiKeysFromBefore.h"
 #include "platform/focus.h"
 
@@ -68,6 +72,35 @@ public:
     // under a window manager too: it waits for a click.
     static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
                           bool question);
+
+    // The box whose loop runs that gets the key press `event` (the X event
+    // read) though the toolkit would give it to another window; null when
+    // none does. The toolkit gives a key to the window it holds active,
+    // which it learns from the X server's focus reports, and drops it while
+    // a modal loop runs for another window; a window manager gives a new
+    // box the focus in its own time (later on a busy machine), and without
+    // one the focus comes once the box is mapped. A key typed meanwhile in
+    // one of the program's windows is typed at a box the person asked for
+    // (by a click or a key, with the keyboard the program's): it is the
+    // box's. A box that opened by itself takes no key it has not been
+    // given the focus for.
+    static kgiMessageBox* takingKey(FX::FXApp* app, const FX::FXRawEvent& event);
+
+    // While one lives, the box's focus reports come from the program, which
+    // makes it the toolkit's active window for the key being dispatched
+    // (takingKey): the keys down were noted as it showed and with every key
+    // event since (KeyWatch), and the key itself is the box's own.
+    class KeyFocus {
+    public:
+        explicit KeyFocus(kgiMessageBox& box) : box(box) { box.focusForKey = true; }
+        ~KeyFocus() { box.focusForKey = false; }
+        KeyFocus(const KeyFocus&) = delete;
+        KeyFocus& operator=(const KeyFocus&) = delete;
+
+    private:
+        kgiMessageBox& box;
+    };
+
 
     // The buttons of one of the program's own boxes in the language in use:
     // each button that answers the box with yes,
@@ -130,6 +163,11 @@ private:
     void noteKeysDown();
 
     kgiKeysFromBefore keys;
+    // It answers the person's act: run() made it for a click or a key in
+    // one of the program's windows while the program held the keyboard.
+    bool answersAct = false;
+    // KeyFocus lives.
+    bool focusForKey = false;
     // Key events its handler got from the toolkit's dispatch.
     unsigned long keysTaken = 0;
     // The key event being dispatched (KeyWatch), whose X key code the
