@@ -110,6 +110,29 @@ void openAsAsked(void* display, unsigned long window, unsigned long time);
 using MadeEvent = std::unique_ptr<void, void (*)(void*)>;
 MadeEvent makeFocusEvent(void* display, unsigned long window, bool in);
 
+// Has the server tell `window` whenever it becomes covered, in part or
+// whole, or uncovered (visibility reports), besides the events the toolkit
+// asked for it. A window that has gone is passed over.
+void watchCovering(void* display, unsigned long window);
+
+// The window a visibility report (the X event read) says is now covered,
+// in part or whole; 0 for any other event, and for a report that it is not
+// covered.
+unsigned long coveredWindowOf(const void* event);
+
+// The child of the root window that holds `window` on the screen, among
+// which the server decides the stacking: a window manager's frame around
+// it, or the window itself without one. 0 when the window has gone.
+unsigned long screenWindowOf(void* display, unsigned long window);
+
+// Brings the top-level `window` above the others. Under a window manager
+// it asks the manager, which decides: with `focus`, to make it the active
+// window (_NET_ACTIVE_WINDOW, as an application, with `time` the server
+// time of the act it answers, 0 when none is known), which raises it and
+// gives it the keys; without, only to raise it. Without a manager it
+// raises the window itself and leaves the focus as it is.
+void bringForward(void* display, unsigned long window, unsigned long time, bool focus);
+
 // A key press or release (the X event the toolkit read): its X key code
 // and the server's time. False for any other event, and for the key press
 // through which the X library hands over an input method's text (key code

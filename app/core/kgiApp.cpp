@@ -350,6 +350,7 @@ bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
         // A key kept from a button is one the box's handler did not get.
         handled = buttonKeys.keep(*this, ev) || FX::FXApp::dispatchEvent(ev);
     }
+    kgiMessageBox::keepInView(this, ev);
     ime.afterEvent();
     focusKeeper.afterEvent(ev);
     // Whatever the event asked for is carried out by the pass right after it.

@@ -7,7 +7,9 @@
 #include "platform/focus.h"
 #include "platform/screen.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace FX {
 // The toolkit's own pictures of its information and question boxes (GIF
@@ -218,6 +220,7 @@ FX::FXuint kgiMessageBox::run(FX::FXApp* app, const FX::FXString& caption, const
     const std::unique_ptr<kgiMessageBox> box(asker ? new kgiMessageBox(asker, caption, text, &icon, opts)
                                                    : new kgiMessageBox(app, caption, text, &icon, opts));
     box->create();
+    platform::watchCovering(app->getDisplay(), box->id());
     // Read before it maps: a box that opens by itself while the person
     // types in another program must not take those keys. One that answers
     // the person's act carries its time, which a window manager that
@@ -250,6 +253,53 @@ kgiMessageBox* kgiMessageBox::takingKey(FX::FXApp* app, const FX::FXRawEvent& ev
     const platform::Act act = platform::actOf(app->getDisplay(), const_cast<FX::FXRawEvent*>(&event));
     if (!act.window || !app->findWindowWithId(static_cast<FX::FXID>(act.window))) return nullptr;
     return box;
+}
+
+bool kgiMessageBox::coveredByProgram() const
+{
+    void* display = getApp()->getDisplay();
+    const std::vector<unsigned long> stack = platform::stackingOrder(display);
+    const auto place = [&stack](unsigned long w) {
+        const auto at = std::find(stack.begin(), stack.end(), w);
+        return at == stack.end() ? -1 : static_cast<long>(at - stack.begin());
+    };
+    const long own = place(platform::screenWindowOf(display, id()));
+    if (own < 0) return false;
+    // The program's top-level windows a person works in: its menus, tips
+    // and the lesson's note, which floats above without the keys, are not.
+    for (FX::FXWindow* w = getApp()->getRootWindow()->getFirst(); w; w = w->getNext()) {
+        if (w == this || !w->id() || !w->shown() || !w->isMemberOf(FXMETACLASS(FX::FXTopWindow))) continue;
+        if (!platform::takesFocus(display, w->id())) continue;
+        if (place(platform::screenWindowOf(display, w->id())) > own) return true;
+    }
+    return false;
+}
+
+void kgiMessageBox::keepInView(FX::FXApp* app, const FX::FXRawEvent& event)
+{
+    void* display = app->getDisplay();
+    kgiMessageBox* box = nullptr;
+    unsigned long time = 0;
+    if (const unsigned long covered = platform::coveredWindowOf(&event)) {
+        box = dynamic_cast<kgiMessageBox*>(app->findWindowWithId(static_cast<FX::FXID>(covered)));
+        if (!box || !box->shown() || !box->coveredByProgram()) return;
+    } else {
+        // A click into another window of the program (the toolkit beeps) or
+        // a window manager's focus there (a click on its title bar) while
+        // the box's loop runs: the person looks for the box. Raw reports
+        // were read before the dispatch: no opcode for them here.
+        const platform::FocusEvent e = platform::focusEventOf(display, const_cast<FX::FXRawEvent*>(&event), -1);
+        if (e.kind != platform::FocusEvent::BUTTON_PRESS && e.kind != platform::FocusEvent::FOCUSED) return;
+        box = dynamic_cast<kgiMessageBox*>(app->getModalWindow());
+        FX::FXWindow* there = app->findWindowWithId(static_cast<FX::FXID>(e.window));
+        if (!box || !box->id() || !box->shown() || !there || box->isOwnerOf(there)) return;
+        time = e.time;
+    }
+    // Only while the person works in the program: a box raised meanwhile
+    // would come over the other program's windows as well.
+    const kgiApp* program = kgiApp::instance();
+    if (!program || !program->getFocusKeeper().holdsKeyboard()) return;
+    platform::bringForward(display, box->id(), time ? time : program->getFocusKeeper().lastPressTime(), true);
 }
 
 namespace {

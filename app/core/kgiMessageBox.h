@@ -21,7 +21,9 @@
 //
 // A box the person asked for takes every key typed in the program's
 // windows while it runs, also before a window manager has given it the
-// focus (takingKey).
+// focus (takingKey), and it stays above the program's windows: one that
+// comes over it, or a click into one, brings the box forward again
+// (keepInView).
 #include "kgiKeysFromBefore.h"
 #include "platform/focus.h"
 
@@ -101,6 +103,14 @@ public:
         kgiMessageBox& box;
     };
 
+    // After the toolkit's dispatch of `event` (the X event read), while the
+    // program holds the keyboard: a box that a window of the program came
+    // over (a click on the 3D view, the options window shown), or whose
+    // loop a click into another window of the program met (which the
+    // toolkit answers with a beep) or a window manager's focus on one, is
+    // brought above the program's windows again, with the keys. A window of
+    // another program over it stays where the person put it.
+    static void keepInView(FX::FXApp* app, const FX::FXRawEvent& event);
 
     // The buttons of one of the program's own boxes in the language in use:
     // each button that answers the box with yes,
@@ -161,6 +171,9 @@ private:
     // stays within maxWidth.
     void fitText(const FX::FXString& text);
     void noteKeysDown();
+    // Whether a window of the program that can take the focus stands above
+    // the box on the screen.
+    bool coveredByProgram() const;
 
     kgiKeysFromBefore keys;
     // It answers the person's act: run() made it for a click or a key in

@@ -4,14 +4,20 @@
 // - A box opened by a key while the manager is slow to show it and give it
 //   the keys (held back across the box's showing): the next Return answers
 //   it, and the key after that counts in the window it is typed in.
+// - A box opened after a click on a 3D view or on the options window
+//   stands above every window of the editor; a click into any of them while
+//   it shows brings it above them again, and Return still answers it.
 #include "robot/keyboard_focus_rig.h"
 
+#include "kgi3dCanvas.h"
 #include "kgiAppServices.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,5 +99,134 @@ TEST_P(KeyboardFocusSlowManager, ABoxOpenedByAKeyAnswersTheNextReturnBeforeTheMa
 }
 
 KGI_EACH_MANAGER(KeyboardFocusSlowManager);
+
+class KeyboardFocusBoxAbove : public KeyboardFocus {};
+
+TEST_P(KeyboardFocusBoxAbove, ABoxStaysAboveTheEditorsWindowsWhicheverWasClickedLast) {
+    // The program's own boxes, shown on the screen, over the main window,
+    // the options window (shown and used), the first 3D view and a second
+    // one (View > New), each with a corner of its own in sight. The key
+    // limit of two keys reached, and edits not saved.
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    ASSERT_TRUE(robot->addKey(0));
+    clickTimeLineAt(10);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 10.0f; }));
+    kgiTestKey("space");
+    ASSERT_TRUE(kgiTestRunUntil([&] { return hasKeyAt(10); }));
+    ASSERT_TRUE(robot->hasUnsavedEdits());
+    const int keysMax = app->getSettings().keysMax;
+    app->getSettings().keysMax = 2;
+    kgiOptionsDialog* options = showAndUseOptions();
+    ASSERT_NE(options, nullptr);
+    kgi3dWindow* first = view();
+    ASSERT_NE(first, nullptr);
+    main->handle(main.get(), FXSEL(FX::SEL_COMMAND, Ids::ID_VIEW_NEW), nullptr);
+    kgi3dWindow* second = nullptr;
+    ASSERT_TRUE(kgiTestRunUntil([&] {
+        for (FX::FXWindow* w = app->getRootWindow()->getFirst(); w; w = w->getNext())
+            if (w != first && w->isMemberOf(FXMETACLASS(kgi3dWindow)) && w->shown())
+                second = static_cast<kgi3dWindow*>(w);
+        return second && viewable(second);
+    }));
+    // Below the options window, beside the first view.
+    second->position(680, 800, 560, 200);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(second) && second->getCanvas()->getPaintCount() > 0; }));
+
+    const std::vector<FX::FXWindow*> editor = {main.get(), options, first, second};
+    const auto aboveAll = [&](const FX::FXWindow* box) {
+        for (const FX::FXWindow* w : editor)
+            if (!kgiTestStackedAbove(box, w)) return false;
+        return true;
+    };
+    // Where a person clicks each window while the box shows: a corner that
+    // no other window covers. The toolkit beeps at such a click.
+    const struct Spot {
+        const char* window;
+        std::function<void()> click;
+    } spots[] = {
+        {"the 3D view", [&] { clickAt(first->getCanvas(), 8, 8); }},
+        {"the options window", [&] { clickAt(options, 8, 8); }},
+        {"the time line", [&] { clickTimeLineAt(3); }},
+        {"the second 3D view", [&] { clickAt(second->getCanvas(), 8, 8); }},
+    };
+    // In the box's loop: it stands above the editor's windows, and again
+    // after a click into each of them; Return then answers it wherever the
+    // manager put the keys.
+    struct Seen {
+        bool above = false;
+        std::string coveredAfter;
+        bool closed = false;
+    };
+    const auto look = [&](Seen& seen) {
+        return [&](FX::FXWindow* box) {
+            seen.above = kgiTestRunUntil([&] { return aboveAll(box); });
+            // Past the first click that leaves it below, the others would
+            // only add their waits.
+            for (const Spot& s : spots) {
+                s.click();
+                if (!kgiTestRunUntil([&] { return aboveAll(box); })) {
+                    seen.coveredAfter = s.window;
+                    break;
+                }
+            }
+            kgiTestKey("Return");
+            seen.closed = kgiTestRunUntil([&] { return !box->shown(); });
+        };
+    };
+    const auto expectAbove = [](const Seen& seen) {
+        EXPECT_TRUE(seen.above) << "the box opened below a window of the editor";
+        EXPECT_EQ(seen.coveredAfter, "") << "a click on " << seen.coveredAfter << " left the box below it";
+        EXPECT_TRUE(seen.closed) << "Return did not answer the box";
+    };
+
+    // A key in a 3D view just clicked: Space at a time without a key.
+    for (kgi3dWindow* v : {first, second}) {
+        SCOPED_TRACE(v == first ? "Space in the 3D view just clicked" : "Space in the second 3D view just clicked");
+        world->setCurrentTime(20.0f);
+        clickAt(v->getCanvas(), 8, 8);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == v->id(); }));
+        Seen seen;
+        EXPECT_EQ(pressAndWorkInBox("space", false, look(seen)), "Warning - 153");
+        expectAbove(seen);
+        EXPECT_FALSE(hasKeyAt(20));
+    }
+    // A key in the options window just clicked: Return in a joint's value
+    // field with a value no joint takes.
+    {
+        SCOPED_TRACE("Return in the options window just clicked");
+        FX::FXTextField* field = nullptr;
+        for (FX::FXTextField* f : options->widgets().valueFields)
+            if (!field && f && f->getUserData()) field = f;
+        ASSERT_NE(field, nullptr);
+        auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(options, FXMETACLASS(FX::FXTabBook)));
+        ASSERT_NE(tabs, nullptr);
+        FX::FXWindow* page = field;
+        while (page->getParent() != tabs) page = page->getParent();
+        clickMiddle(page->getPrev());
+        ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(field); }));
+        clickMiddle(field);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return field->hasFocus() && kgiTestFocusWindow() == options->id(); }));
+        field->setText("9999");
+        Seen seen;
+        EXPECT_EQ(pressAndWorkInBox("Return", false, look(seen)), "Warning - 160");
+        expectAbove(seen);
+    }
+    // A click in the main window's menu after one on the options window:
+    // File > New asks before the edits go; Return keeps them (No).
+    {
+        SCOPED_TRACE("File > New after a click on the options window");
+        clickAt(options, 8, 8);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == options->id(); }));
+        Seen seen;
+        EXPECT_TRUE(chooseAndWorkIn(Ids::ID_NEW, FXMETACLASS(FX::FXMessageBox), look(seen)));
+        expectAbove(seen);
+        EXPECT_EQ(world->getCurrentCharacter(), robot) << "the project was replaced";
+    }
+    app->getSettings().keysMax = keysMax;
+    kgiCharacterServices::install(services.get());
+}
+
+KGI_EVERY_MANAGER(KeyboardFocusBoxAbove);
 
 } // namespace
