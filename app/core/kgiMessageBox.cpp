@@ -1,6 +1,5 @@
 #include "kgiMessageBox.h"
 
-#include <fxkeys.h>
 #include "kgiApp.h"
 #include "kgiLangKeys.h"
 #include "kgiWrapLabel.h"
@@ -143,8 +142,6 @@ long kgiMessageBox::onKey(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
         const bool raw = dispatching && dispatching->press == press && dispatching->time == event->time;
         const unsigned key = raw ? dispatching->code : platform::keyCodeOf(getApp()->getDisplay(), event->code);
         if (key != 0 && !(press ? keys.press(key, event->time) : keys.release(key, event->time))) return 1;
-        const FX::FXuint modifiers = FX::SHIFTMASK | FX::CONTROLMASK | FX::ALTMASK | FX::METAMASK;
-        if ((event->code == KEY_space || event->code == KEY_KP_Space) && (event->state & modifiers)) return 1;
     }
     return press ? FX::FXMessageBox::onKeyPress(sender, sel, ptr) : FX::FXMessageBox::onKeyRelease(sender, sel, ptr);
 }

@@ -8,7 +8,8 @@
 // the program stands before something goes (edits not saved, a file on
 // disk, the robot's motions), so a Return or a stray Space keeps it. A
 // Space with a modifier held (Shift+Space switches an input method on and
-// off) presses no button.
+// off) presses none of its buttons, as no button of the program
+// (kgiButtonKeys).
 //
 // Its text never makes it wider than most of the screen: a longer line is
 // broken (between words, after a path's separator, or anywhere in a path
@@ -151,9 +152,8 @@ public:
         const platform::KeyEvent* outer;
     };
 
-    // A key down from before the box had the keyboard, and a Space with
-    // Shift, Control, Alt or Meta held, are swallowed, press and release
-    // alike; every other key goes on as the toolkit handles it.
+    // A key down from before the box had the keyboard is swallowed, press
+    // and release alike; every other key goes on as the toolkit handles it.
     long onKey(FX::FXObject*, FX::FXSelector, void*);
     // The box takes the keyboard: the keys down now are from before.
     long onFocusIn(FX::FXObject*, FX::FXSelector, void*);
