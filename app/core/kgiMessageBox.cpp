@@ -278,8 +278,11 @@ void kgiMessageBox::keepInView(FX::FXApp* app, const FX::FXRawEvent& event)
     kgiMessageBox* box = nullptr;
     unsigned long time = 0;
     if (const unsigned long covered = platform::coveredWindowOf(&event)) {
+        // Only the box whose loop runs: one that opened over it (a fault
+        // the idle pass tells) stands above it, and the two would take
+        // turns on top without end.
         box = dynamic_cast<kgiMessageBox*>(app->findWindowWithId(static_cast<FX::FXID>(covered)));
-        if (!box || !box->shown() || !box->coveredByProgram()) return;
+        if (!box || box != app->getModalWindow() || !box->shown() || !box->coveredByProgram()) return;
     } else {
         // A click into another window of the program (the toolkit beeps) or
         // a window manager's focus there (a click on its title bar) while

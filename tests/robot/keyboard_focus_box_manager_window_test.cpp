@@ -7,6 +7,8 @@
 // - A box opened after a click on a 3D view or on the options window
 //   stands above every window of the editor; a click into any of them while
 //   it shows brings it above them again, and Return still answers it.
+// - A box opened over another stands above it (the two do not take turns on
+//   top), and each answers in turn.
 #include "robot/keyboard_focus_rig.h"
 
 #include "kgi3dCanvas.h"
@@ -225,6 +227,64 @@ TEST_P(KeyboardFocusBoxAbove, ABoxStaysAboveTheEditorsWindowsWhicheverWasClicked
     }
     app->getSettings().keysMax = keysMax;
     kgiCharacterServices::install(services.get());
+}
+
+TEST_P(KeyboardFocusBoxAbove, ABoxOpenedOverAnotherStandsAboveItAndEachAnswersInTurn) {
+    // "Warning - 153" from Space at the key limit, and while it shows a
+    // second box the program opens from a timeout (as a lost link's): the
+    // second stands above the first, and the two do not take turns on top
+    // for ever (the server would keep sending the program events).
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    const int keysMax = app->getSettings().keysMax;
+    app->getSettings().keysMax = 2;
+    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
+    clickTimeLineAt(20);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
+
+    std::string second;
+    bool secondAbove = false, secondClosed = false, firstAbove = false, firstClosed = false;
+    const std::string first = pressAndWorkInBox("space", false, [&](FX::FXWindow* box) {
+        bool returned = false;
+        kgiTimeoutAction open, inside;
+        open.action = [&] {
+            boxes.showMessage("Warning - 102", "The robot does not answer.");
+            returned = true;
+        };
+        inside.action = [&] {
+            FX::FXWindow* other = nullptr;
+            for (FX::FXWindow* w = app->getRootWindow()->getFirst(); w; w = w->getNext())
+                if (w != box && w->isMemberOf(FXMETACLASS(FX::FXMessageBox)) && w->shown()) other = w;
+            if (!other || app->getModalWindow() != other || !viewable(other)) {
+                app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 20);
+                return;
+            }
+            settle();
+            second = static_cast<FX::FXTopWindow*>(other)->getTitle().text();
+            secondAbove = kgiTestRunUntil([&] { return kgiTestStackedAbove(other, box); });
+            if (FX::FXWindow* ok = childSending(other, FX::FXMessageBox::ID_CLICKED_OK)) clickMiddle(ok);
+            secondClosed = kgiTestRunUntil([&] { return !other->shown(); });
+        };
+        app->addTimeout(&open, kgiTimeoutAction::ID_FIRE, 10);
+        app->addTimeout(&inside, kgiTimeoutAction::ID_FIRE, 50);
+        EXPECT_TRUE(kgiTestRunUntil([&] { return returned; }));
+        app->removeTimeout(&open, kgiTimeoutAction::ID_FIRE);
+        app->removeTimeout(&inside, kgiTimeoutAction::ID_FIRE);
+        if (!returned) cancelShown(FXMETACLASS(FX::FXMessageBox));
+        settle();
+        firstAbove = kgiTestRunUntil([&] { return kgiTestStackedAbove(box, main.get()); });
+        kgiTestKey("Return");
+        firstClosed = kgiTestRunUntil([&] { return !box->shown(); });
+    });
+    app->getSettings().keysMax = keysMax;
+    kgiCharacterServices::install(services.get());
+
+    EXPECT_EQ(first, "Warning - 153");
+    EXPECT_EQ(second, "Warning - 102");
+    EXPECT_TRUE(secondAbove) << "the second box stood below the first";
+    EXPECT_TRUE(secondClosed) << "a click on OK did not close the second box";
+    EXPECT_TRUE(firstAbove) << "the first box went below the main window";
+    EXPECT_TRUE(firstClosed) << "Return did not answer the first box";
 }
 
 KGI_EVERY_MANAGER(KeyboardFocusBoxAbove);
