@@ -327,7 +327,13 @@ bool keyEventOf(const void* event, KeyEvent& key)
     key.press = ev.type == KeyPress;
     key.code = ev.xkey.keycode;
     key.time = ev.xkey.time;
+    key.serial = ev.xkey.serial;
     return true;
+}
+
+unsigned long nextRequest(void* display)
+{
+    return NextRequest(static_cast<Display*>(display));
 }
 
 bool isSpaceWithModifier(const void* event)

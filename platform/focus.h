@@ -133,16 +133,25 @@ unsigned long screenWindowOf(void* display, unsigned long window);
 // raises the window itself and leaves the focus as it is.
 void bringForward(void* display, unsigned long window, unsigned long time, bool focus);
 
-// A key press or release (the X event the toolkit read): its X key code
-// and the server's time. False for any other event, and for the key press
-// through which the X library hands over an input method's text (key code
-// 0: no key at all).
+// A key press or release (the X event the toolkit read): its X key code,
+// the server's time, and the serial of the program's last request the
+// server had carried out when the key went down or up (see nextRequest).
+// False for any other event, and for the key press through which the X
+// library hands over an input method's text (key code 0: no key at all).
 struct KeyEvent {
     bool press = false;
     unsigned code = 0;
     unsigned long time = 0;
+    unsigned long serial = 0;
 };
 bool keyEventOf(const void* event, KeyEvent& key);
+
+// The serial the program's next request to the X server takes. The server
+// carries out a client's requests in turn and stamps each event with the
+// serial of the client's last request it had carried out: an event whose
+// serial is at least this one came after that next request (a window's
+// mapping, say), one whose serial is lower came before it.
+unsigned long nextRequest(void* display);
 
 // Whether a key press or release (the X event the toolkit read) is of
 // Space, the main key's or the keypad's, made with Shift, Ctrl, Alt (Mod1)

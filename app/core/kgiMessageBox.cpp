@@ -153,7 +153,15 @@ void kgiMessageBox::noteKeysDown()
 
 void kgiMessageBox::show()
 {
+    if (id()) shownAt = platform::nextRequest(getApp()->getDisplay());
     FX::FXMessageBox::show();
+    noteKeysDown();
+}
+
+void kgiMessageBox::show(FX::FXuint placement)
+{
+    if (id()) shownAt = platform::nextRequest(getApp()->getDisplay());
+    FX::FXMessageBox::show(placement);
     noteKeysDown();
 }
 
@@ -241,6 +249,9 @@ kgiMessageBox* kgiMessageBox::takingKey(FX::FXApp* app, const FX::FXRawEvent& ev
     if (!platform::keyEventOf(&event, key) || !key.press) return nullptr;
     auto* box = dynamic_cast<kgiMessageBox*>(app->getModalWindow());
     if (!box || !box->answersAct || !box->id() || !box->shown()) return nullptr;
+    // A key pressed before the box showed (typed ahead while the program
+    // was busy) was typed at the window it went to, not at the box.
+    if (key.serial < box->shownAt) return nullptr;
     // The toolkit's own rule: the keys of its active window go through
     // while that lies within the modal window.
     const FX::FXWindow* active = app->getActiveWindow();

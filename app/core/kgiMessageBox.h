@@ -53,10 +53,11 @@ public:
     // a window manager's frame fits around it.
     static FX::FXint maxWidth(FX::FXApp* app);
 
-    // Shows it and notes the keys already down (the toolkit's placement
-    // variants call this one).
-    using FX::FXMessageBox::show;
+    // Shows it and notes the keys already down, and the serial of the
+    // request that shows it (takingKey). Both: the toolkit's placement
+    // variant (execute's) shows the window itself, not through show().
     void show() override;
+    void show(FX::FXuint placement) override;
 
     // Room for a title bar's icon and buttons besides the caption itself,
     // whose font is the window manager's, not the program's: the caption is
@@ -85,8 +86,8 @@ public:
     // one the focus comes once the box is mapped. A key typed meanwhile in
     // one of the program's windows is typed at a box the person asked for
     // (by a click or a key, with the keyboard the program's): it is the
-    // box's. A box that opened by itself takes no key it has not been
-    // given the focus for.
+    // box's. One pressed before the box showed is not, and a box that
+    // opened by itself takes no key it has not been given the focus for.
     static kgiMessageBox* takingKey(FX::FXApp* app, const FX::FXRawEvent& event);
 
     // While one lives, the box's focus reports come from the program, which
@@ -181,6 +182,8 @@ private:
     bool answersAct = false;
     // KeyFocus lives.
     bool focusForKey = false;
+    // The serial of the request that showed it (platform::nextRequest).
+    unsigned long shownAt = 0;
     // Key events its handler got from the toolkit's dispatch.
     unsigned long keysTaken = 0;
     // The key event being dispatched (KeyWatch), whose X key code the

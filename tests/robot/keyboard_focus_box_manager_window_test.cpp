@@ -3,7 +3,8 @@
 // suite's rig: keyboard_focus_rig.h).
 // - A box opened by a key while the manager is slow to show it and give it
 //   the keys (held back across the box's showing): the next Return answers
-//   it, and the key after that counts in the window it is typed in.
+//   it, and the key after that counts in the window it is typed in; the
+//   repeats of the Space that opened it, held meanwhile, do not answer it.
 // - A box opened after a click on a 3D view or on the options window
 //   stands above every window of the editor; a click into any of them while
 //   it shows brings it above them again, and Return still answers it.
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -44,10 +46,18 @@ TEST_P(KeyboardFocusSlowManager, ABoxOpenedByAKeyAnswersTheNextReturnBeforeTheMa
         ~Resume() { kill(pid, SIGCONT); }
     } resume{manager};
 
+    // The Space that opens the box typed, or held through the server's
+    // repeats until the box shows and let go then: none of its repeats
+    // answers the box, which the manager has not given the keys.
     const struct Row {
         const char* what;
         bool letGoFirst;
-    } rows[] = {{"the manager still held when Return comes", false}, {"the manager let go just before Return", true}};
+        bool holdSpace;
+    } rows[] = {
+        {"the manager still held when Return comes", false, false},
+        {"the manager let go just before Return", true, false},
+        {"Space held through its repeats, the manager still held when Return comes", false, true},
+    };
     int frame = 20;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -58,7 +68,7 @@ TEST_P(KeyboardFocusSlowManager, ABoxOpenedByAKeyAnswersTheNextReturnBeforeTheMa
         // the keys still go to the time line.
         ASSERT_EQ(kill(manager, SIGSTOP), 0);
         std::string caption;
-        bool shownByManager = true, closed = false;
+        bool shownByManager = true, stayedWhileHeld = true, closed = false;
         kgiTimeoutAction act;
         act.action = [&] {
             FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
@@ -69,6 +79,14 @@ TEST_P(KeyboardFocusSlowManager, ABoxOpenedByAKeyAnswersTheNextReturnBeforeTheMa
             settle();
             caption = static_cast<FX::FXTopWindow*>(box)->getTitle().text();
             shownByManager = kgiTestOnScreen(box);
+            if (r.holdSpace) {
+                // Longer than the server waits before it repeats.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+                EXPECT_TRUE(kgiTestRunUntil([&] { return std::chrono::steady_clock::now() >= until || !box->shown(); }));
+                kgiTestKeyUp("space");
+                settle();
+                stayedWhileHeld = box->shown();
+            }
             if (r.letGoFirst) kill(manager, SIGCONT);
             kgiTestKey("Return");
             closed = kgiTestRunUntil([&] { return !box->shown(); });
@@ -78,13 +96,17 @@ TEST_P(KeyboardFocusSlowManager, ABoxOpenedByAKeyAnswersTheNextReturnBeforeTheMa
         };
         app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
         // The box's loop runs in the key's handler.
-        kgiTestKey("space");
+        if (r.holdSpace)
+            kgiTestKeyDown("space");
+        else
+            kgiTestKey("space");
         settle();
         app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
         kill(manager, SIGCONT);
 
         EXPECT_EQ(caption, "Warning - 153");
         EXPECT_FALSE(shownByManager) << "the manager had shown the box before the key: nothing was held";
+        EXPECT_TRUE(stayedWhileHeld) << "a repeat of the Space that opened the box answered it";
         EXPECT_TRUE(closed) << "the box stayed";
         EXPECT_FALSE(hasKeyAt(frame));
         // The keys are the time line's again, once the manager has caught

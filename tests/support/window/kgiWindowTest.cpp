@@ -657,6 +657,17 @@ void kgiTestKey(const char* keysym)
     flushKeys();
 }
 
+void kgiTestTypeAhead(const std::vector<std::string>& keysyms)
+{
+    for (const std::string& k : keysyms)
+        if (fakeKey(k.c_str(), true))
+            fakeKey(k.c_str(), false);
+    // The server carries out the requests in turn: every key is down and
+    // up again before anything the application sends in answer.
+    XSync(xDisplay(), False);
+    flushKeys();
+}
+
 void kgiTestKeyDown(const char* keysym)
 {
     fakeKey(keysym, true);

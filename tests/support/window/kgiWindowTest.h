@@ -196,6 +196,11 @@ void kgiTestKey(const char* keysym);
 // server's auto-repeat run) or a modifier.
 void kgiTestKeyDown(const char* keysym);
 void kgiTestKeyUp(const char* keysym);
+// Keys pressed and released one after the other, all of them before the
+// application takes in the first: as a person types ahead of a program
+// that is busy (the server has them all before the program's answer to
+// the first).
+void kgiTestTypeAhead(const std::vector<std::string>& keysyms);
 
 class kgiTestWindow {
 public:
