@@ -242,6 +242,83 @@ void openAsAsked(void* display, unsigned long window, unsigned long time)
     XFlush(d);
 }
 
+MadeEvent makeFocusEvent(void* display, unsigned long window, bool in)
+{
+    MadeEvent made(new XEvent(), [](void* e) { delete static_cast<XEvent*>(e); });
+    XEvent& ev = *static_cast<XEvent*>(made.get());
+    ev.xfocus.type = in ? FocusIn : FocusOut;
+    ev.xfocus.display = static_cast<Display*>(display);
+    ev.xfocus.window = window;
+    ev.xfocus.mode = NotifyNormal;
+    ev.xfocus.detail = NotifyNonlinear;
+    return made;
+}
+
+void watchCovering(void* display, unsigned long window)
+{
+    Display* d = static_cast<Display*>(display);
+    ignoringErrors(d, [&] {
+        // The client's own selection, which the toolkit made: it stays.
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(d, window, &attributes))
+            XSelectInput(d, window, attributes.your_event_mask | VisibilityChangeMask);
+    });
+}
+
+unsigned long coveredWindowOf(const void* event)
+{
+    const XEvent& ev = *static_cast<const XEvent*>(event);
+    if (ev.type != VisibilityNotify || ev.xvisibility.state == VisibilityUnobscured)
+        return 0;
+    return ev.xvisibility.window;
+}
+
+unsigned long screenWindowOf(void* display, unsigned long window)
+{
+    Display* d = static_cast<Display*>(display);
+    const Window root = DefaultRootWindow(d);
+    Window w = window;
+    bool gone = false;
+    ignoringErrors(d, [&] {
+        // A window manager's frame may lie within frames of its own.
+        for (int depth = 0; depth < 16; ++depth) {
+            Window top = None, parent = None;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(d, w, &top, &parent, &children, &count)) {
+                gone = true;
+                return;
+            }
+            if (children)
+                XFree(children);
+            if (parent == root || parent == None)
+                return;
+            w = parent;
+        }
+    });
+    return gone ? 0 : w;
+}
+
+void bringForward(void* display, unsigned long window, unsigned long time, bool focus)
+{
+    Display* d = static_cast<Display*>(display);
+    if (focus && windowManagerRuns(display)) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+        ev.xclient.format = 32;
+        // An application's request (1), with its act's time.
+        ev.xclient.data.l[0] = 1;
+        ev.xclient.data.l[1] = static_cast<long>(time);
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        XFlush(d);
+        return;
+    }
+    // A window manager takes a raise of a window it frames as a request.
+    ignoringErrors(d, [&] { XRaiseWindow(d, window); });
+}
+
 bool keyEventOf(const void* event, KeyEvent& key)
 {
     const XEvent& ev = *static_cast<const XEvent*>(event);
@@ -250,7 +327,13 @@ bool keyEventOf(const void* event, KeyEvent& key)
     key.press = ev.type == KeyPress;
     key.code = ev.xkey.keycode;
     key.time = ev.xkey.time;
+    key.serial = ev.xkey.serial;
     return true;
+}
+
+unsigned long nextRequest(void* display)
+{
+    return NextRequest(static_cast<Display*>(display));
 }
 
 bool isSpaceWithModifier(const void* event)

@@ -9,6 +9,7 @@
 // Nothing here fails loudly: a window that has gone by the time it is asked
 // about simply does not take the focus.
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -102,16 +103,55 @@ void openWithoutFocus(void* display, unsigned long window);
 // changes; a time of 0 (unknown) marks nothing.
 void openAsAsked(void* display, unsigned long window, unsigned long time);
 
-// A key press or release (the X event the toolkit read): its X key code
-// and the server's time. False for any other event, and for the key press
-// through which the X library hands over an input method's text (key code
-// 0: no key at all).
+// The report the X server gives `window` when the focus comes to it (in)
+// or leaves it, from or to another top-level window, as an Xlib XEvent
+// (the toolkit's raw event) the caller owns: for a program that tells its
+// toolkit of a focus the server has not moved, or not yet. Nothing is sent.
+using MadeEvent = std::unique_ptr<void, void (*)(void*)>;
+MadeEvent makeFocusEvent(void* display, unsigned long window, bool in);
+
+// Has the server tell `window` whenever it becomes covered, in part or
+// whole, or uncovered (visibility reports), besides the events the toolkit
+// asked for it. A window that has gone is passed over.
+void watchCovering(void* display, unsigned long window);
+
+// The window a visibility report (the X event read) says is now covered,
+// in part or whole; 0 for any other event, and for a report that it is not
+// covered.
+unsigned long coveredWindowOf(const void* event);
+
+// The child of the root window that holds `window` on the screen, among
+// which the server decides the stacking: a window manager's frame around
+// it, or the window itself without one. 0 when the window has gone.
+unsigned long screenWindowOf(void* display, unsigned long window);
+
+// Brings the top-level `window` above the others. Under a window manager
+// it asks the manager, which decides: with `focus`, to make it the active
+// window (_NET_ACTIVE_WINDOW, as an application, with `time` the server
+// time of the act it answers, 0 when none is known), which raises it and
+// gives it the keys; without, only to raise it. Without a manager it
+// raises the window itself and leaves the focus as it is.
+void bringForward(void* display, unsigned long window, unsigned long time, bool focus);
+
+// A key press or release (the X event the toolkit read): its X key code,
+// the server's time, and the serial of the program's last request the
+// server had carried out when the key went down or up (see nextRequest).
+// False for any other event, and for the key press through which the X
+// library hands over an input method's text (key code 0: no key at all).
 struct KeyEvent {
     bool press = false;
     unsigned code = 0;
     unsigned long time = 0;
+    unsigned long serial = 0;
 };
 bool keyEventOf(const void* event, KeyEvent& key);
+
+// The serial the program's next request to the X server takes. The server
+// carries out a client's requests in turn and stamps each event with the
+// serial of the client's last request it had carried out: an event whose
+// serial is at least this one came after that next request (a window's
+// mapping, say), one whose serial is lower came before it.
+unsigned long nextRequest(void* display);
 
 // Whether a key press or release (the X event the toolkit read) is of
 // Space, the main key's or the keypad's, made with Shift, Ctrl, Alt (Mod1)

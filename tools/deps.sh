@@ -13,10 +13,11 @@ KGI_BUILD_PACKAGES="build-essential cmake pkg-config
   libsdl2-mixer-dev xdg-utils"
 # uim-xim with uim-anthy is the input method the composition tests run on
 # their X server; it draws its text with the server's bitmap fonts, whose
-# Japanese ones come with xfonts-base.
+# Japanese ones come with xfonts-base. openbox and icewm are the window
+# managers the window tests put over their X server.
 KGI_TEST_PACKAGES="libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libxtst-dev clang libclang-rt-dev gstreamer1.0-tools locales
-  uim-xim uim-anthy xfonts-base openbox"
+  uim-xim uim-anthy xfonts-base openbox icewm"
 
 # Succeeds when every package named is installed.
 kgi_have_packages() {

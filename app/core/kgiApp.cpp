@@ -15,6 +15,7 @@
 #include "kutImg.h"
 #include "kutPath.h"
 #include "platform/files.h"
+#include "platform/focus.h"
 #include "platform/inputmethod.h"
 #include "platform/methodwait.h"
 
@@ -339,15 +340,46 @@ bool kgiApp::dispatchEvent(FX::FXRawEvent& ev) {
     focusKeeper.beforeEvent(ev);
     bool handled = false;
     {
+        // A key typed at a box before the server's focus came to it: the
+        // toolkit gives it to the box.
+        if (kgiMessageBox* box = kgiMessageBox::takingKey(this, ev)) {
+            const kgiMessageBox::KeyFocus focus(*box);
+            giveToolkitFocus(box);
+        }
         const kgiMessageBox::KeyWatch boxKeys(this, ev);
         // A key kept from a button is one the box's handler did not get.
         handled = buttonKeys.keep(*this, ev) || FX::FXApp::dispatchEvent(ev);
     }
+    kgiMessageBox::keepInView(this, ev);
     ime.afterEvent();
     focusKeeper.afterEvent(ev);
     // Whatever the event asked for is carried out by the pass right after it.
     wakeIdle();
     return handled;
+}
+
+void kgiApp::giveToolkitFocus(FX::FXWindow* shell) {
+    // The toolkit's own handling of the server's reports: the window it
+    // held active hears that it lost the focus, the new one that it has it.
+    if (FX::FXWindow* active = getActiveWindow(); active && active != shell && active->id()) {
+        const platform::MadeEvent out = platform::makeFocusEvent(getDisplay(), active->id(), false);
+        FX::FXApp::dispatchEvent(*static_cast<FX::FXRawEvent*>(out.get()));
+    }
+    if (shell && shell->id() && getActiveWindow() != shell) {
+        const platform::MadeEvent in = platform::makeFocusEvent(getDisplay(), shell->id(), true);
+        FX::FXApp::dispatchEvent(*static_cast<FX::FXRawEvent*>(in.get()));
+    }
+}
+
+void kgiApp::followServerFocus() {
+    FX::FXWindow* active = getActiveWindow();
+    if (active && active->shown()) return;
+    const unsigned long focus = platform::focusedWindow(getDisplay());
+    FX::FXWindow* w = focus ? findWindowWithId(static_cast<FX::FXID>(focus)) : nullptr;
+    FX::FXWindow* shell = w ? w->getShell() : nullptr;
+    // The server's focus on a window that is going (the box itself, until
+    // a window manager moves it) brings its own reports.
+    if (shell && shell->shown()) giveToolkitFocus(shell);
 }
 
 void kgiApp::scheduleNextPass() {

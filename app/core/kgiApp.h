@@ -124,6 +124,12 @@ public:
     // Who holds the keyboard: a box asks it whether it opens at the
     // person's act or by itself.
     const kgiFocusKeeper& getFocusKeeper() const { return focusKeeper; }
+    // The toolkit gives keys to the window it holds active. When that is
+    // none or a hidden one (a box that took a key before the server's
+    // focus came to it, kgiMessageBox::takingKey, and has closed), the
+    // program's shown top-level window that has the server's focus becomes
+    // it again; the toolkit learns of the server's own changes itself.
+    void followServerFocus();
 
     // The idle task: runs one pass, then arranges the next one
     // (scheduleNextPass). Answers 1 only for a pass that had work (see
@@ -595,6 +601,10 @@ private:
     };
 
     void initMembers();
+    // Makes the top-level `shell` the toolkit's active window, whatever the
+    // server's focus (the toolkit's handling of a focus report, not a
+    // request to the server).
+    void giveToolkitFocus(FX::FXWindow* shell);
     // Chooses how the next pass comes, after each pass: at once while
     // something animates, else from the next event or the fallback timeout.
     void scheduleNextPass();

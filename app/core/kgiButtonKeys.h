@@ -6,9 +6,10 @@
 // switches an input method on and off, and a Japanese user presses it
 // before typing, wherever the focus happens to be. The application object
 // asks here before the toolkit dispatches a key event, so every window is
-// covered, the toolkit's own dialogs included. Plain Space and Return press
-// as before, and a modified Space for any other widget (a text field, the
-// time line, the 3D view) goes on to it, which decides for itself.
+// covered, the toolkit's own dialogs and the program's boxes included: the
+// rule stands here alone. Plain Space and Return press as before, and a
+// modified Space for any other widget (a text field, the time line, the 3D
+// view) goes on to it, which decides for itself.
 //
 // A stroke is judged at its press and its release goes where the press
 // went: a button that a plain Space pressed is let go (and clicked) even

@@ -96,6 +96,7 @@ void kgiFocusKeeper::beforeEvent(FX::FXRawEvent& ev) {
     const platform::FocusEvent e = eventOf(ev);
     using Kind = platform::FocusEvent::Kind;
     if (e.kind != Kind::BUTTON_PRESS && e.kind != Kind::KEY_PRESS && e.kind != Kind::CLICK) return;
+    if (e.time) lastPress = e.time;
     void* display = app.getDisplay();
     if (e.kind == Kind::CLICK) {
         // The program's own windows (menus and tips too) hear of their

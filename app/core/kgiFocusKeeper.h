@@ -53,6 +53,9 @@ public:
     // gone.
     FX::FXTopWindow* askingWindow() const;
     unsigned long askingTime() const;
+    // The server time of the latest press of a key or a button the program
+    // heard of (in its windows, or a click anywhere); 0 before the first.
+    unsigned long lastPressTime() const { return lastPress; }
     // An idle pass runs from here to endPass (they nest with the events):
     // what it opens answers no act, even inside a modal loop that an act
     // began.
@@ -108,6 +111,7 @@ private:
     // the server's focus, which falls back to the pointer's root when the
     // focused window closes.
     bool held = false;
+    unsigned long lastPress = 0;
     // The XInput opcode of the raw button reports; -1 without them, -2
     // before the display was asked.
     int clickOpcode = -2;

@@ -1,13 +1,14 @@
 #include "kgiMessageBox.h"
 
-#include <fxkeys.h>
 #include "kgiApp.h"
 #include "kgiLangKeys.h"
 #include "kgiWrapLabel.h"
 #include "platform/focus.h"
 #include "platform/screen.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace FX {
 // The toolkit's own pictures of its information and question boxes (GIF
@@ -141,8 +142,6 @@ long kgiMessageBox::onKey(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
         const bool raw = dispatching && dispatching->press == press && dispatching->time == event->time;
         const unsigned key = raw ? dispatching->code : platform::keyCodeOf(getApp()->getDisplay(), event->code);
         if (key != 0 && !(press ? keys.press(key, event->time) : keys.release(key, event->time))) return 1;
-        const FX::FXuint modifiers = FX::SHIFTMASK | FX::CONTROLMASK | FX::ALTMASK | FX::METAMASK;
-        if ((event->code == KEY_space || event->code == KEY_KP_Space) && (event->state & modifiers)) return 1;
     }
     return press ? FX::FXMessageBox::onKeyPress(sender, sel, ptr) : FX::FXMessageBox::onKeyRelease(sender, sel, ptr);
 }
@@ -154,13 +153,21 @@ void kgiMessageBox::noteKeysDown()
 
 void kgiMessageBox::show()
 {
+    if (id()) shownAt = platform::nextRequest(getApp()->getDisplay());
     FX::FXMessageBox::show();
+    noteKeysDown();
+}
+
+void kgiMessageBox::show(FX::FXuint placement)
+{
+    if (id()) shownAt = platform::nextRequest(getApp()->getDisplay());
+    FX::FXMessageBox::show(placement);
     noteKeysDown();
 }
 
 long kgiMessageBox::onFocusIn(FX::FXObject* sender, FX::FXSelector sel, void* ptr)
 {
-    noteKeysDown();
+    if (!focusForKey) noteKeysDown();
     return FX::FXMessageBox::onFocusIn(sender, sel, ptr);
 }
 
@@ -218,15 +225,92 @@ FX::FXuint kgiMessageBox::run(FX::FXApp* app, const FX::FXString& caption, const
     const std::unique_ptr<kgiMessageBox> box(asker ? new kgiMessageBox(asker, caption, text, &icon, opts)
                                                    : new kgiMessageBox(app, caption, text, &icon, opts));
     box->create();
+    platform::watchCovering(app->getDisplay(), box->id());
     // Read before it maps: a box that opens by itself while the person
     // types in another program must not take those keys. One that answers
     // the person's act carries its time, which a window manager that
     // guards the focus takes as the person's wish to see it on top.
-    if (program && !program->getFocusKeeper().holdsKeyboard())
+    const bool holds = !program || program->getFocusKeeper().holdsKeyboard();
+    if (!holds)
         platform::openWithoutFocus(app->getDisplay(), box->id());
     else if (asker)
         platform::openAsAsked(app->getDisplay(), box->id(), program->getFocusKeeper().askingTime());
-    return box->execute(FX::PLACEMENT_SCREEN);
+    box->answersAct = asker != nullptr && holds;
+    const FX::FXuint answer = box->execute(FX::PLACEMENT_SCREEN);
+    // A box answered before the server's focus came to it leaves the
+    // toolkit's focus on itself.
+    if (kgiApp* own = kgiApp::instance()) own->followServerFocus();
+    return answer;
+}
+
+kgiMessageBox* kgiMessageBox::takingKey(FX::FXApp* app, const FX::FXRawEvent& event)
+{
+    platform::KeyEvent key;
+    if (!platform::keyEventOf(&event, key) || !key.press) return nullptr;
+    auto* box = dynamic_cast<kgiMessageBox*>(app->getModalWindow());
+    if (!box || !box->answersAct || !box->id() || !box->shown()) return nullptr;
+    // A key pressed before the box showed (typed ahead while the program
+    // was busy) was typed at the window it went to, not at the box.
+    if (key.serial < box->shownAt) return nullptr;
+    // The toolkit's own rule: the keys of its active window go through
+    // while that lies within the modal window.
+    const FX::FXWindow* active = app->getActiveWindow();
+    if (active && box->isOwnerOf(active)) return nullptr;
+    // Typed in one of the program's windows (not one of another program
+    // that happens to send its keys here).
+    const platform::Act act = platform::actOf(app->getDisplay(), const_cast<FX::FXRawEvent*>(&event));
+    if (!act.window || !app->findWindowWithId(static_cast<FX::FXID>(act.window))) return nullptr;
+    return box;
+}
+
+bool kgiMessageBox::coveredByProgram() const
+{
+    void* display = getApp()->getDisplay();
+    const std::vector<unsigned long> stack = platform::stackingOrder(display);
+    const auto place = [&stack](unsigned long w) {
+        const auto at = std::find(stack.begin(), stack.end(), w);
+        return at == stack.end() ? -1 : static_cast<long>(at - stack.begin());
+    };
+    const long own = place(platform::screenWindowOf(display, id()));
+    if (own < 0) return false;
+    // The program's top-level windows a person works in: its menus, tips
+    // and the lesson's note, which floats above without the keys, are not.
+    for (FX::FXWindow* w = getApp()->getRootWindow()->getFirst(); w; w = w->getNext()) {
+        if (w == this || !w->id() || !w->shown() || !w->isMemberOf(FXMETACLASS(FX::FXTopWindow))) continue;
+        if (!platform::takesFocus(display, w->id())) continue;
+        if (place(platform::screenWindowOf(display, w->id())) > own) return true;
+    }
+    return false;
+}
+
+void kgiMessageBox::keepInView(FX::FXApp* app, const FX::FXRawEvent& event)
+{
+    void* display = app->getDisplay();
+    kgiMessageBox* box = nullptr;
+    unsigned long time = 0;
+    if (const unsigned long covered = platform::coveredWindowOf(&event)) {
+        // Only the box whose loop runs: one that opened over it (a fault
+        // the idle pass tells) stands above it, and the two would take
+        // turns on top without end.
+        box = dynamic_cast<kgiMessageBox*>(app->findWindowWithId(static_cast<FX::FXID>(covered)));
+        if (!box || box != app->getModalWindow() || !box->shown() || !box->coveredByProgram()) return;
+    } else {
+        // A click into another window of the program (the toolkit beeps) or
+        // a window manager's focus there (a click on its title bar) while
+        // the box's loop runs: the person looks for the box. Raw reports
+        // were read before the dispatch: no opcode for them here.
+        const platform::FocusEvent e = platform::focusEventOf(display, const_cast<FX::FXRawEvent*>(&event), -1);
+        if (e.kind != platform::FocusEvent::BUTTON_PRESS && e.kind != platform::FocusEvent::FOCUSED) return;
+        box = dynamic_cast<kgiMessageBox*>(app->getModalWindow());
+        FX::FXWindow* there = app->findWindowWithId(static_cast<FX::FXID>(e.window));
+        if (!box || !box->id() || !box->shown() || !there || box->isOwnerOf(there)) return;
+        time = e.time;
+    }
+    // Only while the person works in the program: a box raised meanwhile
+    // would come over the other program's windows as well.
+    const kgiApp* program = kgiApp::instance();
+    if (!program || !program->getFocusKeeper().holdsKeyboard()) return;
+    platform::bringForward(display, box->id(), time ? time : program->getFocusKeeper().lastPressTime(), true);
 }
 
 namespace {

@@ -8,7 +8,8 @@
 // the program stands before something goes (edits not saved, a file on
 // disk, the robot's motions), so a Return or a stray Space keeps it. A
 // Space with a modifier held (Shift+Space switches an input method on and
-// off) presses no button.
+// off) presses none of its buttons, as no button of the program
+// (kgiButtonKeys).
 //
 // Its text never makes it wider than most of the screen: a longer line is
 // broken (between words, after a path's separator, or anywhere in a path
@@ -18,6 +19,12 @@
 // It answers only keys pressed while it has the keyboard
 // (kgiKeysFromBefore): a key held when it opened neither closes it on its
 // release nor presses a button with its auto-repeat.
+//
+// A box the person asked for takes every key typed in the program's
+// windows while it runs, also before a window manager has given it the
+// focus (takingKey), and it stays above the program's windows: one that
+// comes over it, or a click into one, brings the box forward again
+// (keepInView).
 #include "kgiKeysFromBefore.h"
 #include "platform/focus.h"
 
@@ -46,10 +53,11 @@ public:
     // a window manager's frame fits around it.
     static FX::FXint maxWidth(FX::FXApp* app);
 
-    // Shows it and notes the keys already down (the toolkit's placement
-    // variants call this one).
-    using FX::FXMessageBox::show;
+    // Shows it and notes the keys already down, and the serial of the
+    // request that shows it (takingKey). Both: the toolkit's placement
+    // variant (execute's) shows the window itself, not through show().
     void show() override;
+    void show(FX::FXuint placement) override;
 
     // Room for a title bar's icon and buttons besides the caption itself,
     // whose font is the window manager's, not the program's: the caption is
@@ -68,6 +76,43 @@ public:
     // under a window manager too: it waits for a click.
     static FX::FXuint run(FX::FXApp* app, const FX::FXString& caption, const FX::FXString& text, FX::FXuint opts,
                           bool question);
+
+    // The box whose loop runs that gets the key press `event` (the X event
+    // read) though the toolkit would give it to another window; null when
+    // none does. The toolkit gives a key to the window it holds active,
+    // which it learns from the X server's focus reports, and drops it while
+    // a modal loop runs for another window; a window manager gives a new
+    // box the focus in its own time (later on a busy machine), and without
+    // one the focus comes once the box is mapped. A key typed meanwhile in
+    // one of the program's windows is typed at a box the person asked for
+    // (by a click or a key, with the keyboard the program's): it is the
+    // box's. One pressed before the box showed is not, and a box that
+    // opened by itself takes no key it has not been given the focus for.
+    static kgiMessageBox* takingKey(FX::FXApp* app, const FX::FXRawEvent& event);
+
+    // While one lives, the box's focus reports come from the program, which
+    // makes it the toolkit's active window for the key being dispatched
+    // (takingKey): the keys down were noted as it showed and with every key
+    // event since (KeyWatch), and the key itself is the box's own.
+    class KeyFocus {
+    public:
+        explicit KeyFocus(kgiMessageBox& box) : box(box) { box.focusForKey = true; }
+        ~KeyFocus() { box.focusForKey = false; }
+        KeyFocus(const KeyFocus&) = delete;
+        KeyFocus& operator=(const KeyFocus&) = delete;
+
+    private:
+        kgiMessageBox& box;
+    };
+
+    // After the toolkit's dispatch of `event` (the X event read), while the
+    // program holds the keyboard: a box that a window of the program came
+    // over (a click on the 3D view, the options window shown), or whose
+    // loop a click into another window of the program met (which the
+    // toolkit answers with a beep) or a window manager's focus on one, is
+    // brought above the program's windows again, with the keys. A window of
+    // another program over it stays where the person put it.
+    static void keepInView(FX::FXApp* app, const FX::FXRawEvent& event);
 
     // The buttons of one of the program's own boxes in the language in use:
     // each button that answers the box with yes,
@@ -108,9 +153,8 @@ public:
         const platform::KeyEvent* outer;
     };
 
-    // A key down from before the box had the keyboard, and a Space with
-    // Shift, Control, Alt or Meta held, are swallowed, press and release
-    // alike; every other key goes on as the toolkit handles it.
+    // A key down from before the box had the keyboard is swallowed, press
+    // and release alike; every other key goes on as the toolkit handles it.
     long onKey(FX::FXObject*, FX::FXSelector, void*);
     // The box takes the keyboard: the keys down now are from before.
     long onFocusIn(FX::FXObject*, FX::FXSelector, void*);
@@ -128,8 +172,18 @@ private:
     // stays within maxWidth.
     void fitText(const FX::FXString& text);
     void noteKeysDown();
+    // Whether a window of the program that can take the focus stands above
+    // the box on the screen.
+    bool coveredByProgram() const;
 
     kgiKeysFromBefore keys;
+    // It answers the person's act: run() made it for a click or a key in
+    // one of the program's windows while the program held the keyboard.
+    bool answersAct = false;
+    // KeyFocus lives.
+    bool focusForKey = false;
+    // The serial of the request that showed it (platform::nextRequest).
+    unsigned long shownAt = 0;
     // Key events its handler got from the toolkit's dispatch.
     unsigned long keysTaken = 0;
     // The key event being dispatched (KeyWatch), whose X key code the

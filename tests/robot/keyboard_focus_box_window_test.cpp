@@ -13,6 +13,8 @@
 // - A box asked for in a window belongs to that window and stands above
 //   every window of the editor; one the program opens by itself belongs
 //   to none.
+// - A key typed ahead, before the box that the key before it opens shows,
+//   does not answer the box.
 #include "robot/keyboard_focus_rig.h"
 
 #include "kgi3dCanvas.h"
@@ -190,6 +192,50 @@ TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClo
     EXPECT_TRUE(stayedAfterRelease) << "the release of the Space that opened it closed it";
     EXPECT_TRUE(closedByReturn) << "Return did not close it";
     EXPECT_FALSE(hasKeyAt(20));
+}
+
+TEST_P(KeyboardFocus, AReturnTypedBeforeTheBoxShowsDoesNotAnswerIt) {
+    // The key limit of two keys reached: Space at a new time opens
+    // "Warning - 153". Space and Return typed quickly, the Return down and
+    // up before the program has taken in the Space: the Return was typed
+    // at the time line, not at the box.
+    kgiAppServices boxes(*app);
+    kgiCharacterServices::install(&boxes);
+    const int keysMax = app->getSettings().keysMax;
+    app->getSettings().keysMax = 2;
+    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
+    clickTimeLineAt(20);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
+
+    std::string caption;
+    bool stayed = false, closedByReturn = false;
+    kgiTimeoutAction act, rescue;
+    act.action = [&] {
+        FX::FXWindow* box = shownWindow(FXMETACLASS(FX::FXMessageBox));
+        if (!box || app->getModalWindow() != box || !viewable(box)) {
+            app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
+            return;
+        }
+        settle();
+        caption = static_cast<FX::FXTopWindow*>(box)->getTitle().text();
+        stayed = box->shown();
+        kgiTestKey("Return");
+        closedByReturn = kgiTestRunUntil([&] { return !box->shown(); });
+    };
+    rescue.action = [] { cancelShown(FXMETACLASS(FX::FXMessageBox)); };
+    app->addTimeout(&act, kgiTimeoutAction::ID_FIRE, 20);
+    app->addTimeout(&rescue, kgiTimeoutAction::ID_FIRE, rescueAfterWaits(2));
+    kgiTestTypeAhead({"space", "Return"});
+    settle();
+    app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
+    app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
+    app->getSettings().keysMax = keysMax;
+    kgiCharacterServices::install(services.get());
+
+    EXPECT_EQ(caption, "Warning - 153");
+    EXPECT_TRUE(stayed) << "the Return typed before the box showed closed it";
+    EXPECT_TRUE(closedByReturn) << "the next Return did not answer the box";
+    EXPECT_FALSE(world->isPlaying()) << "the Return typed ahead played the motion";
 }
 
 // The window a box is transient for (WM_TRANSIENT_FOR); 0 for none.

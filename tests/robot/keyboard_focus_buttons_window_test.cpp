@@ -5,7 +5,8 @@
 // checks, radio buttons, the page tabs) on every page, and every button of
 // the main window's tool bar floating in a window of its own, is clicked as
 // a person focuses it, then gets the modified Spaces: none presses it. A
-// plain Space then does, so the keys are seen to reach the button. (Docked
+// plain Space then does, so the keys are seen to reach the button. So for
+// an entry of an open menu the pointer is over. (Docked
 // in "Time Line" the tool bar's buttons get no key at all: the main window
 // takes every key itself.) The buttons' commands go to a stand-in that
 // counts them and lets nothing run.
@@ -248,6 +249,46 @@ TEST_P(ButtonKeys, ASpaceWithShiftCtrlOrAltPressesNoButtonOfTheToolBarFloatingBe
     const FX::FXID floatingId = floating->id();
     main.reset();
     EXPECT_EQ(app->findWindowWithId(floatingId), nullptr) << "the floating tool bar outlived the main window";
+}
+
+TEST_P(ButtonKeys, ASpaceWithShiftCtrlOrAltChoosesNoEntryOfAnOpenMenu) {
+    // View > New, opened with the pointer and pointed at as a person picks
+    // an entry: the entry takes the keys.
+    FX::FXMenuTitle* title = titleOf(Ids::ID_VIEW_NEW);
+    FX::FXMenuCaption* entry = main->findMenuEntry(Ids::ID_VIEW_NEW);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(entry, nullptr);
+    FX::FXPopup* pane = title->getMenu();
+    CommandCounter counter(entry);
+    clickMiddle(title);
+    ASSERT_TRUE(kgiTestRunUntil([&] { return pane->shown() && viewable(entry); })) << "the View menu opened";
+    kgiTestMovePointer(entry, entry->getWidth() / 2, entry->getHeight() / 2);
+    // The end of the pane's focus chain is the widget a key goes to.
+    const auto focusedInPane = [&] {
+        FX::FXWindow* w = pane;
+        while (w->getFocus()) w = w->getFocus();
+        return w;
+    };
+    ASSERT_TRUE(kgiTestRunUntil([&] { return focusedInPane() == entry; })) << "the entry pointed at took the keys";
+
+    std::string chosenBy;
+    for (const char* modifier : modifiers()) {
+        for (bool letGoFirst : {false, true}) {
+            kgiTestKeyDown(modifier);
+            kgiTestKeyDown("space");
+            if (letGoFirst) kgiTestKeyUp(modifier);
+            kgiTestKeyUp("space");
+            if (!letGoFirst) kgiTestKeyUp(modifier);
+            settle();
+            if (chosenBy.empty() && (counter.commands != 0 || !pane->shown()))
+                chosenBy = std::string(modifier) + (letGoFirst ? ", let go first" : "");
+        }
+    }
+    EXPECT_EQ(chosenBy, "") << "a Space with " << chosenBy << " chose the entry or closed the menu";
+    // A plain Space chooses it: the keys reached the entry.
+    if (pane->shown()) kgiTestKey("space");
+    EXPECT_TRUE(kgiTestRunUntil([&] { return counter.commands == 1 && !pane->shown(); }))
+        << "a plain Space did not choose the entry";
 }
 
 KGI_BOTH_WAYS(ButtonKeys);

@@ -1,8 +1,9 @@
 // The joint pop-up and the canvas's joint commands on the factory robot in
 // a 3D window: commands sent to the canvas with a hovered joint, the menu
 // a right click on the left hand opens (looked at and answered from a
-// toolkit timeout while it runs modally, kgiWhileMenuRuns), its keys (Escape closes it, with
-// and without a window manager), and the lock that keeps it shut.
+// toolkit timeout while it runs modally, kgiWhileMenuRuns), its keys (Escape closes it, a
+// Space with Shift, Ctrl or Alt chooses no item, with and without a window manager), and the
+// lock that keeps it shut.
 
 #include <fxkeys.h>
 #include <gtest/gtest.h>
@@ -302,6 +303,72 @@ TEST_P(CanvasPopupUnderWm, EscapeClosesTheMenuAndSpaceAddsNoKeyWhileItIsOpen)
     EXPECT_TRUE(closed) << "Escape left the menu open";
     EXPECT_EQ(r.robot->getKeyTimes().size(), keys) << "Space added a key behind the menu";
     EXPECT_TRUE(r.table.calls.empty() || r.table.calls.back().name == "isInFoot") << "a command ran";
+}
+
+TEST_P(CanvasPopupUnderWm, ASpaceWithShiftCtrlOrAltChoosesNoItemAndAPlainOneDoes)
+{
+    // A menu the right click opens over the canvas: its item pointed at
+    // has the keys, and the toolkit's menu items take Space whatever
+    // modifiers are held.
+    KGI_REQUIRE_WINDOW_MANAGER(GetParam());
+    RobotWindow r;
+    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(r.canvas).empty(); }));
+    const std::pair<int, int> at = r.between("L_WR1", "L_GR1");
+    kgiTestMovePointer(r.canvas, at.first, at.second);
+    ASSERT_NE(r.canvas->getPickedNode(), nullptr);
+    // Openbox keeps Alt+Space for its window menu: the program never sees
+    // it there.
+    std::vector<const char*> modifiers = {"Shift_L", "Control_L"};
+    if (GetParam() == kgiTestWm::NONE)
+        modifiers.push_back("Alt_L");
+    const auto commands = [&] {
+        size_t n = 0;
+        for (const kgiRecordingJointTable::Call& call : r.table.calls)
+            n += call.name != "isInFoot";
+        return n;
+    };
+
+    bool pointed = false, chosenByPlain = false;
+    std::string chosenBy;
+    {
+        kgiWhileMenuRuns menu([&](FX::FXPopup* pane) {
+            // The last item (Hand_Close) pointed at, as a person picks it:
+            // the end of the menu's focus chain, where its keys go.
+            FX::FXWindow* last = pane->getLast();
+            kgiTestMovePointer(last, last->getWidth() / 2, last->getHeight() / 2);
+            pointed = kgiTestRunUntil([&] {
+                FX::FXWindow* w = pane;
+                while (w->getFocus())
+                    w = w->getFocus();
+                return w == last;
+            });
+            for (const char* modifier : modifiers) {
+                for (bool letGoFirst : {false, true}) {
+                    kgiTestKeyDown(modifier);
+                    kgiTestKeyDown("space");
+                    if (letGoFirst)
+                        kgiTestKeyUp(modifier);
+                    kgiTestKeyUp("space");
+                    if (!letGoFirst)
+                        kgiTestKeyUp(modifier);
+                    kgiTestSettle();
+                    if (chosenBy.empty() && (commands() != 0 || !pane->shown()))
+                        chosenBy = std::string(modifier) + (letGoFirst ? ", let go first" : "");
+                }
+            }
+            if (pane->shown())
+                kgiTestKey("space");
+            chosenByPlain = kgiTestRunUntil([&] { return !pane->shown() && commands() == 1; });
+        });
+        kgiTestPressButton(3);
+        kgiTestReleaseButton(3);
+        ASSERT_TRUE(menu.acted()) << "no menu opened";
+    }
+    EXPECT_TRUE(pointed) << "the item pointed at did not take the keys";
+    EXPECT_EQ(chosenBy, "") << "a Space with " << chosenBy << " chose the item or closed the menu";
+    EXPECT_TRUE(chosenByPlain) << "a plain Space did not choose the item";
+    ASSERT_FALSE(r.table.calls.empty());
+    EXPECT_EQ(r.table.calls.back().name, "setHand") << "Hand_Close chosen";
 }
 
 KGI_BOTH_WAYS(CanvasPopupUnderWm);

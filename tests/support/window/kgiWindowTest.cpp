@@ -214,6 +214,8 @@ pid_t spawnWindowManager(kgiTestWm wm)
     switch (wm) {
     case kgiTestWm::OPENBOX:
         return kgiTestX::startOpenbox(privateDisplay, wmHome);
+    case kgiTestWm::ICEWM:
+        return kgiTestX::startIcewm(privateDisplay, wmHome);
     case kgiTestWm::NONE:
         break;
     }
@@ -227,6 +229,8 @@ std::string kgiTestWmName(kgiTestWm wm)
     switch (wm) {
     case kgiTestWm::OPENBOX:
         return "Openbox";
+    case kgiTestWm::ICEWM:
+        return "IceWM";
     case kgiTestWm::NONE:
         break;
     }
@@ -650,6 +654,17 @@ void kgiTestKey(const char* keysym)
 {
     if (fakeKey(keysym, true))
         fakeKey(keysym, false);
+    flushKeys();
+}
+
+void kgiTestTypeAhead(const std::vector<std::string>& keysyms)
+{
+    for (const std::string& k : keysyms)
+        if (fakeKey(k.c_str(), true))
+            fakeKey(k.c_str(), false);
+    // The server carries out the requests in turn: every key is down and
+    // up again before anything the application sends in answer.
+    XSync(xDisplay(), False);
     flushKeys();
 }
 

@@ -73,8 +73,8 @@ kgiApp* kgiTestApp();
 // it before the first kgiTestApp().
 void kgiTestBeforeDisplayOpens(std::function<void()> action);
 // The window managers a test can run its windows under.
-enum class kgiTestWm { NONE, OPENBOX };
-// "NoWindowManager", "Openbox": the table rows' names.
+enum class kgiTestWm { NONE, OPENBOX, ICEWM };
+// "NoWindowManager", "Openbox", "IceWM": the table rows' names.
 std::string kgiTestWmName(kgiTestWm wm);
 inline void PrintTo(kgiTestWm wm, std::ostream* os) { *os << kgiTestWmName(wm); }
 // From now on `wm` runs on the process's private X server: a manager
@@ -101,6 +101,17 @@ pid_t kgiTestWindowManagerProcess();
 // Instantiates the parameterised suite `suite` with a row each way.
 #define KGI_BOTH_WAYS(suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(BothWays, suite, ::testing::Values(kgiTestWm::NONE, kgiTestWm::OPENBOX), \
+                             [](const ::testing::TestParamInfo<kgiTestWm>& info) { return kgiTestWmName(info.param); })
+// For a behaviour that window managers are known to take each their own
+// way (which window they stack where, when they give a new one the focus):
+// a row without a manager and one under each manager the tests run.
+#define KGI_EVERY_MANAGER(suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P(EveryManager, suite,                                                         \
+                             ::testing::Values(kgiTestWm::NONE, kgiTestWm::OPENBOX, kgiTestWm::ICEWM),    \
+                             [](const ::testing::TestParamInfo<kgiTestWm>& info) { return kgiTestWmName(info.param); })
+// A row under each manager alone: for a test that holds the manager back.
+#define KGI_EACH_MANAGER(suite)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(EachManager, suite, ::testing::Values(kgiTestWm::OPENBOX, kgiTestWm::ICEWM), \
                              [](const ::testing::TestParamInfo<kgiTestWm>& info) { return kgiTestWmName(info.param); })
 
 // The top-level X window that holds `window` on the screen: the window
@@ -185,6 +196,11 @@ void kgiTestKey(const char* keysym);
 // server's auto-repeat run) or a modifier.
 void kgiTestKeyDown(const char* keysym);
 void kgiTestKeyUp(const char* keysym);
+// Keys pressed and released one after the other, all of them before the
+// application takes in the first: as a person types ahead of a program
+// that is busy (the server has them all before the program's answer to
+// the first).
+void kgiTestTypeAhead(const std::vector<std::string>& keysyms);
 
 class kgiTestWindow {
 public:

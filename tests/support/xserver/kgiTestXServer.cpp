@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -81,6 +82,29 @@ pid_t startOpenbox(const std::string& display, const std::string& home)
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     const char* argv[] = {"openbox", "--sm-disable", nullptr};
+    execvp(argv[0], const_cast<char* const*>(argv));
+    _exit(127);
+}
+
+pid_t startIcewm(const std::string& display, const std::string& home)
+{
+    std::error_code ignored;
+    const std::string own = home + "/icewm";
+    std::filesystem::create_directories(own, ignored);
+    {
+        std::ofstream preferences(own + "/preferences");
+        preferences << "ShowTaskBar=0\n";
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid < 0 ? -1 : pid;
+    prepareChild(parent, -1);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("ICEWM_PRIVCFG", own.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    const char* argv[] = {"icewm", nullptr};
     execvp(argv[0], const_cast<char* const*>(argv));
     _exit(127);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The programs behind a test's private display: an X server (Xvfb) and a
-// window manager (openbox) on it. Each runs as a child that ends with the
+// window manager (openbox or icewm) on it. Each runs as a child that ends with the
 // test process however that ends (a crashed test leaves no server holding
 // the test runner's output open); their output goes to /dev/null.
 #include <functional>
@@ -22,6 +22,12 @@ std::string startServer(pid_t& pid);
 // not be started. It is up once it frames windows, which the caller waits
 // for in its own way.
 pid_t startOpenbox(const std::string& display, const std::string& home);
+
+// icewm on `display`, its settings under `home` as for openbox: those of
+// the distribution, but without the task bar (so the screen's work area is
+// the whole screen, as with openbox and without a manager). The process,
+// -1 when it could not be started.
+pid_t startIcewm(const std::string& display, const std::string& home);
 
 // Whether the window manager on `display` (an open Xlib Display*) frames a
 // window mapped now: it is past its start-up and takes new windows. Owning
