@@ -126,7 +126,15 @@ long kgiApp::onSignalQuit(FX::FXObject* sender, FX::FXSelector sel, void* ptr) {
     return FX::FXApp::onCmdQuit(sender, sel, ptr);
 }
 
+void kgiApp::exit(FX::FXint code) {
+    loopEnding = true;
+    FX::FXApp::exit(code);
+}
+
 bool kgiApp::getNextEvent(FX::FXRawEvent& ev, bool blocking) {
+    // An exit ends the loops that run when it comes; a turn asked for
+    // after it belongs to a loop that began later (a test's next run).
+    loopEnding = false;
     // An input method that stopped answering held the X library for a few
     // seconds: it is let go here, outside every call of the library, and
     // the fields take plain keys until it answers again. What it handed
@@ -437,7 +445,7 @@ void kgiApp::idleTick() {
     if (world->isPlaying()) {
         // While playing, dragging, closing the robot link and the session
         // step wait: playback owns the pass.
-        if (robotCom) pollRobotLink();
+        if (robotCom && !loopEnding) pollRobotLink();
         stepPlayback();
         flushRedraws();
     } else {
@@ -459,7 +467,9 @@ void kgiApp::idleTick() {
                 exit(0);
             }
         }
-        if (robotCom) updateRobotSession();
+        // After an exit the loop ends at the end of this turn: a question
+        // or a pose begun now would be cut at the closing of the port.
+        if (robotCom && !loopEnding) updateRobotSession();
     }
 
     if (quitAtPass > 0 && idlePasses >= quitAtPass) {

@@ -117,6 +117,10 @@ public:
     long onSignalQuit(FX::FXObject*, FX::FXSelector, void*);
     bool isQuitRequested() const { return quitRequested; }
     bool getNextEvent(FX::FXRawEvent& ev, bool blocking = true) override;
+    // Ends every event loop running now, as the toolkit's exit does. The
+    // toolkit still runs the timers and the idle pass due in the same turn
+    // of its loop: those start nothing more on the robot link.
+    void exit(FX::FXint code = 0) override;
     // How many modal loops (a box, a dialog, a menu) have started so far.
     // A window that waits for the release of the key it acted on learns
     // from it that the release went to the loop's window instead.
@@ -668,6 +672,8 @@ private:
     // Redraws playback has asked for so far.
     long playbackDraws = 0;
     bool quitRequested = false;
+    // exit() was called in this turn of the loop (see getNextEvent).
+    bool loopEnding = false;
     // The modal window the last event loop asked for (compared only: it
     // may have gone since) and the loops started.
     const FX::FXWindow* lastModal = nullptr;

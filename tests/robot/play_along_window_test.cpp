@@ -27,6 +27,7 @@
 #include "kgiTimesheetWindow.h"
 #include "kgiWorld.h"
 #include "kutTime.h"
+#include "platform/clock.h"
 
 #include "play_window_rig.h"
 #include "robot/session_support_test.h"
@@ -39,9 +40,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -424,6 +427,20 @@ TEST_P(PlayAlongWindow, ABoardThatKeepsSayingItPlaysIsLetGoBySwitchingOffAndByQu
             services->answers = {true};
             kgiTimeoutAction quit, giveUp;
             quit.action = [&] {
+                // The quit comes where a new question would start: the link
+                // has written a whole question, the board's answer to it
+                // has reached the link, the link's next step is due, and an
+                // idle pass comes in the same turn of the loop as this timer.
+                const Received got = board.received();
+                if (got.size() < 2 || got[got.size() - 2].byte != 0xB0 || got.back().byte != 0x00) {
+                    app->addTimeout(&quit, kgiTimeoutAction::ID_FIRE, 1);
+                    return;
+                }
+                const double written = platform::monotonicSeconds();
+                kgiSimBoard::keepPace();
+                while (platform::monotonicSeconds() <= written + kgiRobotSession::STEP_SECONDS)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                app->wakeIdle();
                 receivedBefore = board.received().size();
                 window->handle(nullptr, FXSEL(FX::SEL_COMMAND, kgiTimesheetWindow::ID_QUIT), nullptr);
             };
@@ -434,9 +451,15 @@ TEST_P(PlayAlongWindow, ABoardThatKeepsSayingItPlaysIsLetGoBySwitchingOffAndByQu
             app->removeTimeout(&giveUp, kgiTimeoutAction::ID_FIRE);
             app->deleteRobotSession();
         }
-        // At most the rest of the question under way went out: B0 and the
-        // byte its answer comes on.
-        EXPECT_LE(board.received().size(), receivedBefore + 2);
+        // At most the rest of the question under way went out (B0 and the
+        // byte its answer comes on), and no new question.
+        const Received got = board.received();
+        ASSERT_LE(receivedBefore, got.size());
+        EXPECT_LE(got.size(), receivedBefore + 2);
+        EXPECT_EQ(std::count_if(got.begin() + long(receivedBefore), got.end(),
+                                [](const kgiSimBoard::Received& r) { return r.byte == 0xB0; }),
+                  0)
+            << "a question after the person's act";
         EXPECT_FALSE(kgiTestSession::deviceOpen(board.devicePath()));
         EXPECT_FALSE(kgiRobotGuard::isSet(record())) << "the board was given up as one that stopped answering";
         const std::string status = options()->widgets().status->getText().text();
