@@ -35,9 +35,7 @@ TEST_P(KeyboardFocusSlowManager, ABoxOpenedByAKeyAnswersTheNextReturnBeforeTheMa
     // two keys reached: Space at a new time opens "Warning - 153".
     kgiAppServices boxes(*app);
     kgiCharacterServices::install(&boxes);
-    const int keysMax = app->getSettings().keysMax;
-    app->getSettings().keysMax = 2;
-    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
+    ASSERT_NO_FATAL_FAILURE(reachKeyLimit());
     const pid_t manager = kgiTestWindowManagerProcess();
     ASSERT_GT(manager, 0);
     // The manager goes on however the test ends.
@@ -118,7 +116,6 @@ TEST_P(KeyboardFocusSlowManager, ABoxOpenedByAKeyAnswersTheNextReturnBeforeTheMa
             << "the key after the box did nothing; the time is " << world->getCurrentTime();
         frame += 10;
     }
-    app->getSettings().keysMax = keysMax;
     kgiCharacterServices::install(services.get());
 }
 
@@ -220,17 +217,8 @@ TEST_P(KeyboardFocusBoxAbove, ABoxStaysAboveTheEditorsWindowsWhicheverWasClicked
     {
         SCOPED_TRACE("Return in the options window just clicked");
         FX::FXTextField* field = nullptr;
-        for (FX::FXTextField* f : options->widgets().valueFields)
-            if (!field && f && f->getUserData()) field = f;
-        ASSERT_NE(field, nullptr);
-        auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(options, FXMETACLASS(FX::FXTabBook)));
-        ASSERT_NE(tabs, nullptr);
-        FX::FXWindow* page = field;
-        while (page->getParent() != tabs) page = page->getParent();
-        clickMiddle(page->getPrev());
-        ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(field); }));
-        clickMiddle(field);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return field->hasFocus() && kgiTestFocusWindow() == options->id(); }));
+        ASSERT_NO_FATAL_FAILURE(clickFirstJointValue(options, field));
+        ASSERT_TRUE(kgiTestRunUntil([&] { return kgiTestFocusWindow() == options->id(); }));
         field->setText("9999");
         Seen seen;
         EXPECT_EQ(pressAndWorkInBox("Return", false, look(seen)), "Warning - 160");
@@ -258,11 +246,7 @@ TEST_P(KeyboardFocusBoxAbove, ABoxOpenedOverAnotherStandsAboveItAndEachAnswersIn
     // for ever (the server would keep sending the program events).
     kgiAppServices boxes(*app);
     kgiCharacterServices::install(&boxes);
-    const int keysMax = app->getSettings().keysMax;
-    app->getSettings().keysMax = 2;
-    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
-    clickTimeLineAt(20);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
+    ASSERT_NO_FATAL_FAILURE(reachKeyLimitAt20());
 
     std::string second;
     bool secondAbove = false, secondClosed = false, firstAbove = false, firstClosed = false;
@@ -298,7 +282,6 @@ TEST_P(KeyboardFocusBoxAbove, ABoxOpenedOverAnotherStandsAboveItAndEachAnswersIn
         kgiTestKey("Return");
         firstClosed = kgiTestRunUntil([&] { return !box->shown(); });
     });
-    app->getSettings().keysMax = keysMax;
     kgiCharacterServices::install(services.get());
 
     EXPECT_EQ(first, "Warning - 153");

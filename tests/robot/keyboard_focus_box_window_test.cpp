@@ -63,9 +63,7 @@ TEST_P(KeyboardFocus, ABoxOpenedByAKeyLeavesTheNextKeyToCount) {
     // two keys reached: Space at a new time opens "Warning - 153".
     kgiAppServices boxes(*app);
     kgiCharacterServices::install(&boxes);
-    const int keysMax = app->getSettings().keysMax;
-    app->getSettings().keysMax = 2;
-    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
+    ASSERT_NO_FATAL_FAILURE(reachKeyLimit());
     enum Where { TIME_LINE, VIEW_3D };
     enum Close { BY_RETURN, BY_SPACE, BY_CLICK };
     const struct Row {
@@ -111,7 +109,6 @@ TEST_P(KeyboardFocus, ABoxOpenedByAKeyLeavesTheNextKeyToCount) {
         EXPECT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 21.0f; }))
             << "the key after the box did nothing; the time is " << world->getCurrentTime();
     }
-    app->getSettings().keysMax = keysMax;
     kgiCharacterServices::install(services.get());
 }
 
@@ -163,11 +160,7 @@ TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClo
     // "Warning - 153", and the person keeps it down a while.
     kgiAppServices boxes(*app);
     kgiCharacterServices::install(&boxes);
-    const int keysMax = app->getSettings().keysMax;
-    app->getSettings().keysMax = 2;
-    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
-    clickTimeLineAt(20);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
+    ASSERT_NO_FATAL_FAILURE(reachKeyLimitAt20());
 
     bool stayedWhileHeld = false, stayedAfterRelease = false, closedByReturn = false;
     const std::string caption = pressAndWorkInBox(
@@ -184,7 +177,6 @@ TEST_P(KeyboardFocus, ASpaceHeldWhenItsBoxOpensNeitherPressesTheBoxsButtonNorClo
             closedByReturn = kgiTestRunUntil([&] { return !box->shown(); });
         },
         true);
-    app->getSettings().keysMax = keysMax;
     kgiCharacterServices::install(services.get());
 
     EXPECT_EQ(caption, "Warning - 153");
@@ -201,11 +193,7 @@ TEST_P(KeyboardFocus, AReturnTypedBeforeTheBoxShowsDoesNotAnswerIt) {
     // at the time line, not at the box.
     kgiAppServices boxes(*app);
     kgiCharacterServices::install(&boxes);
-    const int keysMax = app->getSettings().keysMax;
-    app->getSettings().keysMax = 2;
-    for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
-    clickTimeLineAt(20);
-    ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
+    ASSERT_NO_FATAL_FAILURE(reachKeyLimitAt20());
 
     std::string caption;
     bool stayed = false, closedByReturn = false;
@@ -229,7 +217,6 @@ TEST_P(KeyboardFocus, AReturnTypedBeforeTheBoxShowsDoesNotAnswerIt) {
     settle();
     app->removeTimeout(&act, kgiTimeoutAction::ID_FIRE);
     app->removeTimeout(&rescue, kgiTimeoutAction::ID_FIRE);
-    app->getSettings().keysMax = keysMax;
     kgiCharacterServices::install(services.get());
 
     EXPECT_EQ(caption, "Warning - 153");
@@ -299,20 +286,8 @@ TEST_P(KeyboardFocus, ABoxAskedForBelongsToTheWindowItWasAskedInAndStandsAboveTh
     // field with a value no joint takes ("Warning - 160").
     {
         SCOPED_TRACE("a joint value typed in the options window");
-        // The first row with a joint.
         FX::FXTextField* field = nullptr;
-        for (FX::FXTextField* f : options->widgets().valueFields)
-            if (!field && f && f->getUserData()) field = f;
-        ASSERT_NE(field, nullptr);
-        auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(options, FXMETACLASS(FX::FXTabBook)));
-        ASSERT_NE(tabs, nullptr);
-        // The tab before the page that holds the field.
-        FX::FXWindow* page = field;
-        while (page->getParent() != tabs) page = page->getParent();
-        clickMiddle(page->getPrev());
-        ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(field); }));
-        clickMiddle(field);
-        ASSERT_TRUE(kgiTestRunUntil([&] { return field->hasFocus(); }));
+        ASSERT_NO_FATAL_FAILURE(clickFirstJointValue(options, field));
         field->setText("9999");
         Seen seen;
         EXPECT_EQ(pressAndWorkInBox("Return", false, look(seen)), "Warning - 160");

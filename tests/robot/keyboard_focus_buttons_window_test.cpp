@@ -166,12 +166,7 @@ protected:
             for (bool letGoFirst : {false, true}) {
                 armForAPress(b);
                 const Look armed = look(b, counter);
-                kgiTestKeyDown(modifier);
-                kgiTestKeyDown("space");
-                if (letGoFirst) kgiTestKeyUp(modifier);
-                kgiTestKeyUp("space");
-                if (!letGoFirst) kgiTestKeyUp(modifier);
-                settle();
+                kgiTestModifiedSpace(modifier, letGoFirst);
                 if (look(b, counter) != armed)
                     t.pressedBy.push_back(std::string(modifier) + (letGoFirst ? ", let go first" : ""));
             }
@@ -274,12 +269,7 @@ TEST_P(ButtonKeys, ASpaceWithShiftCtrlOrAltChoosesNoEntryOfAnOpenMenu) {
     std::string chosenBy;
     for (const char* modifier : modifiers()) {
         for (bool letGoFirst : {false, true}) {
-            kgiTestKeyDown(modifier);
-            kgiTestKeyDown("space");
-            if (letGoFirst) kgiTestKeyUp(modifier);
-            kgiTestKeyUp("space");
-            if (!letGoFirst) kgiTestKeyUp(modifier);
-            settle();
+            kgiTestModifiedSpace(modifier, letGoFirst);
             if (chosenBy.empty() && (counter.commands != 0 || !pane->shown()))
                 chosenBy = std::string(modifier) + (letGoFirst ? ", let go first" : "");
         }

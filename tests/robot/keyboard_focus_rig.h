@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,23 @@ protected:
         world->setStartFrame(0.0f);
         world->setEndFrame(0.0f);
         world->setCurrentTime(0.0f);
+        if (keysMaxBefore) app->getSettings().keysMax = *keysMaxBefore;
         kgiCharacterServices::install(nullptr);
+    }
+
+    // The key limit of two keys reached (keys at 0 and 10): Space at a time
+    // without a key opens "Warning - 153". The limit is put back at the
+    // test's end.
+    void reachKeyLimit() {
+        if (!keysMaxBefore) keysMaxBefore = app->getSettings().keysMax;
+        app->getSettings().keysMax = 2;
+        for (int f : {0, 10}) ASSERT_TRUE(robot->addKey(f));
+    }
+    // The same, and the time line clicked at 20, a time without a key.
+    void reachKeyLimitAt20() {
+        ASSERT_NO_FATAL_FAILURE(reachKeyLimit());
+        clickTimeLineAt(20);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return world->getCurrentTime() == 20.0f; }));
     }
 
     // A click into the lower ruler's time area at frame f: the current
@@ -146,6 +163,25 @@ protected:
     bool hasKeyAt(int f) const {
         const std::vector<float>& keys = robot->getKeyTimes();
         return std::find(keys.begin(), keys.end(), static_cast<float>(f)) != keys.end();
+    }
+
+    // The value field of the first row with a joint in the options window,
+    // its page's tab clicked and then the field, as a person does, until
+    // the field has the keys.
+    void clickFirstJointValue(kgiOptionsDialog* options, FX::FXTextField*& field) {
+        field = nullptr;
+        for (FX::FXTextField* f : options->widgets().valueFields)
+            if (!field && f && f->getUserData()) field = f;
+        ASSERT_NE(field, nullptr);
+        auto* tabs = static_cast<FX::FXTabBook*>(childOfKind(options, FXMETACLASS(FX::FXTabBook)));
+        ASSERT_NE(tabs, nullptr);
+        // The tab before the page that holds the field.
+        FX::FXWindow* page = field;
+        while (page->getParent() != tabs) page = page->getParent();
+        clickMiddle(page->getPrev());
+        ASSERT_TRUE(kgiTestRunUntil([&] { return viewable(field); }));
+        clickMiddle(field);
+        ASSERT_TRUE(kgiTestRunUntil([&] { return field->hasFocus(); }));
     }
 
     // The 3D window the main window opened.
@@ -332,6 +368,7 @@ protected:
     std::unique_ptr<kgiAnsweringServices> services;
     std::unique_ptr<kgiTimesheetWindow, MainWindowDeleter> main;
     kgiAppMakers oldMakers;
+    std::optional<int> keysMaxBefore;
 };
 
 } // namespace kgiTestKeyboard

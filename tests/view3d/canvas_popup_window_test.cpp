@@ -67,6 +67,16 @@ struct RobotWindow {
         return canvas->getPickedNode();
     }
 
+    // The pointer moved by the server onto the point between two joints,
+    // once the canvas is on the screen; the node picked.
+    ksgNode* pointAt(const char* a, const char* b)
+    {
+        EXPECT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(canvas).empty(); })) << "the canvas never showed";
+        const std::pair<int, int> at = between(a, b);
+        kgiTestMovePointer(canvas, at.first, at.second);
+        return canvas->getPickedNode();
+    }
+
     long send(int id) { return canvas->handle(kgiTestApp(), FXSEL(FX::SEL_COMMAND, id), nullptr); }
 };
 
@@ -281,11 +291,8 @@ TEST_P(CanvasPopupUnderWm, EscapeClosesTheMenuAndSpaceAddsNoKeyWhileItIsOpen)
 {
     KGI_REQUIRE_WINDOW_MANAGER(GetParam());
     RobotWindow r;
-    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(r.canvas).empty(); }));
-    const std::pair<int, int> at = r.between("L_WR1", "L_GR1");
     // The pointer on the left hand; a right click opens the menu.
-    kgiTestMovePointer(r.canvas, at.first, at.second);
-    ASSERT_NE(r.canvas->getPickedNode(), nullptr);
+    ASSERT_NE(r.pointAt("L_WR1", "L_GR1"), nullptr);
     const size_t keys = r.robot->getKeyTimes().size();
 
     bool closed = false;
@@ -312,10 +319,7 @@ TEST_P(CanvasPopupUnderWm, ASpaceWithShiftCtrlOrAltChoosesNoItemAndAPlainOneDoes
     // modifiers are held.
     KGI_REQUIRE_WINDOW_MANAGER(GetParam());
     RobotWindow r;
-    ASSERT_TRUE(kgiTestRunUntil([&] { return !kgiTestGrab(r.canvas).empty(); }));
-    const std::pair<int, int> at = r.between("L_WR1", "L_GR1");
-    kgiTestMovePointer(r.canvas, at.first, at.second);
-    ASSERT_NE(r.canvas->getPickedNode(), nullptr);
+    ASSERT_NE(r.pointAt("L_WR1", "L_GR1"), nullptr);
     // Openbox keeps Alt+Space for its window menu: the program never sees
     // it there.
     std::vector<const char*> modifiers = {"Shift_L", "Control_L"};
@@ -344,14 +348,7 @@ TEST_P(CanvasPopupUnderWm, ASpaceWithShiftCtrlOrAltChoosesNoItemAndAPlainOneDoes
             });
             for (const char* modifier : modifiers) {
                 for (bool letGoFirst : {false, true}) {
-                    kgiTestKeyDown(modifier);
-                    kgiTestKeyDown("space");
-                    if (letGoFirst)
-                        kgiTestKeyUp(modifier);
-                    kgiTestKeyUp("space");
-                    if (!letGoFirst)
-                        kgiTestKeyUp(modifier);
-                    kgiTestSettle();
+                    kgiTestModifiedSpace(modifier, letGoFirst);
                     if (chosenBy.empty() && (commands() != 0 || !pane->shown()))
                         chosenBy = std::string(modifier) + (letGoFirst ? ", let go first" : "");
                 }

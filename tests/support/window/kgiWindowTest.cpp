@@ -680,6 +680,18 @@ void kgiTestKeyUp(const char* keysym)
     flushKeys();
 }
 
+void kgiTestModifiedSpace(const char* modifier, bool letGoFirst)
+{
+    kgiTestKeyDown(modifier);
+    kgiTestKeyDown("space");
+    if (letGoFirst)
+        kgiTestKeyUp(modifier);
+    kgiTestKeyUp("space");
+    if (!letGoFirst)
+        kgiTestKeyUp(modifier);
+    kgiTestSettle();
+}
+
 void kgiTestFocus(const FX::FXWindow* window)
 {
     if (window == nullptr || !window->id())

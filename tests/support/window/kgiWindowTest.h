@@ -196,6 +196,9 @@ void kgiTestKey(const char* keysym);
 // server's auto-repeat run) or a modifier.
 void kgiTestKeyDown(const char* keysym);
 void kgiTestKeyUp(const char* keysym);
+// A Space typed with `modifier` held, then settled; with letGoFirst the
+// modifier is let go before the Space, whose release then comes without it.
+void kgiTestModifiedSpace(const char* modifier, bool letGoFirst);
 // Keys pressed and released one after the other, all of them before the
 // application takes in the first: as a person types ahead of a program
 // that is busy (the server has them all before the program's answer to

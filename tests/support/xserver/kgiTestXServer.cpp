@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -67,23 +68,34 @@ std::string startServer(pid_t& pid)
     return ":" + number;
 }
 
-pid_t startOpenbox(const std::string& display, const std::string& home)
+// A window manager on `display`: its own environment (name, value) on top
+// of the test's, its arguments from argv[0].
+static pid_t spawnManager(const std::string& display, const std::vector<std::pair<const char*, std::string>>& env,
+                          const char* const* argv)
 {
-    std::error_code ignored;
-    for (const char* sub : {"/config", "/cache", "/data"})
-        std::filesystem::create_directories(home + sub, ignored);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
         return pid < 0 ? -1 : pid;
     prepareChild(parent, -1);
     setenv("DISPLAY", display.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    const char* argv[] = {"openbox", "--sm-disable", nullptr};
+    for (const auto& [name, value] : env)
+        setenv(name, value.c_str(), 1);
     execvp(argv[0], const_cast<char* const*>(argv));
     _exit(127);
+}
+
+pid_t startOpenbox(const std::string& display, const std::string& home)
+{
+    std::error_code ignored;
+    for (const char* sub : {"/config", "/cache", "/data"})
+        std::filesystem::create_directories(home + sub, ignored);
+    const char* argv[] = {"openbox", "--sm-disable", nullptr};
+    return spawnManager(display,
+                        {{"XDG_CONFIG_HOME", home + "/config"},
+                         {"XDG_CACHE_HOME", home + "/cache"},
+                         {"XDG_DATA_HOME", home + "/data"}},
+                        argv);
 }
 
 pid_t startIcewm(const std::string& display, const std::string& home)
@@ -95,18 +107,9 @@ pid_t startIcewm(const std::string& display, const std::string& home)
         std::ofstream preferences(own + "/preferences");
         preferences << "ShowTaskBar=0\n";
     }
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid < 0 ? -1 : pid;
-    prepareChild(parent, -1);
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    setenv("ICEWM_PRIVCFG", own.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     const char* argv[] = {"icewm", nullptr};
-    execvp(argv[0], const_cast<char* const*>(argv));
-    _exit(127);
+    return spawnManager(
+        display, {{"HOME", home}, {"ICEWM_PRIVCFG", own}, {"XDG_CONFIG_HOME", home + "/config"}}, argv);
 }
 
 bool managerFramesNewWindows(void* display, const std::function<void()>& pass, int timeoutMs)
