@@ -36,9 +36,25 @@ kgi_ensure_packages() {
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi
-  echo "Installing: ${missing[*]}"
-  local sudo=""
-  if [ "$(id -u)" != 0 ]; then sudo=sudo; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # A ./run and a ./test started together on a new machine would both find
+  # packages missing, and apt refuses the second outright while the first
+  # holds its lock: take turns, and install only what is still missing once
+  # the other has finished.
+  local lock="${TMPDIR:-/tmp}/kgi-deps.lock" fd
+  [ -e "$lock" ] || : >"$lock" 2>/dev/null || true
+  if exec {fd}<"$lock"; then
+    flock "$fd"
+    missing=()
+    for p in "$@"; do
+      kgi_have_packages "$p" || missing+=("$p")
+    done
+  fi
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" != 0 ]; then sudo=sudo; fi
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  if [ -n "${fd:-}" ]; then exec {fd}<&-; fi
 }
