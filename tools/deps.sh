@@ -28,27 +28,18 @@ kgi_have_packages() {
 }
 
 kgi_ensure_packages() {
+  # A ./run and a ./test started together on a new machine would both find
+  # packages missing, and apt refuses the second outright while the first
+  # holds its lock: take turns, so that the second sees what the first
+  # installed and installs only what is still missing.
+  local lock="${TMPDIR:-/tmp}/kgi-deps.lock" fd=""
+  [ -e "$lock" ] || : >"$lock" 2>/dev/null || true
+  if exec {fd}<"$lock"; then flock "$fd"; else fd=""; fi
   local missing=()
   local p
   for p in "$@"; do
     kgi_have_packages "$p" || missing+=("$p")
   done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return 0
-  fi
-  # A ./run and a ./test started together on a new machine would both find
-  # packages missing, and apt refuses the second outright while the first
-  # holds its lock: take turns, and install only what is still missing once
-  # the other has finished.
-  local lock="${TMPDIR:-/tmp}/kgi-deps.lock" fd
-  [ -e "$lock" ] || : >"$lock" 2>/dev/null || true
-  if exec {fd}<"$lock"; then
-    flock "$fd"
-    missing=()
-    for p in "$@"; do
-      kgi_have_packages "$p" || missing+=("$p")
-    done
-  fi
   if [ ${#missing[@]} -ne 0 ]; then
     echo "Installing: ${missing[*]}"
     local sudo=""
@@ -56,5 +47,5 @@ kgi_ensure_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
-  if [ -n "${fd:-}" ]; then exec {fd}<&-; fi
+  if [ -n "$fd" ]; then exec {fd}<&-; fi
 }
