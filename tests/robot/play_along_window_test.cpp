@@ -417,6 +417,11 @@ TEST_P(PlayAlongWindow, ABoardThatKeepsSayingItPlaysIsLetGoBySwitchingOffAndByQu
         bellsBefore = bells.count();
         // What the board has had when the person acts: the quit comes from
         // the loop a moment later, when a new question may have started.
+        // The board's thread reads the line when the machine lets it: a
+        // question the link wrote just before the act is let in first (the
+        // second call waits for a pass of the board begun after the first).
+        kgiSimBoard::keepPace();
+        kgiSimBoard::keepPace();
         size_t receivedBefore = board.received().size();
         if (ending == Ending::SWITCH_OFF) {
             click(options()->widgets().robotCom);
